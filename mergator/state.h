@@ -1,0 +1,18 @@
+#pragma once
+
+// The process-wide state of mergator that the walk and the per-directory work share.
+
+#include "common/fixed_text.h"
+
+// The directory to synchronise; empty means the current directory. It holds 79
+// characters, as on DOS: a longer path is refused, never cut to another directory.
+inline FixedText<80> targetDir;
+inline bool walkAll = false;
+// Something went wrong for the directory being processed.
+inline int dirFailed = 0;
+inline int failureCount = 0;
+// Directories in which at least one of the two files existed.
+inline int syncCount = 0;
+
+// Clears the state, so a test can run the program more than once in one process.
+void ResetMergatorState();

@@ -1,0 +1,351 @@
+#include "dosfs/drives.h"
+
+#include "dosfs/host_io.h"
+#include "dosfs/names.h"
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace dos {
+namespace {
+
+constexpr int kDrives = 26;
+
+struct Drive {
+    std::string root; // host directory, without a trailing "/" unless it is "/"
+    std::vector<std::string> cwd;
+};
+
+std::array<Drive, kDrives> drives;
+int currentDrive = -1;
+IniFile loadedWinIni;
+std::string loadedWinIniPath;
+
+std::string homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/";
+}
+
+std::string joinHost(const std::string& root, const std::vector<std::string>& names, size_t n) {
+    std::string path = root;
+    for (size_t i = 0; i < n; ++i) {
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        path += names[i];
+    }
+    return path;
+}
+
+std::string stripSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string realPath(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer))
+        return buffer;
+    return path;
+}
+
+// The program's own directory, for the default files installed beside it.
+std::string programDirectory() {
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return ".";
+    std::string path(buffer, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/'));
+}
+
+int driveLetter(char c) {
+    c = foldCase(c);
+    return c >= 'A' && c <= 'Z' ? c - 'A' : -1;
+}
+
+// The names below the drive's root that a host path stands for, when it lies on the drive.
+bool namesBelow(const std::string& root, const std::string& path, std::vector<std::string>& names) {
+    if (root.empty())
+        return false;
+    std::string_view rest = path;
+    if (root != "/") {
+        if (rest.substr(0, root.size()) != root ||
+            (rest.size() > root.size() && rest[root.size()] != '/'))
+            return false;
+        rest.remove_prefix(root.size());
+    }
+    names.clear();
+    while (!rest.empty()) {
+        while (!rest.empty() && rest.front() == '/')
+            rest.remove_prefix(1);
+        std::string_view name = rest.substr(0, rest.find('/'));
+        if (!name.empty())
+            names.emplace_back(name);
+        rest.remove_prefix(name.size());
+    }
+    return true;
+}
+
+// The drive whose root holds the host path, the deepest root winning.
+int driveHolding(const std::string& hostPath, std::vector<std::string>& names) {
+    int best = -1;
+    size_t bestLength = 0;
+    std::vector<std::string> found;
+    for (int d = 0; d < kDrives; ++d) {
+        const std::string& root = drives[d].root;
+        for (const std::string& candidate : {root, realPath(root)}) {
+            if (namesBelow(candidate, hostPath, found) &&
+                (best < 0 || candidate.size() > bestLength)) {
+                best = d;
+                bestLength = candidate.size();
+                names = found;
+            }
+        }
+    }
+    return best;
+}
+
+bool isFileOrDirectory(const std::string& host, bool& isDirectory) {
+    struct stat status;
+    if (hostio::stat(host, &status) != 0)
+        return false;
+    isDirectory = S_ISDIR(status.st_mode);
+    return isDirectory || S_ISREG(status.st_mode);
+}
+
+// The host spelling of name inside hostDir: the exact name when it exists, else the first
+// visible name in byte order that equals it without regard to case.
+bool matchName(const std::string& hostDir, const std::string& name, std::string& spelling,
+               bool& isDirectory) {
+    std::string dir = hostDir.empty() ? "/" : hostDir;
+    std::string prefix = dir.back() == '/' ? dir : dir + "/";
+    if (isFileOrDirectory(prefix + name, isDirectory)) {
+        spelling = name;
+        return true;
+    }
+    std::vector<std::string> entries;
+    if (!hostio::readDirectory(dir, entries))
+        return false;
+    const std::string* best = nullptr;
+    bool bestIsDirectory = false;
+    for (const std::string& entry : entries) {
+        bool entryIsDirectory;
+        if (!equalFolded(entry, name) || !isVisibleName(entry) || (best && !(entry < *best)))
+            continue;
+        if (isFileOrDirectory(prefix + entry, entryIsDirectory)) {
+            best = &entry;
+            bestIsDirectory = entryIsDirectory;
+        }
+    }
+    if (!best)
+        return false;
+    spelling = *best;
+    isDirectory = bestIsDirectory;
+    return true;
+}
+
+} // namespace
+
+std::string systemDirectory() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        return stripSlashes(config) + "/quillmar";
+    return stripSlashes(homeDirectory()) + "/.config/quillmar";
+}
+
+std::string winIniPath() {
+    return loadedWinIniPath;
+}
+
+const IniFile& winIni() {
+    return loadedWinIni;
+}
+
+bool initialize(std::string& error) {
+    loadedWinIniPath = systemDirectory() + "/win.ini";
+    if (!loadedWinIni.load(loadedWinIniPath)) {
+        loadedWinIniPath = programDirectory() + "/../share/quillmar/win.ini";
+        if (!loadedWinIni.load(loadedWinIniPath))
+            loadedWinIniPath.clear();
+    }
+
+    for (Drive& drive : drives)
+        drive = Drive{};
+    std::string home = homeDirectory();
+    auto map = loadedWinIni.section("drives");
+    if (map.empty()) {
+        drives['C' - 'A'].root = stripSlashes(home);
+        drives['Z' - 'A'].root = "/";
+    }
+    for (const auto& [key, value] : map) {
+        int d = key.size() == 1 ? driveLetter(key[0]) : -1;
+        if (d < 0 || value.empty())
+            continue;
+        std::string root = value;
+        if (root == "~" || root.rfind("~/", 0) == 0)
+            root = home + root.substr(1);
+        if (root.front() != '/')
+            continue; // only absolute host paths make a drive
+        drives[d].root = stripSlashes(root);
+    }
+
+    char buffer[PATH_MAX];
+    if (!::getcwd(buffer, sizeof buffer)) {
+        error = "cannot read the working directory";
+        return false;
+    }
+    std::vector<std::string> names;
+    currentDrive = driveHolding(buffer, names);
+    if (currentDrive < 0) {
+        error = std::string("the working directory ") + buffer +
+                " lies on no drive; map one in [drives] of " + systemDirectory() + "/win.ini";
+        return false;
+    }
+    drives[currentDrive].cwd = names;
+    return true;
+}
+
+std::string driveRoot(int drive) {
+    return drive >= 0 && drive < kDrives ? drives[drive].root : std::string();
+}
+
+int getdisk() {
+    return currentDrive;
+}
+
+bool setdisk(int drive) {
+    if (drive < 0 || drive >= kDrives || drives[drive].root.empty())
+        return false;
+    if (hostio::chdir(joinHost(drives[drive].root, drives[drive].cwd, drives[drive].cwd.size())) !=
+        0)
+        return false;
+    currentDrive = drive;
+    return true;
+}
+
+std::string formatDosPath(int drive, const std::vector<std::string>& names) {
+    std::string path(1, static_cast<char>('A' + drive));
+    path += ":\\";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i)
+            path += '\\';
+        path += names[i];
+    }
+    return path;
+}
+
+std::string getcwd(int drive) {
+    if (drive < 0 || drive >= kDrives)
+        return {};
+    return formatDosPath(drive, drives[drive].cwd);
+}
+
+std::string getcwd() {
+    return getcwd(currentDrive);
+}
+
+bool resolve(std::string_view path, ResolvedPath& out) {
+    out = ResolvedPath{};
+    int drive = currentDrive;
+    if (path.size() >= 2 && path[1] == ':') {
+        drive = driveLetter(path[0]);
+        path.remove_prefix(2);
+    }
+    if (drive < 0 || drive >= kDrives || drives[drive].root.empty())
+        return false;
+
+    std::vector<std::string> names;
+    if (path.empty() || (path.front() != '\\' && path.front() != '/'))
+        names = drives[drive].cwd;
+    while (!path.empty()) {
+        auto end = path.find_first_of("\\/");
+        std::string_view name = path.substr(0, end);
+        path.remove_prefix(end == path.npos ? path.size() : end + 1);
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (!names.empty())
+                names.pop_back();
+            continue;
+        }
+        if (name.back() == '.' && name.substr(name.size() - 2) != "..")
+            name.remove_suffix(1);
+        if (name.find_first_of("*?") != name.npos)
+            return false;
+        names.emplace_back(name);
+    }
+
+    // Names inherited from a current directory are host spellings already, so the
+    // exact match below finds them without reading any directory.
+    std::string host = drives[drive].root;
+    bool isDirectory = true;
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string spelling;
+        if (!matchName(host, names[i], spelling, isDirectory)) {
+            if (i + 1 < names.size())
+                return false;
+            out.exists = false;
+            out.isDirectory = false;
+            out.drive = drive;
+            out.names = names;
+            out.host = joinHost(host, {names[i]}, 1);
+            return true;
+        }
+        if (i + 1 < names.size() && !isDirectory)
+            return false;
+        names[i] = spelling;
+        host = joinHost(host, {spelling}, 1);
+    }
+    bool exists = true;
+    if (names.empty())
+        exists = isFileOrDirectory(host, isDirectory) && isDirectory;
+    out.drive = drive;
+    out.names = std::move(names);
+    out.host = host;
+    out.exists = exists;
+    out.isDirectory = exists && isDirectory;
+    return true;
+}
+
+std::string hostFile(std::string_view dosPath) {
+    ResolvedPath resolved;
+    if (!resolve(dosPath, resolved) || !resolved.exists || resolved.isDirectory)
+        return {};
+    return resolved.host;
+}
+
+int chdir(std::string_view path) {
+    ResolvedPath resolved;
+    if (!resolve(path, resolved) || !resolved.exists || !resolved.isDirectory)
+        return -1;
+    if (resolved.drive == currentDrive && hostio::chdir(resolved.host) != 0)
+        return -1;
+    drives[resolved.drive].cwd = resolved.names;
+    return 0;
+}
+
+bool fromUserPath(std::string_view typed, std::string& dosPath) {
+    std::string host;
+    if (typed.substr(0, 1) == "/")
+        host = typed;
+    else if (typed == "~" || typed.substr(0, 2) == "~/")
+        host = homeDirectory() + std::string(typed.substr(1));
+    else {
+        dosPath = typed;
+        return true;
+    }
+    std::vector<std::string> names;
+    int drive = driveHolding(stripSlashes(host), names);
+    if (drive < 0)
+        return false;
+    dosPath = formatDosPath(drive, names);
+    return true;
+}
+
+} // namespace dos

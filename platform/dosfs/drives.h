@@ -1,0 +1,66 @@
+#pragma once
+
+// Drive letters over host directories, per-drive current directories, and the
+// translation of DOS paths into host paths.
+
+#include "dosfs/ini_file.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// Reads the drive map from [drives] of WIN.INI (C = $HOME and Z = / without one) and
+// takes the current drive and its directory from the process's working directory.
+// Fails, with a message for the user, when the working directory lies on no drive.
+[[nodiscard]] bool initialize(std::string& error);
+
+// $XDG_CONFIG_HOME/quillmar, or $HOME/.config/quillmar. Created only by writers.
+std::string systemDirectory();
+// The WIN.INI the programs read: the user's win.ini in the system directory, or else
+// the default one installed with the programs (never written).
+std::string winIniPath();
+const IniFile& winIni();
+
+// The drive map as read: host root of a drive (0 for A), empty when unmapped.
+std::string driveRoot(int drive);
+
+int getdisk();
+[[nodiscard]] bool setdisk(int drive);
+
+// Changes the directory of the drive the path names (the current drive without one);
+// never the current drive. 0 on success, -1 when the path names no directory.
+[[nodiscard]] int chdir(std::string_view path);
+
+// "X:\" for a root, "X:\dir\sub" otherwise; names as the host spells them.
+std::string getcwd();
+std::string getcwd(int drive);
+
+// A DOS path made absolute and matched against the host.
+struct ResolvedPath {
+    int drive = -1;
+    std::vector<std::string> names; // host spellings; the last one as given when missing
+    std::string host;               // the host path
+    bool exists = false;            // the last name exists (as a file or directory)
+    bool isDirectory = false;
+};
+
+// Resolves every name without regard to case (an exact match wins, otherwise the first
+// match in byte order among the names the view shows). Every name but the last must be
+// an existing directory; the last may be missing, and then keeps the spelling given.
+// Fails for an unmapped drive, a wildcard or a missing parent.
+[[nodiscard]] bool resolve(std::string_view dosPath, ResolvedPath& out);
+
+// The host path of an existing regular file, or empty.
+std::string hostFile(std::string_view dosPath);
+
+// "X:\a\b" for a drive and names.
+std::string formatDosPath(int drive, const std::vector<std::string>& names);
+
+// A path as a user types it: a host absolute path ("/...", "~/...") becomes the DOS path
+// of the drive holding it; anything else is returned unchanged. False when a host path
+// lies on no drive.
+[[nodiscard]] bool fromUserPath(std::string_view typed, std::string& dosPath);
+
+} // namespace dos

@@ -1,0 +1,113 @@
+#include "dosfs/find.h"
+
+#include "dosfs/drives.h"
+#include "dosfs/host_io.h"
+#include "dosfs/names.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace dos {
+namespace {
+
+void take(ffblk& block) {
+    const FoundEntry& entry = block.pending[block.next++];
+    block.ff_name = entry.name;
+    block.ff_attrib = entry.attrib;
+    block.ff_fsize = entry.size;
+    block.ff_mtime = entry.mtime;
+    block.ff_walkable = entry.walkable;
+}
+
+FoundEntry describe(const std::string& name, const struct stat& status, bool walkable) {
+    FoundEntry entry;
+    entry.name = name;
+    entry.attrib = S_ISDIR(status.st_mode) ? FA_DIREC : FA_ARCH;
+    if (!(status.st_mode & S_IWUSR))
+        entry.attrib |= FA_RDONLY;
+    entry.size = S_ISDIR(status.st_mode) ? 0 : static_cast<std::uint64_t>(status.st_size);
+    entry.mtime = status.st_mtime;
+    entry.walkable = walkable;
+    return entry;
+}
+
+} // namespace
+
+bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
+                       std::vector<FoundEntry>& entries) {
+    entries.clear();
+    std::vector<std::string> names;
+    struct stat dirStatus;
+    if (hostio::stat(hostDir, &dirStatus) != 0 || !hostio::readDirectory(hostDir, names))
+        return false;
+    std::sort(names.begin(), names.end());
+
+    std::string prefix = hostDir.back() == '/' ? hostDir : hostDir + "/";
+    std::unordered_set<std::string> seen;
+    for (const std::string& name : names) {
+        if (!isVisibleName(name))
+            continue;
+        // Of names that differ only in case the first in byte order stands for all:
+        // DOS could not hold both.
+        std::string folded = name;
+        for (char& c : folded)
+            c = foldCase(c);
+        if (!seen.insert(std::move(folded)).second)
+            continue;
+        struct stat status, linkStatus;
+        if (hostio::stat(prefix + name, &status) != 0)
+            continue; // a broken link
+        if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+            continue; // devices, FIFOs and sockets never appear
+        if (S_ISDIR(status.st_mode) && !(attrib & FA_DIREC))
+            continue;
+        bool walkable = false;
+        if (S_ISDIR(status.st_mode) && hostio::lstat(prefix + name, &linkStatus) == 0)
+            walkable = !S_ISLNK(linkStatus.st_mode) && status.st_dev == dirStatus.st_dev;
+        entries.push_back(describe(name, status, walkable));
+    }
+    if (!isRoot && (attrib & FA_DIREC)) {
+        struct stat parentStatus = dirStatus;
+        hostio::stat(prefix + "..", &parentStatus);
+        entries.insert(entries.begin(),
+                       {describe(".", dirStatus, false), describe("..", parentStatus, false)});
+    }
+    return true;
+}
+
+int findfirst(std::string_view pattern, ffblk& block, int attrib) {
+    block = ffblk{};
+    auto slash = pattern.find_last_of("\\/:");
+    std::string_view dirPart =
+        slash == pattern.npos ? std::string_view() : pattern.substr(0, slash + 1);
+    std::string_view namePart = slash == pattern.npos ? pattern : pattern.substr(slash + 1);
+    if (namePart.empty())
+        namePart = "*.*";
+
+    std::string dir(dirPart);
+    if (dir.empty())
+        dir = ".";
+    else if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') &&
+             dir[dir.size() - 2] != ':')
+        dir.pop_back();
+    ResolvedPath resolved;
+    if (!resolve(dir, resolved) || !resolved.isDirectory)
+        return -1;
+
+    std::vector<FoundEntry> entries;
+    if (!listHostDirectory(resolved.host, resolved.names.empty(), attrib, entries))
+        return -1;
+    for (FoundEntry& entry : entries)
+        if (matchesPattern(namePart, entry.name))
+            block.pending.push_back(std::move(entry));
+    return findnext(block);
+}
+
+int findnext(ffblk& block) {
+    if (block.next >= block.pending.size())
+        return -1;
+    take(block);
+    return 0;
+}
+
+} // namespace dos

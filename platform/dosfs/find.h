@@ -1,0 +1,53 @@
+#pragma once
+
+// Directory search as DOS offers it: findfirst and findnext over what the view shows.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace dos {
+
+enum : unsigned char {
+    FA_RDONLY = 0x01,
+    FA_HIDDEN = 0x02,
+    FA_SYSTEM = 0x04,
+    FA_DIREC = 0x10,
+    FA_ARCH = 0x20,
+};
+
+struct FoundEntry {
+    std::string name;
+    unsigned char attrib = 0;
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0; // seconds since the epoch
+    bool walkable = false;  // a real directory on the drive's own file system
+};
+
+// The search block. Entries come in byte order of their names; hidden and system
+// entries are never returned, and directories only when FA_DIREC is asked for.
+struct ffblk {
+    std::string ff_name;
+    unsigned char ff_attrib = 0;
+    std::uint64_t ff_fsize = 0;
+    std::int64_t ff_mtime = 0;
+    // A walk may enter this directory: it is no symbolic link and lies on the file
+    // system of its drive's root, so a walk never leaves the disk it started on.
+    bool ff_walkable = false;
+
+    std::vector<FoundEntry> pending;
+    size_t next = 0;
+};
+
+// Lists what the view shows of a host directory, in byte order of the names, with
+// "." and ".." first below a root as DOS gives them. False when it cannot be read.
+bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
+                       std::vector<FoundEntry>& entries);
+
+// 0 and the first entry matching the pattern's last name, or -1 when there is none.
+[[nodiscard]] int findfirst(std::string_view pattern, ffblk& block, int attrib);
+[[nodiscard]] int findnext(ffblk& block);
+
+} // namespace dos

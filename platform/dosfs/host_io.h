@@ -1,0 +1,68 @@
+#pragma once
+
+// The one seam through which every host file operation of the DOS view passes.
+// Tests arm faults here (ENOSPC, EIO, a short write) at the Nth call of an operation,
+// so each failure path can be reached without a broken disk.
+
+#include <dirent.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <vector>
+
+namespace hostio {
+
+enum class Op {
+    Open,
+    Read,
+    Write,
+    Close,
+    Fsync,
+    Rename,
+    Link,
+    Unlink,
+    Stat,
+    Mkdir,
+    ReadDir,
+    Chdir
+};
+
+struct Fault {
+    Op op;
+    int nth;         // the Nth call of op after arming fails (1 = the next one)
+    int error;       // errno to report
+    bool shortWrite; // a write transfers half its bytes and reports that count
+};
+
+void armFault(const Fault& fault);
+void clearFaults();
+
+// Reads faults from QUILLMAR_FAULTS, a comma-separated list of op:nth:error,
+// for example "write:2:ENOSPC,rename:1:EIO,write:1:short". A testing aid for whole
+// programs; returns false and leaves nothing armed when the text is malformed.
+[[nodiscard]] bool armFaultsFromEnvironment(std::string* error);
+
+int open(const std::string& path, int flags, mode_t mode = 0666);
+ssize_t read(int fd, void* buffer, size_t count);
+// Writes all bytes unless the disk refuses; returns the count written or -1.
+ssize_t write(int fd, const void* buffer, size_t count);
+int close(int fd);
+int fsync(int fd);
+int rename(const std::string& from, const std::string& to);
+int link(const std::string& from, const std::string& to);
+int unlink(const std::string& path);
+int stat(const std::string& path, struct stat* status);
+int lstat(const std::string& path, struct stat* status);
+int fstat(int fd, struct stat* status);
+int fchmod(int fd, mode_t mode);
+int mkdir(const std::string& path, mode_t mode = 0777);
+int chdir(const std::string& path);
+
+// Names in a host directory, without "." and ".."; false when it cannot be read.
+bool readDirectory(const std::string& path, std::vector<std::string>& names);
+
+// Syncs a directory so that a rename in it reaches the disk.
+int syncDirectory(const std::string& path);
+
+} // namespace hostio

@@ -1,0 +1,32 @@
+#pragma once
+
+// Rules for names in the DOS view: which host names it shows, how names compare,
+// and how DOS wildcards match.
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// ASCII a to z folded to A to Z; every other byte stays.
+inline char foldCase(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+inline char lowerCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// The one collation of the system: bytes as unsigned values after folding a to z.
+// Negative, zero or positive, and a prefix sorts first.
+int compareFolded(std::string_view a, std::string_view b);
+bool equalFolded(std::string_view a, std::string_view b);
+
+// A host name the view shows: not hidden (leading "."), not beginning with "[", and free
+// of blanks, TABs, control bytes and " * / : < > ? \ |, which the note formats cannot hold.
+bool isVisibleName(std::string_view name);
+
+// DOS wildcard match without regard to case: "*" and "?" as usual, and "X.*" also
+// matches a name without an extension, so "*.*" matches every name.
+bool matchesPattern(std::string_view pattern, std::string_view name);
+
+} // namespace dos
