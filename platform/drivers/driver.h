@@ -1,0 +1,91 @@
+#pragma once
+
+// The narrow interface between the window system and what shows its screen: cells out,
+// the caret and the busy mark, the size, and input events in. The headless driver keeps
+// the cells in memory; a terminal driver draws them with curses. Everything that can be
+// decided without a terminal lives in the window system, not here.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace drv {
+
+// What a cell is showing, for the driver to pick colours or a monochrome look.
+enum class Attr : std::uint8_t {
+    Normal,        // white client area, black text
+    Highlight,     // a selected list line, selected edit text
+    Caption,       // the caption bar of the active window
+    MenuBar,       // the menu bar and the items of an open menu
+    MenuHighlight, // the menu item under the cursor
+    Grayed,        // a grayed menu item or a disabled control
+    Button,        // a push button
+    DefaultButton, // the push button that Enter presses
+    Frame,         // the frame of a dialog, a list box border
+    ScrollBar,     // arrows, shaft and thumb
+    Field,         // the text area of a bordered edit field
+    Desktop,       // cells no window covers
+};
+
+// One character cell: a Unicode character (bytes that are not valid UTF-8 have already been
+// shown as their Windows-1252 characters) and what it shows.
+struct Cell {
+    char32_t ch = U' ';
+    Attr attr = Attr::Normal;
+    bool mnemonic = false; // the underlined letter of a menu item or a label
+
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct Size {
+    int columns = 80;
+    int rows = 25;
+};
+
+enum Modifiers : std::uint8_t { ModShift = 1, ModCtrl = 2, ModAlt = 4 };
+
+struct InputEvent {
+    enum class Kind : std::uint8_t {
+        Key,    // a virtual key (VK_ values of the window system) with modifiers
+        Char,   // typed text: one Unicode character
+        Mouse,  // a button or the pointer at a cell
+        Resize, // the screen now has `size`
+        Ended,  // no more input will come: the terminal hung up or the script ran out
+    };
+    enum class Mouse : std::uint8_t { LeftDown, LeftUp, RightDown, RightUp, Move };
+
+    Kind kind = Kind::Key;
+    unsigned key = 0;      // Key: virtual key
+    std::uint8_t mods = 0; // Key and Mouse: Modifiers
+    char32_t ch = 0;       // Char
+    Mouse mouse = Mouse::Move;
+    int column = 0, row = 0; // Mouse
+    Size size;               // Resize
+    // When the event happened, in milliseconds on the driver's clock. The window system
+    // takes every time (double-clicks) from here and never reads a clock of its own.
+    std::uint64_t time = 0;
+};
+
+class Driver {
+  public:
+    virtual ~Driver() = default;
+
+    virtual Size size() const = 0;
+    // The cells of one row from `column` on have changed.
+    virtual void putCells(int row, int column, std::span<const Cell> cells) = 0;
+    // Called once after the changed rows of a frame have been put.
+    virtual void flush() {}
+    virtual void setCaret(int row, int column, bool visible) = 0;
+    // The wait cursor is set: the program is busy and does not read input.
+    virtual void setBusy(bool busy) = 0;
+    // The clipboard now holds this text (UTF-8); a terminal can hand it on.
+    virtual void clipboardChanged(std::string_view) {}
+
+    // The next input event, waiting for one. After Kind::Ended every call gives Ended.
+    virtual InputEvent waitEvent() = 0;
+    // The next input event if one is ready; false at once otherwise.
+    virtual bool pollEvent(InputEvent& event) = 0;
+};
+
+} // namespace drv

@@ -1,0 +1,383 @@
+// The one-line edit control: text in UTF-8, a caret and a selection in byte offsets that
+// always lie between whole characters, a limit counted in bytes, the modified mark that
+// only the user's typing sets, and the clipboard keys Ctrl+Ins, Shift+Ins and Shift+Del.
+
+#include "win/controls.h"
+#include "win/detail/controls.h"
+#include "win/detail/state.h"
+#include "win/kernel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace win::detail {
+namespace {
+
+struct EditState : ControlState {
+    std::string text;
+    size_t caret = 0;  // where typing goes; one end of the selection
+    size_t anchor = 0; // the other end
+    size_t limit = EDIT_DEFAULT_LIMIT;
+    size_t scroll = 0; // the first byte shown
+    bool modified = false;
+    bool focused = false;
+};
+
+EditState& stateOf(HWND hwnd) {
+    return static_cast<EditState&>(*get(hwnd).control);
+}
+
+size_t selStart(const EditState& s) {
+    return std::min(s.caret, s.anchor);
+}
+size_t selEnd(const EditState& s) {
+    return std::max(s.caret, s.anchor);
+}
+
+// The nearest character boundary at or before a byte offset.
+size_t snap(const std::string& text, size_t offset) {
+    offset = std::min(offset, text.size());
+    size_t at = 0;
+    while (at < offset) {
+        size_t next = at + charLength(text, at);
+        if (next > offset)
+            break;
+        at = next;
+    }
+    return at;
+}
+
+int visibleColumns(HWND hwnd) {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    return std::max(1, client.right / kCellWidth);
+}
+
+void keep_caret_visible(HWND hwnd) {
+    EditState& s = stateOf(hwnd);
+    int columns = visibleColumns(hwnd);
+    if (s.caret < s.scroll)
+        s.scroll = s.caret;
+    while (int(countChars(std::string_view(s.text).substr(s.scroll, s.caret - s.scroll))) >=
+           columns)
+        s.scroll += charLength(s.text, s.scroll);
+    s.scroll = snap(s.text, s.scroll);
+}
+
+void place_caret(HWND hwnd) {
+    EditState& s = stateOf(hwnd);
+    keep_caret_visible(hwnd);
+    if (s.focused) {
+        int column = int(countChars(std::string_view(s.text).substr(s.scroll, s.caret - s.scroll)));
+        SetCaretPos(column * kCellWidth, 0);
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void set_selection(HWND hwnd, size_t anchor, size_t caret) {
+    EditState& s = stateOf(hwnd);
+    s.anchor = snap(s.text, anchor);
+    s.caret = snap(s.text, caret);
+    place_caret(hwnd);
+}
+
+void notify(HWND hwnd, int code) {
+    notifyParent(hwnd, code);
+}
+
+// Replaces the selection with text typed or pasted by the user: as much of it as fits the
+// limit in whole characters. False when nothing could be put in.
+bool replace_by_user(HWND hwnd, std::string_view insert) {
+    EditState& s = stateOf(hwnd);
+    size_t start = selStart(s), end = selEnd(s);
+    size_t room =
+        s.limit > s.text.size() - (end - start) ? s.limit - (s.text.size() - (end - start)) : 0;
+    size_t take = 0;
+    while (take < insert.size()) {
+        size_t next = take + charLength(insert, take);
+        if (next > room)
+            break;
+        take = next;
+    }
+    if (!(get(hwnd).style & ES_AUTOHSCROLL)) {
+        // Without horizontal scrolling the text may not grow past the field's width.
+        size_t columns = size_t(visibleColumns(hwnd));
+        while (take > 0 && countChars(s.text) -
+                                   countChars(std::string_view(s.text).substr(start, end - start)) +
+                                   countChars(insert.substr(0, take)) >
+                               columns)
+            take = previousCharStart(insert, take);
+    }
+    if (take < insert.size())
+        notify(hwnd, EN_MAXTEXT);
+    if (take == 0 && start == end) {
+        MessageBeep(0);
+        return false;
+    }
+    s.text.replace(start, end - start, insert.substr(0, take));
+    s.caret = s.anchor = start + take;
+    s.modified = true;
+    place_caret(hwnd);
+    notify(hwnd, EN_CHANGE);
+    return true;
+}
+
+void copy_selection(HWND hwnd) {
+    EditState& s = stateOf(hwnd);
+    if (selStart(s) == selEnd(s) || !OpenClipboard(hwnd))
+        return;
+    std::string_view part = std::string_view(s.text).substr(selStart(s), selEnd(s) - selStart(s));
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(part.size() + 1));
+    if (block) {
+        std::memcpy(GlobalLock(block), part.data(), part.size());
+        GlobalUnlock(block);
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, block);
+    }
+    CloseClipboard();
+}
+
+void paste(HWND hwnd) {
+    if (!OpenClipboard(hwnd))
+        return;
+    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+        const char* text = static_cast<const char*>(GlobalLock(block));
+        std::string line = text ? std::string(text, strnlen(text, GlobalSize(block))) : "";
+        GlobalUnlock(block);
+        // A one-line field takes the first line of what was copied.
+        line = line.substr(0, line.find_first_of("\r\n"));
+        replace_by_user(hwnd, line);
+    }
+    CloseClipboard();
+}
+
+void delete_by_user(HWND hwnd, bool forward) {
+    EditState& s = stateOf(hwnd);
+    if (selStart(s) == selEnd(s)) {
+        if (forward && s.caret < s.text.size())
+            s.anchor = s.caret + charLength(s.text, s.caret);
+        else if (!forward && s.caret > 0)
+            s.anchor = previousCharStart(s.text, s.caret);
+        else
+            return;
+    }
+    replace_by_user(hwnd, "");
+}
+
+size_t wordLeft(const std::string& text, size_t at) {
+    while (at > 0 && text[at - 1] == ' ')
+        --at;
+    while (at > 0 && text[at - 1] != ' ')
+        at = previousCharStart(text, at);
+    return at;
+}
+
+size_t wordRight(const std::string& text, size_t at) {
+    while (at < text.size() && text[at] != ' ')
+        at += charLength(text, at);
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    return at;
+}
+
+void on_key(HWND hwnd, WPARAM key) {
+    EditState& s = stateOf(hwnd);
+    bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+    auto move = [&](size_t to) { set_selection(hwnd, shift ? s.anchor : to, to); };
+    switch (key) {
+    case VK_LEFT:
+        if (!shift && selStart(s) != selEnd(s) && !ctrl)
+            return move(selStart(s));
+        return move(ctrl ? wordLeft(s.text, s.caret) : previousCharStart(s.text, s.caret));
+    case VK_RIGHT:
+        if (!shift && selStart(s) != selEnd(s) && !ctrl)
+            return move(selEnd(s));
+        return move(ctrl ? wordRight(s.text, s.caret)
+                         : std::min(s.text.size(), s.caret + charLength(s.text, s.caret)));
+    case VK_HOME:
+        return move(0);
+    case VK_END:
+        return move(s.text.size());
+    case VK_BACK:
+        return delete_by_user(hwnd, false);
+    case VK_DELETE:
+        if (shift) {
+            copy_selection(hwnd);
+            if (selStart(s) != selEnd(s))
+                replace_by_user(hwnd, "");
+            return;
+        }
+        return delete_by_user(hwnd, true);
+    case VK_INSERT:
+        if (ctrl)
+            copy_selection(hwnd);
+        else if (shift)
+            paste(hwnd);
+        return;
+    }
+}
+
+void on_char(HWND hwnd, WPARAM ch) {
+    // Control characters (Enter, Tab, Esc, Backspace) are keys, not text.
+    if (ch < 0x20 || ch == 0x7F || ch > 0x10FFFF)
+        return;
+    replace_by_user(hwnd, encodeChar(char32_t(ch)));
+}
+
+size_t offsetAtColumn(const EditState& s, int column) {
+    size_t at = s.scroll;
+    for (int i = 0; i < column && at < s.text.size(); ++i)
+        at += charLength(s.text, at);
+    return at;
+}
+
+void on_mouse(HWND hwnd, UINT message, LPARAM point) {
+    EditState& s = stateOf(hwnd);
+    int column = std::max(0, short(LOWORD(point)) / kCellWidth);
+    size_t at = offsetAtColumn(s, column);
+    if (message == WM_LBUTTONDOWN) {
+        SetFocus(hwnd);
+        if (!find(hwnd))
+            return;
+        SetCapture(hwnd);
+        set_selection(hwnd, GetKeyState(VK_SHIFT) < 0 ? s.anchor : at, at);
+    } else if (message == WM_MOUSEMOVE && GetCapture() == hwnd) {
+        set_selection(hwnd, s.anchor, at);
+    } else if (message == WM_LBUTTONUP && GetCapture() == hwnd) {
+        ReleaseCapture();
+    }
+}
+
+void paint(HWND hwnd) {
+    Window& w = get(hwnd);
+    EditState& s = stateOf(hwnd);
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    // A bordered field shows its extent by the look of its text area.
+    drv::Attr base = w.style & WS_DISABLED ? drv::Attr::Grayed
+                     : w.style & WS_BORDER ? drv::Attr::Field
+                                           : drv::Attr::Normal;
+    for (int x = 0; x < client.right; x += kCellWidth)
+        putChar(w, x, 0, U' ', base);
+    int x = 0;
+    for (size_t i = s.scroll; i < s.text.size() && x < client.right; x += kCellWidth) {
+        bool selected = s.focused && i >= selStart(s) && i < selEnd(s);
+        char32_t ch = decodeChar(s.text, i);
+        putChar(w, x, 0, ch < U' ' ? U' ' : ch, selected ? drv::Attr::Highlight : base);
+    }
+    EndPaint(hwnd, &ps);
+}
+
+void set_text(HWND hwnd, const char* text) {
+    EditState& s = stateOf(hwnd);
+    s.text = text ? text : "";
+    s.caret = s.anchor = s.scroll = 0;
+    place_caret(hwnd);
+}
+
+LRESULT get_selection(const EditState& s) {
+    return MAKELONG(std::min<size_t>(selStart(s), 0xFFFF), std::min<size_t>(selEnd(s), 0xFFFF));
+}
+
+void set_selection_message(HWND hwnd, LPARAM lParam) {
+    EditState& s = stateOf(hwnd);
+    int start = short(LOWORD(lParam));
+    unsigned end = HIWORD(lParam);
+    if (start < 0)
+        return set_selection(hwnd, s.caret, s.caret); // no selection, caret stays
+    // 0x7FFF and beyond mean the end of the text, however long it is.
+    size_t to = end >= 0x7FFF ? s.text.size() : size_t(end);
+    set_selection(hwnd, size_t(start), to);
+}
+
+} // namespace
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window& w = get(hwnd);
+    if (message == WM_CREATE) {
+        auto state = std::make_unique<EditState>();
+        state->text = w.text;
+        w.control = std::move(state);
+        return 0;
+    }
+    if (!w.control)
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    EditState& s = stateOf(hwnd);
+    switch (message) {
+    case WM_SETTEXT:
+        set_text(hwnd, reinterpret_cast<const char*>(lParam));
+        return TRUE;
+    case WM_GETTEXT:
+        return copyText(s.text, reinterpret_cast<char*>(lParam), wParam);
+    case WM_GETTEXTLENGTH:
+        return LRESULT(s.text.size());
+    case EM_LIMITTEXT:
+        s.limit = wParam ? size_t(wParam) : size_t(EDIT_DEFAULT_LIMIT);
+        return 0;
+    case EM_GETMODIFY:
+        return s.modified ? TRUE : FALSE;
+    case EM_SETMODIFY:
+        s.modified = wParam != 0;
+        return 0;
+    case EM_SETSEL:
+        set_selection_message(hwnd, lParam);
+        return 0;
+    case EM_GETSEL:
+        return get_selection(s);
+    case EM_REPLACESEL:
+        replace_by_user(hwnd, reinterpret_cast<const char*>(lParam));
+        return 0;
+    case WM_CUT:
+        copy_selection(hwnd);
+        replace_by_user(hwnd, "");
+        return 0;
+    case WM_COPY:
+        copy_selection(hwnd);
+        return 0;
+    case WM_PASTE:
+        paste(hwnd);
+        return 0;
+    case WM_CLEAR:
+        replace_by_user(hwnd, "");
+        return 0;
+    case WM_KEYDOWN:
+        on_key(hwnd, wParam);
+        return 0;
+    case WM_CHAR:
+        on_char(hwnd, wParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+        on_mouse(hwnd, message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : message, lParam);
+        return 0;
+    case WM_SETFOCUS:
+        s.focused = true;
+        CreateCaret(hwnd, nullptr, 1, kCellHeight);
+        place_caret(hwnd);
+        ShowCaret(hwnd);
+        notify(hwnd, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        s.focused = false;
+        DestroyCaret();
+        InvalidateRect(hwnd, nullptr, FALSE);
+        notify(hwnd, EN_KILLFOCUS);
+        return 0;
+    case WM_SIZE:
+        place_caret(hwnd);
+        return 0;
+    case WM_PAINT:
+        paint(hwnd);
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+} // namespace win::detail

@@ -1,0 +1,305 @@
+// Painting through display contexts: text, lines drawn as rules, fonts (every font is the
+// cell font), metrics, invalid areas, and the cursor and icons.
+
+#include "win/gdi.h"
+#include "win/detail/resources.h"
+#include "win/detail/state.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace win::detail {
+namespace {
+
+struct DeviceContext {
+    bool used = false;
+    HWND hwnd = nullptr;
+    HGDIOBJ font = nullptr;
+    POINT pen{0, 0};
+    RECT clip{}; // client pixels that drawing may touch
+};
+
+std::vector<DeviceContext> contexts(1);
+
+enum StockObject : std::uintptr_t {
+    kWhiteBrush = 1,
+    kBlackPen,
+    kSystemFont,
+    kFirstFont, // fonts made by CreateFont follow
+};
+std::uintptr_t nextFont = kFirstFont;
+
+HCURSOR currentCursor = nullptr;
+constexpr std::uintptr_t kArrowCursor = 1, kWaitCursor = 2;
+
+ResourceTable<std::vector<std::string>> iconResources;
+std::vector<std::vector<std::string>> icons(1);
+
+DeviceContext* dcOf(HDC hdc) {
+    auto index = reinterpret_cast<std::uintptr_t>(hdc);
+    if (index == 0 || index >= contexts.size() || !contexts[index].used)
+        return nullptr;
+    if (contexts[index].hwnd && !find(contexts[index].hwnd))
+        return nullptr;
+    return &contexts[index];
+}
+
+HDC openContext(HWND hwnd) {
+    size_t index = 1;
+    while (index < contexts.size() && contexts[index].used)
+        ++index;
+    if (index == contexts.size())
+        contexts.emplace_back();
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    contexts[index] =
+        DeviceContext{true, hwnd, reinterpret_cast<HGDIOBJ>(kSystemFont), {0, 0}, client};
+    return reinterpret_cast<HDC>(index);
+}
+
+void closeContext(HDC hdc) {
+    auto index = reinterpret_cast<std::uintptr_t>(hdc);
+    if (index > 0 && index < contexts.size())
+        contexts[index] = DeviceContext{};
+}
+
+bool insideClip(const DeviceContext& dc, int x, int y) {
+    return x >= dc.clip.left && x < dc.clip.right && y >= dc.clip.top && y < dc.clip.bottom;
+}
+
+// Text from client pixel (x, y), one cell a character, clipped to the context.
+void drawText(DeviceContext& dc, int x, int y, std::string_view text) {
+    Window* w = find(dc.hwnd);
+    if (!w)
+        return;
+    for (size_t i = 0; i < text.size(); x += kCellWidth) {
+        char32_t ch = decodeChar(text, i);
+        if (insideClip(dc, x + kCellWidth / 2, y + kCellHeight / 2))
+            putChar(*w, x, y, ch < U' ' ? U' ' : ch, drv::Attr::Normal);
+    }
+}
+
+} // namespace
+
+int iconRows(HICON icon, std::vector<std::string>& rows) {
+    auto index = reinterpret_cast<std::uintptr_t>(icon);
+    if (index == 0 || index >= icons.size())
+        return 0;
+    rows = icons[index];
+    return int(rows.size());
+}
+
+void resetPainting() {
+    contexts.assign(1, DeviceContext{});
+    nextFont = kFirstFont;
+    currentCursor = nullptr;
+    iconResources.clear();
+    icons.assign(1, {});
+}
+
+} // namespace win::detail
+
+using namespace win::detail;
+
+HDC GetDC(HWND hwnd) {
+    return find(hwnd) ? openContext(hwnd) : nullptr;
+}
+
+int ReleaseDC(HWND, HDC hdc) {
+    closeContext(hdc);
+    return 1;
+}
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
+    Window* w = find(hwnd);
+    if (!w)
+        return nullptr;
+    syncArea(*w);
+    HDC hdc = openContext(hwnd);
+    if (w->erase)
+        clearClient(*w, drv::Attr::Normal);
+    if (paint)
+        *paint = PAINTSTRUCT{hdc, w->erase, w->invalidRect};
+    w->invalid = w->erase = false;
+    return hdc;
+}
+
+void EndPaint(HWND, const PAINTSTRUCT* paint) {
+    if (paint)
+        closeContext(paint->hdc);
+}
+
+BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
+    DeviceContext* dc = dcOf(hdc);
+    if (!dc || !text)
+        return FALSE;
+    drawText(*dc, x, y, std::string_view(text, size_t(std::max(length, 0))));
+    return TRUE;
+}
+
+int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
+    DeviceContext* dc = dcOf(hdc);
+    if (!dc || !text || !rect)
+        return 0;
+    std::string_view s = length < 0 ? std::string_view(text) : std::string_view(text, length);
+    int width = int(countChars(s)) * kCellWidth;
+    int x = rect->left;
+    if (format & DT_CENTER)
+        x = rect->left + (rect->right - rect->left - width) / 2;
+    else if (format & DT_RIGHT)
+        x = rect->right - width;
+    RECT saved = dc->clip;
+    if (!(format & DT_NOCLIP))
+        dc->clip = {std::max(saved.left, rect->left), std::max(saved.top, rect->top),
+                    std::min(saved.right, rect->right), std::min(saved.bottom, rect->bottom)};
+    drawText(*dc, x, rect->top, s);
+    dc->clip = saved;
+    return kCellHeight;
+}
+
+DWORD MoveTo(HDC hdc, int x, int y) {
+    DeviceContext* dc = dcOf(hdc);
+    if (!dc)
+        return 0;
+    DWORD old = DWORD(MAKELONG(dc->pen.x, dc->pen.y));
+    dc->pen = {x, y};
+    return old;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+    DeviceContext* dc = dcOf(hdc);
+    Window* w = dc ? find(dc->hwnd) : nullptr;
+    if (!w)
+        return FALSE;
+    POINT from = dc->pen;
+    dc->pen = {x, y};
+    // A line is a rule across the cells it passes: horizontal and vertical lines only,
+    // which is all a cell screen can show.
+    if (from.y == y) {
+        int a = std::min(from.x, x), b = std::max(from.x, x);
+        for (int px = a - a % kCellWidth; px < b; px += kCellWidth)
+            if (insideClip(*dc, px + kCellWidth / 2, y))
+                putChar(*w, px, y, U'─', drv::Attr::Normal);
+    } else if (from.x == x) {
+        int a = std::min(from.y, y), b = std::max(from.y, y);
+        for (int py = a - a % kCellHeight; py < b; py += kCellHeight)
+            if (insideClip(*dc, x, py + kCellHeight / 2))
+                putChar(*w, x, py, U'│', drv::Attr::Normal);
+    }
+    return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
+    DeviceContext* dc = dcOf(hdc);
+    if (!dc || !object)
+        return nullptr;
+    auto kind = reinterpret_cast<std::uintptr_t>(object);
+    if (kind == kWhiteBrush || kind == kBlackPen)
+        return object;
+    HGDIOBJ old = dc->font;
+    dc->font = object;
+    return old;
+}
+
+HGDIOBJ GetStockObject(int object) {
+    switch (object) {
+    case WHITE_BRUSH:
+        return reinterpret_cast<HGDIOBJ>(kWhiteBrush);
+    case BLACK_PEN:
+        return reinterpret_cast<HGDIOBJ>(kBlackPen);
+    case SYSTEM_FONT:
+        return reinterpret_cast<HGDIOBJ>(kSystemFont);
+    }
+    return nullptr;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    return object != nullptr;
+}
+
+HFONT CreateFont(int, int, int, int, int, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, LPCSTR) {
+    // Every font is drawn in the cells of the screen, so every font measures alike.
+    return reinterpret_cast<HFONT>(nextFont++);
+}
+
+BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC metrics) {
+    if (!dcOf(hdc) || !metrics)
+        return FALSE;
+    *metrics = TEXTMETRIC{
+        kCellHeight, 13, 3, 0, 0, kCellWidth, kCellWidth, FW_NORMAL, FIXED_PITCH | FF_MODERN};
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC, int index) {
+    drv::Size size = screenSize();
+    switch (index) {
+    case HORZRES:
+        return size.columns * kCellWidth;
+    case VERTRES:
+        return size.rows * kCellHeight;
+    case LOGPIXELSX:
+        return 96;
+    case LOGPIXELSY:
+        return 96;
+    }
+    return 0;
+}
+
+void InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
+    Window* w = find(hwnd);
+    if (!w)
+        return;
+    if (!rect) {
+        invalidateAll(*w, erase);
+        return;
+    }
+    RECT r = w->invalid ? RECT{std::min(w->invalidRect.left, rect->left),
+                               std::min(w->invalidRect.top, rect->top),
+                               std::max(w->invalidRect.right, rect->right),
+                               std::max(w->invalidRect.bottom, rect->bottom)}
+                        : *rect;
+    w->invalid = true;
+    w->erase = w->erase || erase;
+    w->invalidRect = r;
+}
+
+void ValidateRect(HWND hwnd, const RECT*) {
+    if (Window* w = find(hwnd))
+        w->invalid = w->erase = false;
+}
+
+void UpdateWindow(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w || !isShown(*w))
+        return;
+    syncArea(*w);
+    if (w->invalid)
+        SendMessage(hwnd, WM_PAINT, 0, 0);
+    if ((w = find(hwnd)))
+        w->invalid = w->erase = false;
+}
+
+HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
+    if (name == IDC_WAIT)
+        return reinterpret_cast<HCURSOR>(kWaitCursor);
+    return reinterpret_cast<HCURSOR>(kArrowCursor);
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    HCURSOR old = currentCursor;
+    currentCursor = cursor;
+    bool busy = reinterpret_cast<std::uintptr_t>(cursor) == kWaitCursor;
+    if (hasDriver() && busy != (reinterpret_cast<std::uintptr_t>(old) == kWaitCursor))
+        driver().setBusy(busy);
+    return old;
+}
+
+void RegisterIconResource(LPCSTR name, std::vector<std::string> rows) {
+    iconResources.add(name, std::move(rows));
+}
+
+HICON LoadIcon(HINSTANCE, LPCSTR name) {
+    const std::vector<std::string>* rows = iconResources.find(name);
+    icons.push_back(rows ? *rows : std::vector<std::string>{});
+    return reinterpret_cast<HICON>(icons.size() - 1);
+}

@@ -1,0 +1,240 @@
+// Menus: their resources, the menu bar of a window, and item states.
+
+#include "win/menu.h"
+#include "win/detail/menu_state.h"
+#include "win/detail/resources.h"
+#include "win/detail/state.h"
+
+#include "dosfs/names.h"
+
+namespace win::detail {
+namespace {
+
+std::vector<Menu> menus(1);
+ResourceTable<std::vector<MenuItemTemplate>> menuResources;
+
+HMENU build(const std::vector<MenuItemTemplate>& items) {
+    Menu menu;
+    menu.alive = true;
+    for (const MenuItemTemplate& t : items) {
+        MenuItem item;
+        item.text = t.text ? t.text : "";
+        item.id = t.id;
+        item.flags = t.flags;
+        if (!t.popup.empty() || (t.flags & MF_POPUP)) {
+            item.flags |= MF_POPUP;
+            item.popup = build(t.popup);
+        }
+        menu.items.push_back(std::move(item));
+    }
+    menus.push_back(std::move(menu));
+    return reinterpret_cast<HMENU>(menus.size() - 1);
+}
+
+// The item a command or position names, searching popups for a command.
+MenuItem* findItem(HMENU hmenu, UINT item, UINT flags) {
+    Menu* menu = findMenu(hmenu);
+    if (!menu)
+        return nullptr;
+    if (flags & MF_BYPOSITION)
+        return item < menu->items.size() ? &menu->items[item] : nullptr;
+    for (MenuItem& i : menu->items) {
+        if (!(i.flags & (MF_POPUP | MF_SEPARATOR)) && i.id == item)
+            return &i;
+        if (i.flags & MF_POPUP)
+            if (MenuItem* found = findItem(i.popup, item, flags))
+                return found;
+    }
+    return nullptr;
+}
+
+void barChanged(HMENU hmenu) {
+    for (HWND top : zOrder())
+        if (Window* w = find(top); w && w->menu == hmenu)
+            w->nonClientDirty = true;
+}
+
+} // namespace
+
+Menu* findMenu(HMENU hmenu) {
+    auto index = reinterpret_cast<std::uintptr_t>(hmenu);
+    if (index == 0 || index >= menus.size() || !menus[index].alive)
+        return nullptr;
+    return &menus[index];
+}
+
+std::string shownText(std::string_view text, char32_t* mnemonic) {
+    std::string shown;
+    if (mnemonic)
+        *mnemonic = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&' && mnemonic && !*mnemonic)
+                *mnemonic = static_cast<unsigned char>(dos::lowerCase(text[i]));
+        }
+        shown += text[i];
+    }
+    return shown;
+}
+
+bool isSelectable(const MenuItem& item) {
+    return !(item.flags & MF_SEPARATOR);
+}
+
+bool isChoosable(const MenuItem& item) {
+    return !(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
+}
+
+std::vector<BarSlot> barLayout(const Window& w) {
+    std::vector<BarSlot> slots;
+    Menu* menu = findMenu(w.menu);
+    if (!menu)
+        return slots;
+    CellRect bar = cellsOf(menuBarScreenRect(w));
+    int column = bar.left + 1;
+    for (const MenuItem& item : menu->items) {
+        int width = int(countChars(shownText(item.text, nullptr))) + 2;
+        slots.push_back({column, column + width});
+        column += width;
+    }
+    return slots;
+}
+
+int menuBarItemAt(const Window& w, int column) {
+    std::vector<BarSlot> slots = barLayout(w);
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (column >= slots[i].left && column < slots[i].right)
+            return int(i);
+    return -1;
+}
+
+int menuBarItemByMnemonic(HMENU hmenu, char32_t letter) {
+    Menu* menu = findMenu(hmenu);
+    if (!menu)
+        return -1;
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        char32_t mnemonic;
+        shownText(menu->items[i].text, &mnemonic);
+        if (mnemonic && mnemonic == letter)
+            return int(i);
+    }
+    return -1;
+}
+
+void drawMenuBar(Window& w) {
+    CellRect bar = intersect(cellsOf(menuBarScreenRect(w)), w.area);
+    for (int column = bar.left; column < bar.right; ++column)
+        if (drv::Cell* cell = cellAt(w, bar.top, column))
+            *cell = drv::Cell{U' ', drv::Attr::MenuBar};
+    Menu* menu = findMenu(w.menu);
+    if (!menu || bar.empty())
+        return;
+    std::vector<BarSlot> slots = barLayout(w);
+    const MenuTracking& t = menuTracking();
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const MenuItem& item = menu->items[i];
+        drv::Attr attr =
+            item.flags & (MF_GRAYED | MF_DISABLED) ? drv::Attr::Grayed : drv::Attr::MenuBar;
+        if (t.active && !t.system && t.hwnd == w.handle && t.barItem == int(i))
+            attr = drv::Attr::MenuHighlight;
+        int column = slots[i].left;
+        auto put = [&](char32_t ch, bool mnemonic) {
+            if (drv::Cell* cell = cellAt(w, bar.top, column); cell && column < bar.right)
+                *cell = drv::Cell{ch, attr, mnemonic};
+            ++column;
+        };
+        put(U' ', false);
+        bool nextIsMnemonic = false;
+        std::string_view text = item.text;
+        for (size_t p = 0; p < text.size();) {
+            if (text[p] == '&' && p + 1 < text.size() && text[p + 1] != '&' && !nextIsMnemonic) {
+                nextIsMnemonic = true;
+                ++p;
+                continue;
+            }
+            if (text[p] == '&' && p + 1 < text.size() && text[p + 1] == '&')
+                ++p;
+            put(decodeChar(text, p), nextIsMnemonic);
+            nextIsMnemonic = false;
+        }
+        put(U' ', false);
+    }
+}
+
+void resetMenus() {
+    menus.assign(1, Menu{});
+    menuResources.clear();
+}
+
+} // namespace win::detail
+
+using namespace win::detail;
+
+void RegisterMenuResource(LPCSTR name, std::vector<MenuItemTemplate> items) {
+    menuResources.add(name, std::move(items));
+}
+
+HMENU LoadMenu(HINSTANCE, LPCSTR name) {
+    const std::vector<MenuItemTemplate>* items = menuResources.find(name);
+    return items ? build(*items) : nullptr;
+}
+
+HMENU GetMenu(HWND hwnd) {
+    Window* w = find(hwnd);
+    return w && !isChild(*w) ? w->menu : nullptr;
+}
+
+BOOL SetMenu(HWND hwnd, HMENU menu) {
+    Window* w = find(hwnd);
+    if (!w || isChild(*w))
+        return FALSE;
+    w->menu = menu;
+    w->nonClientDirty = true;
+    invalidateAll(*w, true);
+    return TRUE;
+}
+
+BOOL DestroyMenu(HMENU hmenu) {
+    Menu* menu = findMenu(hmenu);
+    if (!menu)
+        return FALSE;
+    std::vector<MenuItem> items = std::move(menu->items);
+    menu->alive = false;
+    for (MenuItem& item : items)
+        if (item.flags & MF_POPUP)
+            DestroyMenu(item.popup);
+    return TRUE;
+}
+
+void DrawMenuBar(HWND hwnd) {
+    if (Window* w = find(hwnd))
+        w->nonClientDirty = true;
+}
+
+int CheckMenuItem(HMENU hmenu, UINT item, UINT flags) {
+    MenuItem* found = findItem(hmenu, item, flags);
+    if (!found)
+        return -1;
+    int previous = found->flags & MF_CHECKED;
+    found->flags = (found->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
+    barChanged(hmenu);
+    return previous;
+}
+
+BOOL EnableMenuItem(HMENU hmenu, UINT item, UINT flags) {
+    MenuItem* found = findItem(hmenu, item, flags);
+    if (!found)
+        return -1;
+    int previous = found->flags & (MF_GRAYED | MF_DISABLED);
+    found->flags =
+        (found->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    barChanged(hmenu);
+    return previous;
+}
+
+UINT GetMenuState(HMENU hmenu, UINT item, UINT flags) {
+    MenuItem* found = findItem(hmenu, item, flags);
+    return found ? found->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR)
+                 : UINT(-1);
+}

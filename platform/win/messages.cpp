@@ -1,0 +1,234 @@
+// The message queue and loop: SendMessage, PostMessage, GetMessage, PeekMessage,
+// TranslateMessage and DispatchMessage. Posted messages come first, then input (one event
+// is turned into messages only when the queue is empty, so the key state follows the
+// message being handled), then WM_PAINT for a window with an invalid area.
+
+#include "win/detail/state.h"
+#include "win/gdi.h"
+
+#include <deque>
+
+namespace win::detail {
+namespace {
+
+std::deque<MSG> queue;
+bool quitPending = false;
+int quitCode = 0;
+bool hangUp = false;
+
+// The first shown window, parents before children, that waits for WM_PAINT.
+HWND findInvalid(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w || !(w->style & WS_VISIBLE))
+        return nullptr;
+    syncArea(*w);
+    if (w->invalid)
+        return hwnd;
+    std::vector<HWND> children = w->children;
+    for (HWND child : children)
+        if (HWND found = findInvalid(child))
+            return found;
+    return nullptr;
+}
+
+bool paintPending(MSG& msg) {
+    std::vector<HWND> tops = zOrder();
+    for (HWND top : tops)
+        if (HWND hwnd = findInvalid(top)) {
+            msg = MSG{hwnd, WM_PAINT, 0, 0, DWORD(inputTime()), {}};
+            return true;
+        }
+    return false;
+}
+
+// The next message, waiting for input when `wait` is set; false when there is none.
+bool takeMessage(MSG& msg, bool remove, bool wait) {
+    for (;;) {
+        if (!queue.empty()) {
+            msg = queue.front();
+            if (remove)
+                queue.pop_front();
+            return true;
+        }
+        if (quitPending) {
+            msg = MSG{nullptr, WM_QUIT, WPARAM(quitCode), 0, DWORD(inputTime()), {}};
+            if (remove)
+                quitPending = false;
+            return true;
+        }
+        drv::InputEvent event;
+        if (!hangUp && hasDriver() && driver().pollEvent(event)) {
+            translateInput(event);
+            continue;
+        }
+        if (paintPending(msg))
+            return true;
+        if (hangUp) {
+            // Once the input has ended, an empty queue is the end of the program: every
+            // message loop, nested ones too, sees WM_QUIT.
+            msg = MSG{nullptr, WM_QUIT, 0, 0, DWORD(inputTime()), {}};
+            return true;
+        }
+        present();
+        if (!wait || !hasDriver())
+            return false;
+        translateInput(driver().waitEvent());
+    }
+}
+
+} // namespace
+
+void post(const MSG& msg) {
+    queue.push_back(msg);
+}
+
+bool nextModalInput(drv::InputEvent& event) {
+    for (;;) {
+        MSG msg;
+        while (!queue.empty() || paintPending(msg)) {
+            if (!queue.empty()) {
+                msg = queue.front();
+                queue.pop_front();
+            }
+            DispatchMessage(&msg);
+        }
+        present();
+        if (hangUp || !hasDriver())
+            return false;
+        event = driver().waitEvent();
+        if (event.kind == drv::InputEvent::Kind::Resize ||
+            event.kind == drv::InputEvent::Kind::Ended) {
+            translateInput(event);
+            if (hangUp)
+                return false;
+            continue;
+        }
+        return true;
+    }
+}
+
+void markHangUp() {
+    if (hangUp)
+        return;
+    hangUp = true;
+    std::vector<HWND> tops = zOrder();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it)
+        DestroyWindow(*it);
+}
+
+bool hangingUp() {
+    return hangUp;
+}
+
+void resetMessages() {
+    queue.clear();
+    quitPending = false;
+    quitCode = 0;
+    hangUp = false;
+}
+
+} // namespace win::detail
+
+using namespace win::detail;
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = find(hwnd);
+    if (!w || !w->proc)
+        return 0;
+    WNDPROC proc = w->proc;
+    return proc(hwnd, message, wParam, lParam);
+}
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hwnd && !find(hwnd))
+        return FALSE;
+    post(MSG{hwnd, message, wParam, lParam, DWORD(inputTime()), {}});
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    quitPending = true;
+    quitCode = exitCode;
+}
+
+BOOL GetMessage(LPMSG msg, HWND, UINT, UINT) {
+    MSG m{};
+    if (!takeMessage(m, true, true))
+        m = MSG{nullptr, WM_QUIT, 0, 0, DWORD(inputTime()), {}};
+    if (msg)
+        *msg = m;
+    return m.message != WM_QUIT;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND, UINT, UINT, UINT remove) {
+    MSG m{};
+    if (!takeMessage(m, remove & PM_REMOVE, false))
+        return FALSE;
+    if (msg)
+        *msg = m;
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (!msg)
+        return FALSE;
+    if (msg->message == WM_KEYDOWN) {
+        int ch = 0;
+        switch (msg->wParam) {
+        case VK_RETURN:
+            ch = '\r';
+            break;
+        case VK_ESCAPE:
+            ch = 27;
+            break;
+        case VK_TAB:
+            ch = '\t';
+            break;
+        case VK_BACK:
+            ch = '\b';
+            break;
+        }
+        if (ch) {
+            PostMessage(msg->hwnd, WM_CHAR, WPARAM(ch), msg->lParam);
+            return TRUE;
+        }
+    } else if (msg->message == WM_SYSKEYDOWN) {
+        WPARAM key = msg->wParam;
+        if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
+            WPARAM ch = key >= 'A' && key <= 'Z' ? key + ('a' - 'A') : key;
+            PostMessage(msg->hwnd, WM_SYSCHAR, ch, msg->lParam);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+    if (!msg || !msg->hwnd)
+        return 0;
+    LRESULT result = SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    // A window that leaves WM_PAINT without painting would be asked again at once, for
+    // ever; it is taken as painted.
+    if (msg->message == WM_PAINT)
+        if (Window* w = find(msg->hwnd))
+            w->invalid = w->erase = false;
+    return result;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return proc && find(hwnd) ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+int GetKeyState(int virtualKey) {
+    std::uint8_t mods = keyModifiers();
+    bool down = (virtualKey == VK_SHIFT && (mods & drv::ModShift)) ||
+                (virtualKey == VK_CONTROL && (mods & drv::ModCtrl)) ||
+                (virtualKey == VK_MENU && (mods & drv::ModAlt));
+    return down ? -128 : 0;
+}
+
+BOOL IsHangingUp() {
+    return hangingUp();
+}
+
+void MessageBeep(UINT) {}

@@ -1,0 +1,214 @@
+// Static text (left, centred or right, wrapped at blanks, or an icon) and push buttons.
+
+#include "win/controls.h"
+#include "win/detail/controls.h"
+#include "win/detail/state.h"
+#include "win/dialog.h"
+
+#include "dosfs/names.h"
+
+#include <algorithm>
+
+namespace win::detail {
+
+int iconRows(HICON icon, std::vector<std::string>& rows);
+
+void notifyParent(HWND control, int code) {
+    Window* w = find(control);
+    if (!w || !isChild(*w))
+        return;
+    SendMessage(w->parent, WM_COMMAND, WPARAM(w->id),
+                MAKELPARAM(WORD(reinterpret_cast<std::uintptr_t>(control)), WORD(code)));
+}
+
+char32_t mnemonicOf(const char* text) {
+    for (const char* p = text; p && *p; ++p) {
+        if (*p != '&')
+            continue;
+        if (p[1] == '&') {
+            ++p;
+            continue;
+        }
+        return p[1] ? char32_t(static_cast<unsigned char>(dos::lowerCase(p[1]))) : 0;
+    }
+    return 0;
+}
+
+namespace {
+
+// The text cut into lines that fit `columns`, at blanks where it can, at line breaks always.
+std::vector<std::string> wrap(std::string_view text, int columns) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t lineChars = 0;
+    size_t i = 0;
+    while (i <= text.size()) {
+        size_t end = text.find_first_of(" \n", i);
+        if (end == text.npos)
+            end = text.size();
+        std::string_view word = text.substr(i, end - i);
+        size_t wordChars = countChars(word);
+        if (lineChars > 0 && lineChars + 1 + wordChars > size_t(columns)) {
+            lines.push_back(line);
+            line.clear();
+            lineChars = 0;
+        }
+        if (lineChars > 0) {
+            line += ' ';
+            ++lineChars;
+        }
+        line += word;
+        lineChars += wordChars;
+        if (end < text.size() && text[end] == '\n') {
+            lines.push_back(line);
+            line.clear();
+            lineChars = 0;
+        }
+        i = end + 1;
+    }
+    if (!line.empty() || lines.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+void paintStatic(HWND hwnd) {
+    Window& w = get(hwnd);
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int columns = std::max(1, client.right / kCellWidth);
+    DWORD kind = w.style & 0x0F;
+    bool prefix = !(w.style & SS_NOPREFIX);
+    drv::Attr attr = w.style & WS_DISABLED ? drv::Attr::Grayed : drv::Attr::Normal;
+    std::vector<std::string> lines = wrap(w.text, columns);
+    for (size_t row = 0; row < lines.size(); ++row) {
+        int length = int(countChars(lines[row]));
+        if (prefix && lines[row].find('&') != std::string::npos)
+            length -= 1;
+        int column = kind == SS_CENTER  ? (columns - length) / 2
+                     : kind == SS_RIGHT ? columns - length
+                                        : 0;
+        putText(w, std::max(column, 0) * kCellWidth, int(row) * kCellHeight, lines[row], attr,
+                prefix);
+    }
+    EndPaint(hwnd, &ps);
+}
+
+struct IconState : ControlState {
+    HICON icon = nullptr;
+};
+
+void paintIcon(HWND hwnd) {
+    Window& w = get(hwnd);
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    std::vector<std::string> rows;
+    if (auto* state = static_cast<IconState*>(w.control.get()))
+        iconRows(state->icon, rows);
+    for (size_t row = 0; row < rows.size(); ++row)
+        putText(w, 0, int(row) * kCellHeight, rows[row], drv::Attr::Normal);
+    EndPaint(hwnd, &ps);
+}
+
+bool isDefault(const Window& w) {
+    if (!(w.style & BS_DEFPUSHBUTTON) && GetFocus() != w.handle)
+        return false;
+    // The focused push button is the one Enter presses; the default one only looks so
+    // while no other button has the focus.
+    if (GetFocus() == w.handle)
+        return true;
+    Window* focus = find(GetFocus());
+    return !(focus && dos::equalFolded(focus->className, "button") && focus->parent == w.parent);
+}
+
+void paintButton(HWND hwnd) {
+    Window& w = get(hwnd);
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int columns = std::max(2, client.right / kCellWidth);
+    bool def = isDefault(w);
+    drv::Attr attr = w.style & WS_DISABLED ? drv::Attr::Grayed
+                     : def                 ? drv::Attr::DefaultButton
+                                           : drv::Attr::Button;
+    for (int column = 0; column < columns; ++column)
+        putChar(w, column * kCellWidth, 0, U' ', attr);
+    putChar(w, 0, 0, def ? U'<' : U'[', attr);
+    putChar(w, (columns - 1) * kCellWidth, 0, def ? U'>' : U']', attr);
+    int length = int(countChars(w.text)) - (w.text.find('&') != std::string::npos ? 1 : 0);
+    int column = std::max(1, (columns - length) / 2);
+    putText(w, column * kCellWidth, 0, w.text, attr, true);
+    EndPaint(hwnd, &ps);
+}
+
+void redrawSiblingButtons(HWND hwnd) {
+    Window* w = find(hwnd);
+    Window* parent = w ? find(w->parent) : nullptr;
+    if (!parent)
+        return;
+    for (HWND child : parent->children)
+        if (Window* c = find(child); c && dos::equalFolded(c->className, "button"))
+            InvalidateRect(child, nullptr, TRUE);
+}
+
+} // namespace
+
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window& w = get(hwnd);
+    bool icon = (w.style & 0x0F) == SS_ICON;
+    switch (message) {
+    case WM_CREATE:
+        if (icon) {
+            auto state = std::make_unique<IconState>();
+            state->icon = LoadIcon(w.instance, w.text.c_str());
+            w.control = std::move(state);
+        }
+        return 0;
+    case WM_PAINT:
+        icon ? paintIcon(hwnd) : paintStatic(hwnd);
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT:
+        paintButton(hwnd);
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        redrawSiblingButtons(hwnd);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        SetFocus(hwnd);
+        SetCapture(hwnd);
+        return 0;
+    case WM_LBUTTONUP:
+        if (GetCapture() == hwnd) {
+            ReleaseCapture();
+            RECT client;
+            GetClientRect(hwnd, &client);
+            int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
+            if (x >= 0 && x < client.right && y >= 0 && y < client.bottom)
+                notifyParent(hwnd, BN_CLICKED);
+        }
+        return 0;
+    case WM_CHAR:
+        if (wParam == ' ')
+            notifyParent(hwnd, BN_CLICKED);
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+} // namespace win::detail

@@ -1,0 +1,559 @@
+// The window table, window classes, creation and destruction, and window geometry.
+
+#include "win/detail/controls.h"
+#include "win/detail/state.h"
+#include "win/dialog.h"
+#include "win/menu.h"
+
+#include "dosfs/names.h"
+
+#include <algorithm>
+
+namespace win::detail {
+namespace {
+
+struct WindowClass {
+    std::string name;
+    WNDPROC proc = nullptr;
+    UINT style = 0;
+    std::string menuName;
+    bool menuByNumber = false;
+    WORD menuNumber = 0;
+};
+
+// Handles are indices into this table. A slot is used again only after every other one
+// was taken, so a stale handle almost never names a new window by chance, and never
+// while the table is not full.
+std::vector<std::unique_ptr<Window>> table(1);
+size_t nextSlot = 1;
+constexpr size_t kMaxWindows = 0xFFFF;
+
+std::vector<WindowClass> classes;
+std::vector<HWND> topLevels;
+HWND activeWindow = nullptr;
+
+HWND allocate() {
+    for (size_t tries = 0; tries < kMaxWindows; ++tries) {
+        if (nextSlot > kMaxWindows)
+            nextSlot = 1;
+        size_t slot = nextSlot++;
+        if (slot >= table.size())
+            table.resize(slot + 1);
+        if (!table[slot] || !table[slot]->alive) {
+            table[slot] = std::make_unique<Window>();
+            table[slot]->handle = reinterpret_cast<HWND>(slot);
+            return table[slot]->handle;
+        }
+    }
+    return nullptr;
+}
+
+const WindowClass* findClass(std::string_view name) {
+    for (const WindowClass& c : classes)
+        if (dos::equalFolded(c.name, name))
+            return &c;
+    return nullptr;
+}
+
+void registerSystemClasses() {
+    classes.clear();
+    auto add = [](const char* name, WNDPROC proc, UINT style) {
+        WindowClass c;
+        c.name = name;
+        c.proc = proc;
+        c.style = style;
+        classes.push_back(std::move(c));
+    };
+    add("listbox", ListBoxProc, CS_DBLCLKS);
+    add("edit", EditProc, 0);
+    add("static", StaticProc, 0);
+    add("button", ButtonProc, 0);
+    add(kDialogClass, DialogWindowProc, 0);
+}
+
+void activate(HWND hwnd) {
+    if (hwnd == activeWindow)
+        return;
+    HWND old = activeWindow;
+    activeWindow = hwnd;
+    if (find(old))
+        SendMessage(old, WM_ACTIVATE, 0, 0);
+    if (find(hwnd))
+        SendMessage(hwnd, WM_ACTIVATE, 1, 0);
+}
+
+// After the active window went: the topmost shown and enabled window takes over.
+void activateTopmost() {
+    for (auto it = topLevels.rbegin(); it != topLevels.rend(); ++it) {
+        Window* w = find(*it);
+        if (w && isShown(*w) && !(w->style & WS_DISABLED)) {
+            activate(*it);
+            if (!GetFocus())
+                SetFocus(*it);
+            return;
+        }
+    }
+    activeWindow = nullptr;
+}
+
+void destroyTree(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w)
+        return;
+    SendMessage(hwnd, WM_DESTROY, 0, 0);
+    w = find(hwnd);
+    if (!w)
+        return;
+    std::vector<HWND> children = w->children;
+    for (HWND child : children)
+        destroyTree(child);
+    if ((w = find(hwnd))) {
+        SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+        forgetFocus(hwnd);
+        w->alive = false;
+        w->control.reset();
+        w->cells.clear();
+        w->children.clear();
+        if (w->menu && !isChild(*w))
+            DestroyMenu(w->menu);
+    }
+}
+
+} // namespace
+
+Window* find(HWND hwnd) {
+    auto slot = reinterpret_cast<std::uintptr_t>(hwnd);
+    if (slot == 0 || slot >= table.size() || !table[slot] || !table[slot]->alive)
+        return nullptr;
+    return table[slot].get();
+}
+
+Window& get(HWND hwnd) {
+    return *table[reinterpret_cast<std::uintptr_t>(hwnd)];
+}
+
+bool IsChildOf(HWND hwnd, HWND ancestor) {
+    Window* w = find(hwnd);
+    while (w && isChild(*w)) {
+        if (w->parent == ancestor)
+            return true;
+        w = find(w->parent);
+    }
+    return false;
+}
+
+bool isChild(const Window& w) {
+    return w.style & WS_CHILD;
+}
+
+bool isShown(const Window& w) {
+    const Window* p = &w;
+    while (p) {
+        if (!(p->style & WS_VISIBLE))
+            return false;
+        p = isChild(*p) ? find(p->parent) : nullptr;
+    }
+    return true;
+}
+
+HWND topLevelOf(HWND hwnd) {
+    Window* w = find(hwnd);
+    while (w && isChild(*w))
+        w = find(w->parent);
+    return w ? w->handle : nullptr;
+}
+
+const std::vector<HWND>& zOrder() {
+    return topLevels;
+}
+
+void raise(HWND hwnd) {
+    auto it = std::find(topLevels.begin(), topLevels.end(), hwnd);
+    if (it != topLevels.end()) {
+        topLevels.erase(it);
+        topLevels.push_back(hwnd);
+    }
+}
+
+bool hasCaption(const Window& w) {
+    return (w.style & WS_CAPTION) == WS_CAPTION;
+}
+
+bool hasFrame(const Window& w) {
+    return !isChild(w) && (w.style & WS_POPUP) &&
+           (hasCaption(w) || (w.style & (WS_DLGFRAME | DS_MODALFRAME)));
+}
+
+bool hasBorder(const Window& w) {
+    if (hasFrame(w) || hasCaption(w) || !(w.style & WS_BORDER))
+        return false;
+    // A border takes a whole cell on each side, so only boxes of three rows or more get
+    // one; a one-row field shows its border by the look of its text area instead.
+    CellRect cells = cellsOf(w.rect);
+    return cells.bottom - cells.top >= 3 && cells.right - cells.left >= 3;
+}
+
+RECT windowScreenRect(const Window& w) {
+    if (!isChild(w))
+        return w.rect;
+    const Window* parent = find(w.parent);
+    RECT origin = parent ? clientScreenRect(*parent) : RECT{};
+    return {origin.left + w.rect.left, origin.top + w.rect.top, origin.left + w.rect.right,
+            origin.top + w.rect.bottom};
+}
+
+RECT captionScreenRect(const Window& w) {
+    RECT r = windowScreenRect(w);
+    if (!hasCaption(w))
+        return {r.left, r.top, r.left, r.top};
+    return {r.left, r.top, r.right, r.top + kCellHeight};
+}
+
+RECT menuBarScreenRect(const Window& w) {
+    RECT r = windowScreenRect(w);
+    int top = hasCaption(w) ? r.top + kCellHeight : r.top;
+    if (isChild(w) || !w.menu)
+        return {r.left, top, r.left, top};
+    return {r.left, top, r.right, top + kCellHeight};
+}
+
+RECT clientScreenRect(const Window& w) {
+    RECT r = windowScreenRect(w);
+    if (hasFrame(w)) {
+        r.left += kCellWidth;
+        r.right -= kCellWidth;
+        r.bottom -= kCellHeight;
+    } else if (hasBorder(w)) {
+        r.left += kCellWidth;
+        r.right -= kCellWidth;
+        r.top += kCellHeight;
+        r.bottom -= kCellHeight;
+    }
+    if (hasCaption(w))
+        r.top += kCellHeight;
+    if (!isChild(w) && w.menu)
+        r.top += kCellHeight;
+    if (w.style & WS_VSCROLL)
+        r.right -= kCellWidth;
+    r.right = std::max(r.right, r.left);
+    r.bottom = std::max(r.bottom, r.top);
+    return r;
+}
+
+RECT vscrollScreenRect(const Window& w) {
+    RECT client = clientScreenRect(w);
+    if (!(w.style & WS_VSCROLL))
+        return {client.right, client.top, client.right, client.top};
+    return {client.right, client.top, client.right + kCellWidth, client.bottom};
+}
+
+void invalidateAll(Window& w, bool erase) {
+    RECT client = clientScreenRect(w);
+    w.invalid = true;
+    w.erase = w.erase || erase;
+    w.invalidRect = {0, 0, client.right - client.left, client.bottom - client.top};
+}
+
+void syncArea(Window& w) {
+    CellRect area = cellsOf(windowScreenRect(w));
+    if (area.left == w.area.left && area.top == w.area.top && area.right == w.area.right &&
+        area.bottom == w.area.bottom && !w.cells.empty())
+        return;
+    w.area = area;
+    size_t count = area.empty() ? 0 : size_t(area.right - area.left) * (area.bottom - area.top);
+    w.cells.assign(std::max<size_t>(count, 1), drv::Cell{});
+    w.nonClientDirty = true;
+    invalidateAll(w, true);
+}
+
+drv::Cell* cellAt(Window& w, int row, int column) {
+    if (!w.area.contains(row, column))
+        return nullptr;
+    return &w.cells[size_t(row - w.area.top) * (w.area.right - w.area.left) +
+                    (column - w.area.left)];
+}
+
+bool isDialogWindow(const Window& w) {
+    return dos::equalFolded(w.className, kDialogClass);
+}
+
+void resetWindows() {
+    for (size_t i = 1; i < table.size(); ++i)
+        if (table[i])
+            table[i]->alive = false;
+    table.clear();
+    table.resize(1);
+    nextSlot = 1;
+    topLevels.clear();
+    activeWindow = nullptr;
+    registerSystemClasses();
+}
+
+void activateWindow(HWND hwnd) {
+    activate(hwnd);
+}
+
+// A child that moves, hides or goes uncovers part of its parent, which must paint it again.
+void uncover(const Window& child) {
+    if (!isChild(child) || !(child.style & WS_VISIBLE))
+        return;
+    InvalidateRect(child.parent, &child.rect, TRUE);
+}
+
+} // namespace win::detail
+
+using namespace win::detail;
+
+ATOM RegisterClass(const WNDCLASS* wndClass) {
+    if (classes.empty())
+        registerSystemClasses();
+    if (!wndClass || !wndClass->lpszClassName || !wndClass->lpfnWndProc ||
+        findClass(wndClass->lpszClassName))
+        return 0;
+    WindowClass c;
+    c.name = wndClass->lpszClassName;
+    c.proc = wndClass->lpfnWndProc;
+    c.style = wndClass->style;
+    if (wndClass->lpszMenuName) {
+        if (IS_INTRESOURCE(wndClass->lpszMenuName)) {
+            c.menuByNumber = true;
+            c.menuNumber = LOWORD(wndClass->lpszMenuName);
+        } else {
+            c.menuName = wndClass->lpszMenuName;
+        }
+    }
+    classes.push_back(std::move(c));
+    return static_cast<ATOM>(classes.size());
+}
+
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param) {
+    if (classes.empty())
+        registerSystemClasses();
+    const WindowClass* c = className ? findClass(className) : nullptr;
+    if (!c)
+        return nullptr;
+    if ((style & WS_CHILD) && !find(parent))
+        return nullptr;
+    HWND hwnd = allocate();
+    if (!hwnd)
+        return nullptr;
+    Window& w = get(hwnd);
+    w.alive = true;
+    w.proc = c->proc;
+    w.classStyle = c->style;
+    w.className = c->name;
+    w.style = style & ~WS_VISIBLE;
+    w.instance = instance;
+    w.text = windowName ? windowName : "";
+    drv::Size screen = screenSize();
+    if (x == CW_USEDEFAULT || width == CW_USEDEFAULT) {
+        // A window at the default place fills the screen, and follows it when it changes.
+        w.rect = {0, 0, screen.columns * kCellWidth, screen.rows * kCellHeight};
+        w.fillsScreen = true;
+    } else {
+        w.rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    }
+    if (style & WS_CHILD) {
+        w.parent = parent;
+        w.id = static_cast<int>(reinterpret_cast<std::uintptr_t>(menuOrId));
+        get(parent).children.push_back(hwnd);
+    } else {
+        w.owner = topLevelOf(parent);
+        w.menu = menuOrId;
+        if (!w.menu && c->menuByNumber)
+            w.menu = LoadMenu(instance, MAKEINTRESOURCE(c->menuNumber));
+        else if (!w.menu && !c->menuName.empty())
+            w.menu = LoadMenu(instance, c->menuName.c_str());
+        topLevels.push_back(hwnd);
+    }
+
+    CREATESTRUCT create{param, instance, w.menu,      parent,  height,   width,
+                        y,     x,        LONG(style), nullptr, className};
+    if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    if (!find(hwnd))
+        return nullptr;
+    RECT client = clientScreenRect(get(hwnd));
+    SendMessage(hwnd, WM_SIZE, 0,
+                MAKELPARAM(client.right - client.left, client.bottom - client.top));
+    if (find(hwnd) && (style & WS_VISIBLE))
+        ShowWindow(hwnd, SW_SHOW);
+    return find(hwnd) ? hwnd : nullptr;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w)
+        return FALSE;
+    bool wasActive = hwnd == activeWindow;
+    if (!isChild(*w)) {
+        // Owned popups go first, as they cannot outlive their owner.
+        std::vector<HWND> owned;
+        for (HWND top : topLevels)
+            if (Window* t = find(top); t && t->owner == hwnd)
+                owned.push_back(top);
+        for (HWND popup : owned)
+            DestroyWindow(popup);
+    }
+    if (!(w = find(hwnd)))
+        return TRUE;
+    uncover(*w);
+    w->style &= ~WS_VISIBLE;
+    if (GetCapture() && (GetCapture() == hwnd || IsChildOf(GetCapture(), hwnd)))
+        ReleaseCapture();
+    destroyTree(hwnd);
+    Window& dead = get(hwnd);
+    if (isChild(dead)) {
+        if (Window* parent = find(dead.parent))
+            std::erase(parent->children, hwnd);
+    } else {
+        std::erase(topLevels, hwnd);
+        if (wasActive || activeWindow == hwnd) {
+            activeWindow = nullptr;
+            activateTopmost();
+        }
+    }
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) {
+    return find(hwnd) != nullptr;
+}
+
+BOOL ShowWindow(HWND hwnd, int cmdShow) {
+    Window* w = find(hwnd);
+    if (!w)
+        return FALSE;
+    bool wasVisible = w->style & WS_VISIBLE;
+    if (cmdShow == SW_HIDE) {
+        uncover(*w);
+        w->style &= ~WS_VISIBLE;
+        if (!isChild(*w) && hwnd == activeWindow)
+            activateTopmost();
+        return wasVisible;
+    }
+    w->style |= WS_VISIBLE;
+    if (!wasVisible)
+        invalidateAll(*w, true);
+    if (!isChild(*w) && !(w->style & WS_DISABLED)) {
+        raise(hwnd);
+        activateWindow(hwnd);
+    }
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+    Window* w = find(hwnd);
+    return w && isShown(*w);
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+    Window* w = find(hwnd);
+    if (!w)
+        return FALSE;
+    RECT oldClient = clientScreenRect(*w);
+    uncover(*w);
+    w->rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    w->fillsScreen = false;
+    RECT client = clientScreenRect(*w);
+    if (client.right - client.left != oldClient.right - oldClient.left ||
+        client.bottom - client.top != oldClient.bottom - oldClient.top)
+        SendMessage(hwnd, WM_SIZE, 0,
+                    MAKELPARAM(client.right - client.left, client.bottom - client.top));
+    if ((w = find(hwnd)) && repaint)
+        invalidateAll(*w, true);
+    return TRUE;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    Window* w = find(hwnd);
+    if (!w)
+        return FALSE;
+    BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+    if (enable)
+        w->style &= ~WS_DISABLED;
+    else
+        w->style |= WS_DISABLED;
+    if (wasDisabled != !enable) {
+        w->nonClientDirty = true;
+        invalidateAll(*w, true);
+        SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
+        if (!enable && GetFocus() && (GetFocus() == hwnd || IsChildOf(GetFocus(), hwnd)))
+            SetFocus(nullptr);
+    }
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    Window* w = find(hwnd);
+    return w && !(w->style & WS_DISABLED);
+}
+
+HWND GetParent(HWND hwnd) {
+    Window* w = find(hwnd);
+    if (!w)
+        return nullptr;
+    return isChild(*w) ? w->parent : w->owner;
+}
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+    Window* w = find(hwnd);
+    if (!w || !rect)
+        return FALSE;
+    RECT client = clientScreenRect(*w);
+    *rect = {0, 0, client.right - client.left, client.bottom - client.top};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+    Window* w = find(hwnd);
+    if (!w || !rect)
+        return FALSE;
+    *rect = windowScreenRect(*w);
+    return TRUE;
+}
+
+void ClientToScreen(HWND hwnd, LPPOINT point) {
+    Window* w = find(hwnd);
+    if (!w || !point)
+        return;
+    RECT client = clientScreenRect(*w);
+    point->x += client.left;
+    point->y += client.top;
+}
+
+void ScreenToClient(HWND hwnd, LPPOINT point) {
+    Window* w = find(hwnd);
+    if (!w || !point)
+        return;
+    RECT client = clientScreenRect(*w);
+    point->x -= client.left;
+    point->y -= client.top;
+}
+
+BOOL SetWindowText(HWND hwnd, LPCSTR text) {
+    return find(hwnd) ? BOOL(SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)))
+                      : FALSE;
+}
+
+int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
+    return find(hwnd) ? int(SendMessage(hwnd, WM_GETTEXT, WPARAM(std::max(size, 0)),
+                                        reinterpret_cast<LPARAM>(buffer)))
+                      : 0;
+}
+
+int GetWindowTextLength(HWND hwnd) {
+    return find(hwnd) ? int(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0)) : 0;
+}
+
+int GetDlgCtrlID(HWND hwnd) {
+    Window* w = find(hwnd);
+    return w ? w->id : 0;
+}
+
+HWND GetActiveWindow() {
+    return find(activeWindow) ? activeWindow : nullptr;
+}
