@@ -229,7 +229,11 @@ void WriteFolderlyLine(std::string_view name, std::string_view extension, std::s
     FixedText<83> upperName, upperExtension;
     ChangeCase(upperName, name, dos::foldCase);
     ChangeCase(upperExtension, extension, dos::foldCase);
-    FixedText<83> cutNote = CutNote(note, kFolderlyNoteWidth);
+    // The FOLDERLY file is DOS text: a CR, LF or Ctrl-Z in a note would break its lines,
+    // so control bytes are written as blanks.
+    FixedText<83> cutNote;
+    for (char c : CutNote(note, kFolderlyNoteWidth))
+        cutNote.append(static_cast<unsigned char>(c) < ' ' ? ' ' : c);
     if (!folderlyOut.printf("%-8.8s %-3.3s %-26.26s  %-*.*s\n", upperName.c_str(),
                             upperExtension.c_str(), FixedText<27>(field).c_str(),
                             kFolderlyNoteWidth, kFolderlyNoteWidth, cutNote.c_str()))
