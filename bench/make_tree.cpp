@@ -58,7 +58,7 @@ unsigned long mix(unsigned long x) {
 
 const char* const kDirStems[] = {"PROJ", "SRC", "DOCS", "WORK", "TEMP", "LIB",  "BIN",
                                  "DATA", "MAIL", "GAME", "UTIL", "ARCH", "BACK", "TEXT"};
-const char* const kFileStems[] = {"FILE", "NOTE", "RPT", "DATA", "IMG", "LTR", "SHEET", "X"};
+const char* const kFileStems[] = {"FILE", "NOTE", "RPT", "DATA", "IMG", "LTR", "SHT", "X"};
 const char* const kExtensions[] = {"TXT", "DOC", "C", "H", "EXE", "BAT", "", "WK1", "PCX", "BAK"};
 
 std::string digits(unsigned long value, size_t width) {
@@ -214,6 +214,10 @@ int main(int argc, char** argv) {
     long both = parseCount(argv[3], "BOTH");
     long one = parseCount(argv[4], "ONE");
     long entries = parseCount(argv[5], "ENTRIES");
+    if (entries > 7999) {
+        std::fprintf(stderr, "make_tree: ENTRIES is at most 7999, for names of 8.3\n");
+        return 2;
+    }
     if (both + one > dirs) {
         std::fprintf(stderr, "make_tree: BOTH + ONE (%ld) is more than DIRS (%ld)\n", both + one, dirs);
         return 2;

@@ -74,7 +74,9 @@ void armFault(const Fault& fault) {
     armed.push_back({fault, fault.nth});
 }
 
-void setOpenTrace(OpenTrace trace) { openTrace = trace; }
+void setOpenTrace(OpenTrace trace) {
+    openTrace = trace;
+}
 
 void clearFaults() {
     armed.clear();

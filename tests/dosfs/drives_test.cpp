@@ -34,16 +34,16 @@ TEST_F(Drives, ResolvesPathsAsDosDoes) {
         {"C:\\sub\\file.TXT", true, "Sub/File.txt", true},
         {"c:/SUB/FILE.txt", true, "Sub/File.txt", true},
         {"\\Sub\\..\\..\\..\\README", true, "README", true}, // ".." of a root stays there
-        {"README.", true, "README", true},                    // a trailing dot is no part of the name
+        {"README.", true, "README", true}, // a trailing dot is no part of the name
         {"sub\\.\\deeper", true, "Sub/Deeper", true},
-        {"abc", true, "abc", true},                           // an exact match wins
-        {"Abc", true, "ABC", true},                           // else the first in byte order
-        {"Sub\\new.txt", true, "Sub/new.txt", false},         // a new name keeps its spelling
-        {".hidden", true, ".hidden", false},                  // hidden names are never matched by case
+        {"abc", true, "abc", true},                   // an exact match wins
+        {"Abc", true, "ABC", true},                   // else the first in byte order
+        {"Sub\\new.txt", true, "Sub/new.txt", false}, // a new name keeps its spelling
+        {".hidden", true, ".hidden", false},          // hidden names are never matched by case
         {"missing\\x.txt", false, "", false},
-        {"README\\x", false, "", false},                      // a file is no directory
+        {"README\\x", false, "", false}, // a file is no directory
         {"*.txt", false, "", false},
-        {"Q:\\", false, "", false},                           // an unmapped drive
+        {"Q:\\", false, "", false}, // an unmapped drive
         {"D:\\x", true, "D:X", true},
     };
     for (const Case& c : cases) {
@@ -53,7 +53,8 @@ TEST_F(Drives, ResolvesPathsAsDosDoes) {
         if (!ok)
             continue;
         std::string host = c.host;
-        std::string expected = host.rfind("D:", 0) == 0 ? drive.rootD() + "/" + host.substr(2) : drive.path(host);
+        std::string expected =
+            host.rfind("D:", 0) == 0 ? drive.rootD() + "/" + host.substr(2) : drive.path(host);
         EXPECT_EQ(resolved.host, expected) << c.path;
         EXPECT_EQ(resolved.exists, c.exists) << c.path;
     }

@@ -87,7 +87,8 @@ TEST_F(Replacing, AFailureRollsBackEveryFileOfTheSet) {
         EXPECT_EQ(drive.readFile("b.dat"), "old b") << c.what;
         EXPECT_EQ(drive.readFile("a.new"), "new a") << c.what;
         EXPECT_EQ(drive.readFile("b.new"), "new b") << c.what;
-        EXPECT_EQ(namesIn(drive.root()), (std::vector<std::string>{"A.DAT", "a.new", "b.dat", "b.new"}))
+        EXPECT_EQ(namesIn(drive.root()),
+                  (std::vector<std::string>{"A.DAT", "a.new", "b.dat", "b.new"}))
             << c.what;
     }
 }

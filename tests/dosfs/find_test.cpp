@@ -4,9 +4,9 @@
 #include "temp_drive.h"
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -45,7 +45,8 @@ TEST_F(Find, ShowsWhatTheViewShowsInByteOrder) {
     EXPECT_EQ(search("C:\\dir\\*.*", 0),
               (std::vector<std::string>{"A.txt", "Zed", "b.txt", "filelink", "ro"}));
     EXPECT_EQ(search("C:\\dir\\*.*", dos::FA_DIREC),
-              (std::vector<std::string>{"./", "../", "A.txt", "Zed", "b.txt", "filelink", "link/", "ro", "sub/"}));
+              (std::vector<std::string>{"./", "../", "A.txt", "Zed", "b.txt", "filelink", "link/",
+                                        "ro", "sub/"}));
     EXPECT_EQ(search("C:\\dir\\*.TXT", 0), (std::vector<std::string>{"A.txt", "b.txt"}));
     // A root has no "." and "..".
     EXPECT_EQ(search("C:\\*.*", dos::FA_DIREC), (std::vector<std::string>{"dir/", "other/"}));
@@ -66,7 +67,8 @@ TEST_F(Find, GivesDosAttributesSizesAndWhatAWalkMayEnter) {
     };
     dos::ffblk block;
     std::map<std::string, dos::ffblk> found;
-    for (int done = dos::findfirst("C:\\dir\\*.*", block, dos::FA_DIREC); done == 0; done = dos::findnext(block))
+    for (int done = dos::findfirst("C:\\dir\\*.*", block, dos::FA_DIREC); done == 0;
+         done = dos::findnext(block))
         found[block.ff_name] = block;
     for (const Expected& e : expected) {
         ASSERT_TRUE(found.count(e.name)) << e.name;

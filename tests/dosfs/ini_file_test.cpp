@@ -30,8 +30,7 @@ TEST(IniFile, SettingAKeyKeepsEveryOtherLine) {
         const char* value;
         const char* expected;
     } cases[] = {
-        {"options", "SIZE", "0",
-         "; a comment\n[Options]\nSize=0\nfont=0\n\n[Other]\nsize=9\n"},
+        {"options", "SIZE", "0", "; a comment\n[Options]\nSize=0\nfont=0\n\n[Other]\nsize=9\n"},
         {"Options", "extra", "x",
          "; a comment\n[Options]\nSize = 1\nfont=0\nextra=x\n\n[Other]\nsize=9\n"},
         {"new", "k", "v",

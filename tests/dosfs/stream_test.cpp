@@ -32,9 +32,13 @@ std::string readAll(const char* dosPath, const char* mode) {
 
 TEST(Stream, TextModeDropsCrAndEndsAtCtrlZ) {
     TempDrive drive;
-    drive.writeFile("t.txt", std::string("one\r\ntwo\r\r\n\x1a" "after", 15));
+    drive.writeFile("t.txt", std::string("one\r\ntwo\r\r\n\x1a"
+                                         "after",
+                                         15));
     EXPECT_EQ(readAll("t.txt", "rt"), "one\ntwo\n");
-    EXPECT_EQ(readAll("T.TXT", "rb"), std::string("one\r\ntwo\r\r\n\x1a" "after", 15));
+    EXPECT_EQ(readAll("T.TXT", "rb"), std::string("one\r\ntwo\r\r\n\x1a"
+                                                  "after",
+                                                  15));
 
     dos::Stream in;
     ASSERT_TRUE(in.open("t.txt", "rt"));
@@ -108,8 +112,8 @@ TEST(Stream, ReplacingKeepsTheOldFileUntilEverythingSucceeded) {
 TEST(Stream, ReplacingPutsTheFileInPlaceWithItsPermissions) {
     TempDrive drive;
     drive.writeFile("Notes.dat", "old");
-    fs::permissions(drive.path("Notes.dat"), fs::perms::owner_read | fs::perms::owner_write |
-                                                 fs::perms::group_read);
+    fs::permissions(drive.path("Notes.dat"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     dos::Stream out;
     ASSERT_TRUE(out.openReplacing("notes.dat", true));
     ASSERT_TRUE(out.puts("line\n"));
@@ -141,8 +145,13 @@ TEST(Stream, FaultsAreReadFromTheEnvironment) {
     struct Case {
         const char* text;
         bool ok;
-    } cases[] = {{"write:2:ENOSPC,rename:1:EIO", true}, {"write:1:short", true}, {"", true},
-                 {"write:0:EIO", false}, {"bogus:1:EIO", false}, {"write:1", false}, {"write:x:EIO", false}};
+    } cases[] = {{"write:2:ENOSPC,rename:1:EIO", true},
+                 {"write:1:short", true},
+                 {"", true},
+                 {"write:0:EIO", false},
+                 {"bogus:1:EIO", false},
+                 {"write:1", false},
+                 {"write:x:EIO", false}};
     for (const Case& c : cases) {
         setenv("QUILLMAR_FAULTS", c.text, 1);
         std::string error;

@@ -19,12 +19,14 @@ std::vector<std::string> namesIn(const std::string& dir) {
 // touches the disk. Streams reach the disk in this order: the new note file is written,
 // synced and closed (close 2), then the new FOLDERLY file (close 4); renames follow.
 TEST_F(MergatorTest, AFailureInAnyPhaseLeavesBothFilesAsTheyWere) {
-    const std::string note = notePair("a.txt", "quill") + notePair("c.txt", "") + notePair("[..]", "");
-    const std::string folderly = folderlyLine("A", "TXT", "") + folderlyLine("B", "TXT", "folderly");
+    const std::string note =
+        notePair("a.txt", "quill") + notePair("c.txt", "") + notePair("[..]", "");
+    const std::string folderly =
+        folderlyLine("A", "TXT", "") + folderlyLine("B", "TXT", "folderly");
     const char* faults[] = {
-        "write:1:ENOSPC", "write:2:ENOSPC", "write:1:short", "write:2:short", "fsync:1:EIO",
-        "fsync:2:EIO",    "close:2:EIO",    "close:4:EIO",   "rename:1:EIO",  "rename:2:EIO",
-        "link:1:EIO",     "link:2:EIO",
+        "write:1:ENOSPC", "write:2:ENOSPC", "write:1:short", "write:2:short",
+        "fsync:1:EIO",    "fsync:2:EIO",    "close:2:EIO",   "close:4:EIO",
+        "rename:1:EIO",   "rename:2:EIO",   "link:1:EIO",    "link:2:EIO",
     };
     for (const char* fault : faults) {
         fs::remove_all(drive.path("PROJECTS"));

@@ -14,7 +14,7 @@ TEST(Rules, CompareEntriesOrdersNamesBeforeExtensions) {
         {"A", "Y", "A-", "X", -1},
         {"A", "B", "A", "A", 1},
         {"readme", "", "README", "", 0},
-        {"[..]", "", "ZZZ", "", 1},  // directory records come after letters and digits
+        {"[..]", "", "ZZZ", "", 1}, // directory records come after letters and digits
         {"[..]", "", "_A", "", -1},
     };
     for (const Case& c : cases) {
@@ -29,10 +29,11 @@ TEST(Rules, FolderlyFileNameComesFromTheLastComponent) {
         const char* directory;
         const char* base;
     } cases[] = {
-        {"C:\\PROJECTS", "fold-PRO"}, {"C:\\WORK\\AB\\", "fold-AB-"}, {"C:\\", "fold----"},
-        {"C:", "fold----"},           {"C:SUB", "fold-SUB"},          {"WORK\\SUB", "fold-SUB"},
-        {"SUB", "fold-SUB"},          {"C:\\WORK\\LETTERS", "fold-LET"}, {"C:\\A.B", "fold-A.B"},
-        {"", "fold----"},
+        {"C:\\PROJECTS", "fold-PRO"}, {"C:\\WORK\\AB\\", "fold-AB-"},
+        {"C:\\", "fold----"},         {"C:", "fold----"},
+        {"C:SUB", "fold-SUB"},        {"WORK\\SUB", "fold-SUB"},
+        {"SUB", "fold-SUB"},          {"C:\\WORK\\LETTERS", "fold-LET"},
+        {"C:\\A.B", "fold-A.B"},      {"", "fold----"},
     };
     for (const Case& c : cases) {
         char base[9];
@@ -46,8 +47,8 @@ TEST(Rules, OnlyEightDotThreeNamesFitTheFolderlyColumns) {
         const char *name, *extension;
         bool fits;
     } cases[] = {
-        {"README", "", true},      {"ABCDEFGH", "TXT", true}, {"ABCDEFGHI", "TXT", false},
-        {"NOTES", "HTML", false},  {"ARCHIVE", "TAR.GZ", false}, {"", "TXT", false},
+        {"README", "", true},     {"ABCDEFGH", "TXT", true},    {"ABCDEFGHI", "TXT", false},
+        {"NOTES", "HTML", false}, {"ARCHIVE", "TAR.GZ", false}, {"", "TXT", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FitsFolderlyColumns(c.name, c.extension), c.fits) << c.name << "." << c.extension;

@@ -10,7 +10,9 @@ namespace {
 using std::nullopt;
 using Bytes = std::optional<std::string>;
 
-std::string blanks(size_t n) { return std::string(n, ' '); }
+std::string blanks(size_t n) {
+    return std::string(n, ' ');
+}
 
 const std::string kFifty = "12345678901234567890123456789012345678901234567890";
 
@@ -23,7 +25,8 @@ struct SyncCase {
 };
 
 std::vector<SyncCase> syncCases() {
-    std::string readmeNote = notePair("readme", "first note") + notePair("notes.txt", "second note");
+    std::string readmeNote =
+        notePair("readme", "first note") + notePair("notes.txt", "second note");
     return {
         {"only a FOLDERLY file: a note file is made from it, ending in [..]", nullopt,
          folderlyLine("README", "", "first note") + folderlyLine("NOTES", "TXT", "second note"),
@@ -39,27 +42,28 @@ std::vector<SyncCase> syncCases() {
         {"a long note is cut to 38 in the FOLDERLY line and kept whole in the note file",
          notePair("a.txt", kFifty), folderlyLine("A", "TXT", ""), notePair("a.txt", kFifty),
          folderlyLine("A", "TXT", kFifty.substr(0, 38))},
-        {"two different notes: each file keeps its own",
-         notePair("a.txt", "quill note"), folderlyLine("A", "TXT", "folderly note"),
-         notePair("a.txt", "quill note"), folderlyLine("A", "TXT", "folderly note")},
+        {"two different notes: each file keeps its own", notePair("a.txt", "quill note"),
+         folderlyLine("A", "TXT", "folderly note"), notePair("a.txt", "quill note"),
+         folderlyLine("A", "TXT", "folderly note")},
         {"an empty note takes the other side's",
          notePair("a.txt", "") + notePair("b.txt", "from quill"),
          folderlyLine("A", "TXT", "from folderly") + folderlyLine("B", "TXT", ""),
          notePair("a.txt", "from folderly") + notePair("b.txt", "from quill"),
          folderlyLine("A", "TXT", "from folderly") + folderlyLine("B", "TXT", "from quill")},
         {"names match without case; FOLDERLY is written upper, the note file lower",
-         notePair("README.TXT", "q"), folderlyLine("readme", "txt", "f"), notePair("readme.txt", "q"),
-         folderlyLine("README", "TXT", "f")},
+         notePair("README.TXT", "q"), folderlyLine("readme", "txt", "f"),
+         notePair("readme.txt", "q"), folderlyLine("README", "TXT", "f")},
         {"entries of one side only are added at their place in merge order",
-         notePair("a.txt", "A") + notePair("c.txt", "C") + notePair("[..]", "") + notePair("[src]", "s"),
+         notePair("a.txt", "A") + notePair("c.txt", "C") + notePair("[..]", "") +
+             notePair("[src]", "s"),
          folderlyLine("B", "TXT", "B") + folderlyLine("D", "", "D"),
-         notePair("a.txt", "A") + notePair("b.txt", "B") + notePair("c.txt", "C") + notePair("d", "D") +
-             notePair("[..]", "") + notePair("[src]", "s"),
-         folderlyLine("A", "TXT", "A") + folderlyLine("B", "TXT", "B") + folderlyLine("C", "TXT", "C") +
-             folderlyLine("D", "", "D")},
-        {"the FOLDERLY program's own field is carried through",
-         notePair("a.txt", "x"), folderlyLine("A", "TXT", "", "12-03-91 10:00  4711 bytes"),
-         notePair("a.txt", "x"), folderlyLine("A", "TXT", "x", "12-03-91 10:00  4711 bytes")},
+         notePair("a.txt", "A") + notePair("b.txt", "B") + notePair("c.txt", "C") +
+             notePair("d", "D") + notePair("[..]", "") + notePair("[src]", "s"),
+         folderlyLine("A", "TXT", "A") + folderlyLine("B", "TXT", "B") +
+             folderlyLine("C", "TXT", "C") + folderlyLine("D", "", "D")},
+        {"the FOLDERLY program's own field is carried through", notePair("a.txt", "x"),
+         folderlyLine("A", "TXT", "", "12-03-91 10:00  4711 bytes"), notePair("a.txt", "x"),
+         folderlyLine("A", "TXT", "x", "12-03-91 10:00  4711 bytes")},
         {"a last line without line end is merged like the others", notePair("a.txt", ""),
          folderlyLine("A", "TXT", "one") + "B        TXT " + blanks(26) + "  two",
          notePair("a.txt", "one") + notePair("b.txt", "two"),
@@ -68,7 +72,8 @@ std::vector<SyncCase> syncCases() {
          folderlyLine("A", "TXT", "one") + "\x1a" + folderlyLine("B", "TXT", "lost"),
          notePair("a.txt", "one"), folderlyLine("A", "TXT", "one")},
         {"a line with a blank name field loses none of the lines after it", notePair("a.txt", ""),
-         folderlyLine("A", "TXT", "one") + "\r\n" + folderlyLine("", "", "") + folderlyLine("B", "TXT", "two"),
+         folderlyLine("A", "TXT", "one") + "\r\n" + folderlyLine("", "", "") +
+             folderlyLine("B", "TXT", "two"),
          notePair("a.txt", "one") + notePair("b.txt", "two"),
          folderlyLine("A", "TXT", "one") + folderlyLine("B", "TXT", "two")},
         {"notes are bytes: CR and Ctrl-Z inside a note change nothing after it, and reach the "
@@ -125,8 +130,8 @@ TEST_F(MergatorTest, SynchronisesOneDirectory) {
 TEST_F(MergatorTest, FindsTheFilesWhereverTheDirectoryIsNamed) {
     struct Case {
         const char* argument;
-        const char* where;      // host directory mergator runs in
-        const char* directory;  // host directory that holds the files
+        const char* where;     // host directory mergator runs in
+        const char* directory; // host directory that holds the files
         const char* folderly;
     } cases[] = {
         {"C:\\", "", "", "fold----.dat"},
@@ -144,9 +149,12 @@ TEST_F(MergatorTest, FindsTheFilesWhereverTheDirectoryIsNamed) {
         std::string dir = c.directory[0] ? std::string(c.directory) + "/" : "";
         drive.writeFile(dir + "quillmar.dat", notePair("a.txt", "hello"));
 
-        ProgramResult result = run(c.argument[0] ? std::vector<std::string>{c.argument} : std::vector<std::string>{}, c.where);
+        ProgramResult result =
+            run(c.argument[0] ? std::vector<std::string>{c.argument} : std::vector<std::string>{},
+                c.where);
         EXPECT_EQ(result.exitCode, 0) << c.argument << result.err;
-        EXPECT_EQ(drive.readFile(dir + c.folderly), folderlyLine("A", "TXT", "hello")) << c.argument;
+        EXPECT_EQ(drive.readFile(dir + c.folderly), folderlyLine("A", "TXT", "hello"))
+            << c.argument;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,14 +24,16 @@ void recordVisit(const std::string& path, int flags) {
     const std::string name = "/quillmar.dat";
     if ((flags & O_ACCMODE) == O_RDONLY && path.size() >= name.size() &&
         path.compare(path.size() - name.size(), name.size(), name) == 0)
-        visits.push_back(path.substr(traceRoot.size(), path.size() - traceRoot.size() - name.size()));
+        visits.push_back(
+            path.substr(traceRoot.size(), path.size() - traceRoot.size() - name.size()));
 }
 
 TEST_F(MergatorTest, WalksDepthFirstTheLastFoundFirst) {
     for (const char* dir : {"", "A", "B", "A/A1", "A/.git", "B/B1"})
-        drive.writeFile(std::string(dir) + (dir[0] ? "/" : "") + "quillmar.dat", notePair("a.txt", ""));
+        drive.writeFile(std::string(dir) + (dir[0] ? "/" : "") + "quillmar.dat",
+                        notePair("a.txt", ""));
     fs::create_directory_symlink(drive.path("A"), drive.path("B/link")); // never walked into
-    drive.makeDirectory("B/with blank");                                // not in the view
+    drive.makeDirectory("B/with blank");                                 // not in the view
 
     ResetMergatorState();
     walkAll = true;
@@ -44,6 +47,19 @@ TEST_F(MergatorTest, WalksDepthFirstTheLastFoundFirst) {
     EXPECT_EQ(visits, (std::vector<std::string>{"", "/B", "/B/B1", "/A", "/A/A1"}));
     EXPECT_EQ(syncCount, 5);
     EXPECT_EQ(failureCount + dirFailed, 0);
+}
+
+TEST_F(MergatorTest, NeverWalksOntoAnotherFileSystem) {
+    drive.writeFile("A/quillmar.dat", notePair("a.txt", ""));
+    drive.makeDirectory("MNT");
+    if (mount("tmpfs", drive.path("MNT").c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "this machine cannot mount a small tmpfs";
+    writeHostFile(drive.path("MNT/quillmar.dat"), notePair("a.txt", ""));
+    ProgramResult result = run({"/S"});
+    bool entered = drive.exists("MNT/fold-MNT.dat");
+    umount(drive.path("MNT").c_str());
+    EXPECT_EQ(result.out, "1 directory synchronized.\n");
+    EXPECT_FALSE(entered);
 }
 
 TEST_F(MergatorTest, ClampsTheExitCodeSoManyFailuresNeverReadAsSuccess) {
@@ -103,7 +119,8 @@ TEST_F(MergatorTest, EscOnTheKeyboardStopsTheWalk) {
 
     ProgramResult stopped = runOnTerminal(drive.root(), {"/S"}, "\x1b");
     EXPECT_GE(stopped.exitCode, 1);
-    EXPECT_NE(stopped.out.find("Some files may not have been updated"), std::string::npos) << stopped.out;
+    EXPECT_NE(stopped.out.find("Some files may not have been updated"), std::string::npos)
+        << stopped.out;
     EXPECT_NE(stopped.out.find("0 directories synchronized."), std::string::npos) << stopped.out;
     EXPECT_FALSE(drive.exists("A/fold-A--.dat"));
 

@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& directory, const std::vector<std::string>& environment) {
+                         const std::string& directory,
+                         const std::vector<std::string>& environment) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
         return {};

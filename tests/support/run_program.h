@@ -13,4 +13,5 @@ struct ProgramResult {
 // Runs `program` with `args` in `directory`, with extra environment entries
 // ("NAME=value") added to the test's own, standard input from /dev/null.
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& directory, const std::vector<std::string>& environment = {});
+                         const std::string& directory,
+                         const std::vector<std::string>& environment = {});

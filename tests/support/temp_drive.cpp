@@ -60,13 +60,19 @@ std::string TempDrive::path(std::string_view relative) const {
     return relative.empty() ? m_root : m_root + "/" + std::string(relative);
 }
 
-void TempDrive::makeDirectory(std::string_view relative) const { fs::create_directories(path(relative)); }
+void TempDrive::makeDirectory(std::string_view relative) const {
+    fs::create_directories(path(relative));
+}
 
 void TempDrive::writeFile(std::string_view relative, std::string_view bytes) const {
     fs::create_directories(fs::path(path(relative)).parent_path());
     writeHostFile(path(relative), bytes);
 }
 
-std::string TempDrive::readFile(std::string_view relative) const { return readHostFile(path(relative)); }
+std::string TempDrive::readFile(std::string_view relative) const {
+    return readHostFile(path(relative));
+}
 
-bool TempDrive::exists(std::string_view relative) const { return fs::exists(path(relative)); }
+bool TempDrive::exists(std::string_view relative) const {
+    return fs::exists(path(relative));
+}

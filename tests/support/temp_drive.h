@@ -14,8 +14,8 @@ class TempDrive {
     TempDrive(const TempDrive&) = delete;
     TempDrive& operator=(const TempDrive&) = delete;
 
-    const std::string& root() const { return m_root; }      // host directory of C:
-    const std::string& rootD() const { return m_rootD; }    // host directory of D:
+    const std::string& root() const { return m_root; }   // host directory of C:
+    const std::string& rootD() const { return m_rootD; } // host directory of D:
     const std::string& configHome() const { return m_configHome; }
 
     // Host path of a name below C: ("a/b.txt").
