@@ -11,14 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> namesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(Files, DeleteAndRenameResolveNamesLikeOpen) {
     TempDrive drive;
     drive.writeFile("OLD.TXT", "a");

@@ -7,14 +7,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> namesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A directory where both files exist and both are rewritten: every phase of the work
 // touches the disk. Streams reach the disk in this order: the new note file is written,
 // synced and closed (close 2), then the new FOLDERLY file (close 4); renames follow.

@@ -111,11 +111,9 @@ TEST_F(MergatorTest, SynchronisesOneDirectory) {
         EXPECT_EQ(result.err, c.err) << c.what;
         EXPECT_EQ(drive.readFile("PROJECTS/quillmar.dat"), *c.noteOut) << c.what;
         EXPECT_EQ(drive.readFile("PROJECTS/fold-PRO.dat"), *c.folderlyOut) << c.what;
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(drive.path("PROJECTS")))
-            names.push_back(entry.path().filename());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"fold-PRO.dat", "quillmar.dat"})) << c.what;
+        EXPECT_EQ(namesIn(drive.path("PROJECTS")),
+                  (std::vector<std::string>{"fold-PRO.dat", "quillmar.dat"}))
+            << c.what;
 
         if (!c.settled)
             continue;
@@ -164,11 +162,8 @@ TEST_F(MergatorTest, ReplacesFilesUnderTheSpellingTheyHave) {
     drive.writeFile("PROJECTS/FOLD-PRO.DAT", folderlyLine("A", "TXT", "note"));
     ProgramResult result = run({"c:\\projects"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(drive.path("PROJECTS")))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"FOLD-PRO.DAT", "QUILLMAR.DAT"}));
+    EXPECT_EQ(namesIn(drive.path("PROJECTS")),
+              (std::vector<std::string>{"FOLD-PRO.DAT", "QUILLMAR.DAT"}));
     EXPECT_EQ(drive.readFile("PROJECTS/QUILLMAR.DAT"), notePair("a.txt", "note"));
 }
 

@@ -3,6 +3,7 @@
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,14 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string readHostFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

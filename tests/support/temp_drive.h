@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TempDrive {
   public:
@@ -31,5 +32,7 @@ class TempDrive {
     std::string m_base, m_root, m_rootD, m_configHome, m_savedCwd;
 };
 
+// The names in a host directory, sorted.
+std::vector<std::string> namesIn(const std::string& hostDir);
 std::string readHostFile(const std::string& path);
 void writeHostFile(const std::string& path, std::string_view bytes);
