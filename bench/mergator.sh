@@ -76,7 +76,7 @@ run_mergator() {
     local expected=$1 label=$2 start end rc=0
     start=$(now)
     (cd "$run" && XDG_CONFIG_HOME="$work/config" /usr/bin/time -f '%e %M' -o "$work/time.txt" \
-        "$mergator" 'C:\' /S >"$work/out.txt" 2>"$work/err.txt") || rc=$?
+        "$mergator" "C:\\" /S >"$work/out.txt" 2>"$work/err.txt") || rc=$?
     end=$(now)
     run_seconds=$(elapsed "$start" "$end")
     run_kib=$(awk 'END { print $2 }' "$work/time.txt")
