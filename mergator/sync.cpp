@@ -1,6 +1,7 @@
 #include "mergator/sync.h"
 
 #include "common/fixed_text.h"
+#include "common/utf8.h"
 #include "dosfs/drives.h"
 #include "dosfs/files.h"
 #include "dosfs/names.h"
@@ -194,36 +195,6 @@ void ChangeCase(FixedText<N>& out, std::string_view text, char (*change)(char)) 
         out.append(change(c));
 }
 
-bool IsUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80         ? 1
-                        : (lead >> 5) == 6  ? 2
-                        : (lead >> 4) == 14 ? 3
-                        : (lead >> 3) == 30 ? 4
-                                            : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
-// The first `width` bytes of a note, never ending inside a character of a UTF-8 note
-// (the notes of an old code page are cut where they stand).
-std::string_view CutNote(std::string_view note, size_t width) {
-    if (note.size() <= width)
-        return note;
-    size_t cut = width;
-    if (IsUtf8(note))
-        while (cut > 0 && (static_cast<unsigned char>(note[cut]) & 0xC0) == 0x80)
-            --cut;
-    return note.substr(0, cut);
-}
-
 void WriteFolderlyLine(std::string_view name, std::string_view extension, std::string_view field,
                        std::string_view note) {
     FixedText<83> upperName, upperExtension;
@@ -232,7 +203,7 @@ void WriteFolderlyLine(std::string_view name, std::string_view extension, std::s
     // The FOLDERLY file is DOS text: a CR, LF or Ctrl-Z in a note would break its lines,
     // so control bytes are written as blanks.
     FixedText<83> cutNote;
-    for (char c : CutNote(note, kFolderlyNoteWidth))
+    for (char c : cutText(note, kFolderlyNoteWidth))
         cutNote.append(static_cast<unsigned char>(c) < ' ' ? ' ' : c);
     if (!folderlyOut.printf("%-8.8s %-3.3s %-26.26s  %-*.*s\n", upperName.c_str(),
                             upperExtension.c_str(), FixedText<27>(field).c_str(),
