@@ -36,14 +36,6 @@ int keptOutOfFolderly = 0;
 
 constexpr int kFolderlyNoteWidth = 38;
 
-bool PathFits(std::string_view path) {
-    if (decltype(targetDir)::fits(path))
-        return true;
-    std::fprintf(stderr, "Path too long (more than %zu characters): %.*s\n",
-                 decltype(targetDir)::capacity, static_cast<int>(path.size()), path.data());
-    return false;
-}
-
 void JoinDirectory(FixedText<94>& name) {
     FixedText<94> full = targetDir.view();
     if (full.back() != '\\')
@@ -66,13 +58,11 @@ void CloseAll() {
 
 OpenResult OpenFileSet() {
     if (targetDir.empty()) {
-        std::string cwd = dos::getcwd();
-        if (!PathFits(cwd)) {
+        if (!SetTargetDir(dos::getcwd())) {
             failureCount += dirFailed;
             dirFailed = 1;
             return OpenResult::Skip;
         }
-        targetDir = cwd;
     }
     char base[9];
     FolderlyBaseName(targetDir, base);
@@ -360,6 +350,16 @@ void SyncDirectory() {
         std::fprintf(stderr,
                      "%d name%s too long for the FOLDERLY file kept in the QUILLMAR file only.\n",
                      keptOutOfFolderly, keptOutOfFolderly == 1 ? "" : "s");
+}
+
+bool SetTargetDir(std::string_view path) {
+    if (!decltype(targetDir)::fits(path)) {
+        std::fprintf(stderr, "Path too long (more than %zu characters): %.*s\n",
+                     decltype(targetDir)::capacity, static_cast<int>(path.size()), path.data());
+        return false;
+    }
+    targetDir = path;
+    return true;
 }
 
 void ResetMergatorState() {
