@@ -14,5 +14,8 @@ inline int failureCount = 0;
 // Directories in which at least one of the two files existed.
 inline int syncCount = 0;
 
+// Puts a path into targetDir, or says on standard error that it is too long for it.
+[[nodiscard]] bool SetTargetDir(std::string_view path);
+
 // Clears the state, so a test can run the program more than once in one process.
 void ResetMergatorState();

@@ -1,6 +1,7 @@
 #include "mergator/sync.h"
 
 #include "common/fixed_text.h"
+#include "common/utf8.h"
 #include "dosfs/drives.h"
 #include "dosfs/files.h"
 #include "dosfs/names.h"
@@ -35,14 +36,6 @@ int keptOutOfFolderly = 0;
 
 constexpr int kFolderlyNoteWidth = 38;
 
-bool PathFits(std::string_view path) {
-    if (decltype(targetDir)::fits(path))
-        return true;
-    std::fprintf(stderr, "Path too long (more than %zu characters): %.*s\n",
-                 decltype(targetDir)::capacity, static_cast<int>(path.size()), path.data());
-    return false;
-}
-
 void JoinDirectory(FixedText<94>& name) {
     FixedText<94> full = targetDir.view();
     if (full.back() != '\\')
@@ -65,13 +58,11 @@ void CloseAll() {
 
 OpenResult OpenFileSet() {
     if (targetDir.empty()) {
-        std::string cwd = dos::getcwd();
-        if (!PathFits(cwd)) {
+        if (!SetTargetDir(dos::getcwd())) {
             failureCount += dirFailed;
             dirFailed = 1;
             return OpenResult::Skip;
         }
-        targetDir = cwd;
     }
     char base[9];
     FolderlyBaseName(targetDir, base);
@@ -194,42 +185,16 @@ void ChangeCase(FixedText<N>& out, std::string_view text, char (*change)(char)) 
         out.append(change(c));
 }
 
-bool IsUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80         ? 1
-                        : (lead >> 5) == 6  ? 2
-                        : (lead >> 4) == 14 ? 3
-                        : (lead >> 3) == 30 ? 4
-                                            : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
-// The first `width` bytes of a note, never ending inside a character of a UTF-8 note
-// (the notes of an old code page are cut where they stand).
-std::string_view CutNote(std::string_view note, size_t width) {
-    if (note.size() <= width)
-        return note;
-    size_t cut = width;
-    if (IsUtf8(note))
-        while (cut > 0 && (static_cast<unsigned char>(note[cut]) & 0xC0) == 0x80)
-            --cut;
-    return note.substr(0, cut);
-}
-
 void WriteFolderlyLine(std::string_view name, std::string_view extension, std::string_view field,
                        std::string_view note) {
     FixedText<83> upperName, upperExtension;
     ChangeCase(upperName, name, dos::foldCase);
     ChangeCase(upperExtension, extension, dos::foldCase);
-    FixedText<83> cutNote = CutNote(note, kFolderlyNoteWidth);
+    // The FOLDERLY file is DOS text: a CR, LF or Ctrl-Z in a note would break its lines,
+    // so control bytes are written as blanks.
+    FixedText<83> cutNote;
+    for (char c : cutText(note, kFolderlyNoteWidth))
+        cutNote.append(static_cast<unsigned char>(c) < ' ' ? ' ' : c);
     if (!folderlyOut.printf("%-8.8s %-3.3s %-26.26s  %-*.*s\n", upperName.c_str(),
                             upperExtension.c_str(), FixedText<27>(field).c_str(),
                             kFolderlyNoteWidth, kFolderlyNoteWidth, cutNote.c_str()))
@@ -385,6 +350,16 @@ void SyncDirectory() {
         std::fprintf(stderr,
                      "%d name%s too long for the FOLDERLY file kept in the QUILLMAR file only.\n",
                      keptOutOfFolderly, keptOutOfFolderly == 1 ? "" : "s");
+}
+
+bool SetTargetDir(std::string_view path) {
+    if (!decltype(targetDir)::fits(path)) {
+        std::fprintf(stderr, "Path too long (more than %zu characters): %.*s\n",
+                     decltype(targetDir)::capacity, static_cast<int>(path.size()), path.data());
+        return false;
+    }
+    targetDir = path;
+    return true;
 }
 
 void ResetMergatorState() {

@@ -37,21 +37,13 @@ bool ReadOption(const char* option) {
     return letter == 's' || letter == 'S';
 }
 
-void RefuseLongPath(const std::string& path) {
-    std::fprintf(stderr, "Path too long (more than %zu characters): %s\n",
-                 decltype(targetDir)::capacity, path.c_str());
-}
-
 // Puts a walked directory into targetDir; one too long for it counts as failed.
-bool SetTargetDir(const std::string& path) {
-    if (!decltype(targetDir)::fits(path)) {
-        RefuseLongPath(path);
-        failureCount += dirFailed;
-        dirFailed = 1;
-        return false;
-    }
-    targetDir = path;
-    return true;
+bool EnterWalkedDirectory() {
+    if (SetTargetDir(walkDir))
+        return true;
+    failureCount += dirFailed;
+    dirFailed = 1;
+    return false;
 }
 
 void PushDirectory(const std::string& name) {
@@ -108,11 +100,8 @@ void ParseArguments(int argc, char** argv) {
         walkAll = ReadOption(path.c_str() + option);
         path.erase(option);
     }
-    if (!decltype(targetDir)::fits(path)) {
-        RefuseLongPath(path);
+    if (!SetTargetDir(path))
         std::exit(1);
-    }
-    targetDir = path;
 }
 
 void WalkDrive() {
@@ -124,7 +113,7 @@ void WalkDrive() {
             dirFailed = 1;
             break;
         }
-        if (!SetTargetDir(walkDir))
+        if (!EnterWalkedDirectory())
             continue;
         SyncDirectory();
 

@@ -15,8 +15,13 @@ template <std::size_t N> class FixedText {
 
     FixedText() = default;
     FixedText(std::string_view text) { assign(text); }
+    FixedText(const char* text) { assign(text); }
 
     FixedText& operator=(std::string_view text) {
+        assign(text);
+        return *this;
+    }
+    FixedText& operator=(const char* text) {
         assign(text);
         return *this;
     }

@@ -281,18 +281,29 @@ bool resolve(std::string_view path, ResolvedPath& out) {
         names.emplace_back(name);
     }
 
-    // Names inherited from a current directory are host spellings already, so the
-    // exact match below finds them without reading any directory.
-    std::string host = drives[drive].root;
-    bool isDirectory = true;
-    for (size_t i = 0; i < names.size(); ++i) {
+    // Names are mostly spelled as the host spells them (those of a current directory
+    // always are), and an exact match wins: one stat of the whole path, or of its
+    // directory, then settles every name it covers without reading a directory.
+    const std::string& root = drives[drive].root;
+    bool isDirectory = false;
+    size_t exact = 0;
+    if (isFileOrDirectory(joinHost(root, names, names.size()), isDirectory))
+        exact = names.size();
+    else if (!names.empty() &&
+             isFileOrDirectory(joinHost(root, names, names.size() - 1), isDirectory) && isDirectory)
+        exact = names.size() - 1;
+    else if (names.empty())
+        return false; // the drive's root is gone
+    else
+        isDirectory = true;
+
+    out.drive = drive;
+    std::string host = joinHost(root, names, exact);
+    for (size_t i = exact; i < names.size(); ++i) {
         std::string spelling;
         if (!matchName(host, names[i], spelling, isDirectory)) {
             if (i + 1 < names.size())
                 return false;
-            out.exists = false;
-            out.isDirectory = false;
-            out.drive = drive;
             out.names = names;
             out.host = joinHost(host, {names[i]}, 1);
             return true;
@@ -302,14 +313,10 @@ bool resolve(std::string_view path, ResolvedPath& out) {
         names[i] = spelling;
         host = joinHost(host, {spelling}, 1);
     }
-    bool exists = true;
-    if (names.empty())
-        exists = isFileOrDirectory(host, isDirectory) && isDirectory;
-    out.drive = drive;
     out.names = std::move(names);
     out.host = host;
-    out.exists = exists;
-    out.isDirectory = exists && isDirectory;
+    out.exists = true;
+    out.isDirectory = isDirectory;
     return true;
 }
 

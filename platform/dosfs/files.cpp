@@ -3,6 +3,7 @@
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 
@@ -96,11 +97,18 @@ void Replacement::rollBack() {
 }
 
 void Replacement::finish() {
+    // One sync of a directory carries every rename done in it.
+    std::vector<std::string> synced;
     for (const Step& step : m_steps) {
-        hostio::syncDirectory(directoryOf(step.datHost));
+        std::string dir = directoryOf(step.datHost);
+        if (std::find(synced.begin(), synced.end(), dir) == synced.end()) {
+            hostio::syncDirectory(dir);
+            synced.push_back(dir);
+        }
+    }
+    for (const Step& step : m_steps)
         if (step.linked)
             hostio::unlink(step.oldHost);
-    }
     m_steps.clear();
 }
 

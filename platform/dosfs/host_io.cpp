@@ -16,6 +16,7 @@ struct Armed {
 };
 
 std::vector<Armed> armed;
+OpenTrace openTrace = nullptr;
 
 // Counts the call against every armed fault of its kind; true when one fires now.
 // A fired fault is spent. shortWrite tells the caller to transfer half its bytes.
@@ -73,6 +74,10 @@ void armFault(const Fault& fault) {
     armed.push_back({fault, fault.nth});
 }
 
+void setOpenTrace(OpenTrace trace) {
+    openTrace = trace;
+}
+
 void clearFaults() {
     armed.clear();
 }
@@ -117,6 +122,8 @@ bool armFaultsFromEnvironment(std::string* error) {
 }
 
 int open(const std::string& path, int flags, mode_t mode) {
+    if (openTrace)
+        openTrace(path, flags);
     if (fires(Op::Open))
         return -1;
     int fd;

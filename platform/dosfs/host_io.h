@@ -36,6 +36,11 @@ struct Fault {
 };
 
 void armFault(const Fault& fault);
+
+// Called with the path of every file or directory opened, before the open; for tests
+// that check which files a program touches and in what order. Null turns it off.
+using OpenTrace = void (*)(const std::string& path, int flags);
+void setOpenTrace(OpenTrace trace);
 void clearFaults();
 
 // Reads faults from QUILLMAR_FAULTS, a comma-separated list of op:nth:error,

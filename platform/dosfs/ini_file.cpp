@@ -124,7 +124,11 @@ void IniFile::set(std::string_view section, std::string_view key, std::string_vi
     std::string line = std::string(key) + "=" + std::string(value);
     long i = findKey(section, key);
     if (i >= 0) {
-        m_lines[static_cast<size_t>(i)].text = line;
+        // The key keeps the spelling it has in the file.
+        std::string& text = m_lines[static_cast<size_t>(i)].text;
+        std::string_view existing, old;
+        iniSplitKey(text, existing, old);
+        text = std::string(existing) + "=" + std::string(value);
         return;
     }
     // After the last non-blank line of the section, so a blank line before the next

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Texts are bytes: UTF-8 as typed today, or the code page of an old DOS or Windows file.
+
+inline bool isUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x06 ? 2
+                             : (lead >> 4) == 0x0E ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// The first `width` bytes of a text, never ending inside a character of a UTF-8 text;
+// the bytes of an old code page are each a character and are cut where they stand.
+inline std::string_view cutText(std::string_view text, std::size_t width) {
+    if (text.size() <= width)
+        return text;
+    std::size_t cut = width;
+    if (isUtf8(text))
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+    return text.substr(0, cut);
+}

@@ -1,0 +1,41 @@
+#include "notestore/entry_text.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+FixedText<15> DateTimeText(std::time_t lastWrite) {
+    // DOS's strftime gave "%c" as MM/DD/YY HH:MM:SS, of which the listing shows the
+    // first 14 characters; a C library of today needs the fields spelled out.
+    char text[27] = "";
+    std::tm local{};
+    if (localtime_r(&lastWrite, &local))
+        std::strftime(text, sizeof text, "%m/%d/%y %H:%M:%S", &local);
+    FixedText<15> dateTime = text;
+    dateTime.cut(14);
+    return dateTime;
+}
+
+ListingLine NameOnlyLine(std::string_view name) {
+    ListingLine line = name;
+    while (line.size() < 15)
+        line.append(' ');
+    return line;
+}
+
+ListingLine SizeTimeLine(std::string_view name, std::uint64_t size, std::string_view dateTime) {
+    char number[32];
+    std::snprintf(number, sizeof number, "\t%7" PRIu64 "\t", size);
+    ListingLine line = NameOnlyLine(name);
+    line.append(number);
+    line.append(dateTime);
+    return line;
+}
+
+FixedText<13> FolderlyFileName(std::string_view directory) {
+    char name[] = "FOLD----.DAT";
+    std::string_view component = directory.substr(directory.rfind('\\') + 1);
+    for (std::size_t i = 0; i < 3 && i < component.size(); ++i)
+        name[5 + i] = component[i];
+    return FixedText<13>(name);
+}

@@ -1,0 +1,81 @@
+#include "dosfs/find.h"
+
+#include "dosfs/drives.h"
+#include "temp_drive.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> search(const char* pattern, int attrib) {
+    std::vector<std::string> names;
+    dos::ffblk block;
+    for (int done = dos::findfirst(pattern, block, attrib); done == 0; done = dos::findnext(block))
+        names.push_back(block.ff_name + ((block.ff_attrib & dos::FA_DIREC) ? "/" : ""));
+    return names;
+}
+
+class Find : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"b.txt", "A.txt", "a.TXT", ".hidden", "with blank", "[x]", "Zed"})
+            drive.writeFile(std::string("dir/") + name, "12345");
+        drive.makeDirectory("dir/sub");
+        drive.makeDirectory("dir/.git");
+        drive.makeDirectory("other");
+        mkfifo(drive.path("dir/fifo").c_str(), 0644);
+        fs::create_symlink("nowhere", drive.path("dir/broken"));
+        fs::create_directory_symlink(drive.path("other"), drive.path("dir/link"));
+        fs::create_symlink(drive.path("dir/b.txt"), drive.path("dir/filelink"));
+        drive.writeFile("dir/ro", "");
+        fs::permissions(drive.path("dir/ro"), fs::perms::owner_read);
+    }
+    TempDrive drive;
+};
+
+TEST_F(Find, ShowsWhatTheViewShowsInByteOrder) {
+    // Hidden names, blanks, "[", FIFOs and broken links never appear; of A.txt and a.TXT
+    // only the first in byte order does; links are followed.
+    EXPECT_EQ(search("C:\\dir\\*.*", 0),
+              (std::vector<std::string>{"A.txt", "Zed", "b.txt", "filelink", "ro"}));
+    EXPECT_EQ(search("C:\\dir\\*.*", dos::FA_DIREC),
+              (std::vector<std::string>{"./", "../", "A.txt", "Zed", "b.txt", "filelink", "link/",
+                                        "ro", "sub/"}));
+    EXPECT_EQ(search("C:\\dir\\*.TXT", 0), (std::vector<std::string>{"A.txt", "b.txt"}));
+    // A root has no "." and "..".
+    EXPECT_EQ(search("C:\\*.*", dos::FA_DIREC), (std::vector<std::string>{"dir/", "other/"}));
+    EXPECT_EQ(dos::findfirst("C:\\missing\\*.*", *std::make_unique<dos::ffblk>(), 0), -1);
+}
+
+TEST_F(Find, GivesDosAttributesSizesAndWhatAWalkMayEnter) {
+    struct Expected {
+        const char* name;
+        unsigned char attrib;
+        std::uint64_t size;
+        bool walkable;
+    } expected[] = {
+        {"b.txt", dos::FA_ARCH, 5, false},
+        {"ro", dos::FA_ARCH | dos::FA_RDONLY, 0, false},
+        {"sub", dos::FA_DIREC, 0, true},
+        {"link", dos::FA_DIREC, 0, false}, // a link to a directory is never walked into
+    };
+    dos::ffblk block;
+    std::map<std::string, dos::ffblk> found;
+    for (int done = dos::findfirst("C:\\dir\\*.*", block, dos::FA_DIREC); done == 0;
+         done = dos::findnext(block))
+        found[block.ff_name] = block;
+    for (const Expected& e : expected) {
+        ASSERT_TRUE(found.count(e.name)) << e.name;
+        EXPECT_EQ(found[e.name].ff_attrib, e.attrib) << e.name;
+        EXPECT_EQ(found[e.name].ff_fsize, e.size) << e.name;
+        EXPECT_EQ(found[e.name].ff_walkable, e.walkable) << e.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "dosfs/names.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Names, VisibleNames) {
+    struct Case {
+        const char* name;
+        bool visible;
+    } cases[] = {
+        {"readme.txt", true},
+        {"README", true},
+        {"x[y]", true},
+        {"\xC3\xA9t\xC3\xA9.txt", true},
+        {"a-very-long-name-indeed.tar.gz", true},
+        {".hidden", false},
+        {"[x]", false},
+        {"a b", false},
+        {"a\tb", false},
+        {"a\x01", false},
+        {"a\x7f", false},
+        {"a*b", false},
+        {"a?b", false},
+        {"a:b", false},
+        {"a<b", false},
+        {"a>b", false},
+        {"a|b", false},
+        {"a\"b", false},
+        {"a\\b", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dos::isVisibleName(c.name), c.visible) << c.name;
+}
+
+TEST(Names, CollationFoldsAsciiOnlyAndComparesUnsigned) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"readme.txt", "README.TXT", 0},
+        {"a", "b", -1},
+        {"B", "a", 1},
+        {"NOTE", "NOTE-A", -1},      // a prefix sorts first
+        {"[SRC]", "ZZZ", 1},         // "[" lies above the letters...
+        {"[SRC]", "_X", -1},         // ...and below "_"
+        {"\xC3\xA9", "z", 1},        // bytes above 127 compare as unsigned
+        {"\xC3\xA9", "\xC3\x89", 1}, // no folding outside ASCII
+    };
+    for (const Case& c : cases) {
+        int result = dos::compareFolded(c.a, c.b);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(Names, DosWildcards) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"*.*", "README", true},      {"*.*", "a.b.c", true},
+        {"*.TXT", "x.txt", true},     {"*.TXT", "x.bat", false},
+        {"A?C", "abc", true},         {"A?C", "abcd", false},
+        {"README.*", "readme", true}, {"README.*", "readme.md", true},
+        {"*", "x.y", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dos::matchesPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+} // namespace

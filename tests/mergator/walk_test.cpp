@@ -1,0 +1,135 @@
+#include "mergator/state.h"
+#include "mergator/walk.h"
+#include "mergator_fixture.h"
+
+#include "dosfs/host_io.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> visits;
+std::string traceRoot;
+
+void recordVisit(const std::string& path, int flags) {
+    const std::string name = "/quillmar.dat";
+    if ((flags & O_ACCMODE) == O_RDONLY && path.size() >= name.size() &&
+        path.compare(path.size() - name.size(), name.size(), name) == 0)
+        visits.push_back(
+            path.substr(traceRoot.size(), path.size() - traceRoot.size() - name.size()));
+}
+
+TEST_F(MergatorTest, WalksDepthFirstTheLastFoundFirst) {
+    for (const char* dir : {"", "A", "B", "A/A1", "A/.git", "B/B1"})
+        drive.writeFile(std::string(dir) + (dir[0] ? "/" : "") + "quillmar.dat",
+                        notePair("a.txt", ""));
+    fs::create_directory_symlink(drive.path("A"), drive.path("B/link")); // never walked into
+    drive.makeDirectory("B/with blank");                                 // not in the view
+
+    ResetMergatorState();
+    walkAll = true;
+    targetDir = "C:\\WORK";
+    traceRoot = drive.root();
+    visits.clear();
+    hostio::setOpenTrace(recordVisit);
+    WalkDrive();
+    hostio::setOpenTrace(nullptr);
+
+    EXPECT_EQ(visits, (std::vector<std::string>{"", "/B", "/B/B1", "/A", "/A/A1"}));
+    EXPECT_EQ(syncCount, 5);
+    EXPECT_EQ(failureCount + dirFailed, 0);
+}
+
+TEST_F(MergatorTest, NeverWalksOntoAnotherFileSystem) {
+    drive.writeFile("A/quillmar.dat", notePair("a.txt", ""));
+    drive.makeDirectory("MNT");
+    if (mount("tmpfs", drive.path("MNT").c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "this machine cannot mount a small tmpfs";
+    writeHostFile(drive.path("MNT/quillmar.dat"), notePair("a.txt", ""));
+    ProgramResult result = run({"/S"});
+    bool entered = drive.exists("MNT/fold-MNT.dat");
+    umount(drive.path("MNT").c_str());
+    EXPECT_EQ(result.out, "1 directory synchronized.\n");
+    EXPECT_FALSE(entered);
+}
+
+TEST_F(MergatorTest, ClampsTheExitCodeSoManyFailuresNeverReadAsSuccess) {
+    for (int i = 0; i < 256; ++i) {
+        std::string dir = "D" + std::to_string(i);
+        drive.writeFile(dir + "/" + folderlyName(dir), folderlyLine("A", "TXT", "x"));
+        drive.makeDirectory(dir + "/quillmar.new");
+    }
+    ProgramResult result = run({"/S"});
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(result.out, "Some files may not have been updated\n256 directories synchronized.\n");
+}
+
+// Runs mergator on a pseudo-terminal with `keys` already typed.
+ProgramResult runOnTerminal(const std::string& where, const std::vector<std::string>& args,
+                            const std::string& keys) {
+    int master, slave;
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios mode;
+    tcgetattr(slave, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(slave, TCSANOW, &mode);
+    EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        close(master);
+        if (chdir(where.c_str()) != 0)
+            _exit(126);
+        std::vector<char*> argv{const_cast<char*>(MERGATOR_PROGRAM)};
+        for (const auto& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(MERGATOR_PROGRAM, argv.data());
+        _exit(127);
+    }
+    close(slave);
+    ProgramResult result;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master, buffer, sizeof buffer)) > 0)
+        result.out.append(buffer, static_cast<size_t>(n));
+    close(master);
+    int status;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST_F(MergatorTest, EscOnTheKeyboardStopsTheWalk) {
+    for (const char* dir : {"A", "B"})
+        drive.writeFile(std::string(dir) + "/quillmar.dat", notePair("a.txt", "x"));
+
+    ProgramResult stopped = runOnTerminal(drive.root(), {"/S"}, "\x1b");
+    EXPECT_GE(stopped.exitCode, 1);
+    EXPECT_NE(stopped.out.find("Some files may not have been updated"), std::string::npos)
+        << stopped.out;
+    EXPECT_NE(stopped.out.find("0 directories synchronized."), std::string::npos) << stopped.out;
+    EXPECT_FALSE(drive.exists("A/fold-A--.dat"));
+
+    // Any other key is swallowed and the walk goes on.
+    ProgramResult finished = runOnTerminal(drive.root(), {"/S"}, "x");
+    EXPECT_EQ(finished.exitCode, 0) << finished.out;
+    EXPECT_NE(finished.out.find("2 directories synchronized."), std::string::npos) << finished.out;
+    EXPECT_TRUE(drive.exists("A/fold-A--.dat"));
+    EXPECT_TRUE(drive.exists("B/fold-B--.dat"));
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "notestore/note_lookup.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string pair(const std::string& name, const std::string& note) {
+    return name + '\0' + note + '\0';
+}
+
+std::string folderlyLine(const char* name, const char* extension, const char* note) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%-8.8s %-3.3s %-26.26s  %-38.38s\r\n", name, extension, "",
+                  note);
+    return line;
+}
+
+struct Lookup {
+    const char* entry;
+    std::optional<std::string> note;
+};
+
+TEST(NoteFileLookup, FindsEveryRecordWhateverItsOrder) {
+    // mergator orders name before extension, so NOTE.TXT comes before NOTE-A.TXT, which the
+    // listing puts the other way round; directory records may come first; a name may repeat.
+    std::string image = pair("[src]", "sources") + pair("note.txt", "plain") +
+                        pair("NOTE-A.TXT", "dash") + pair("readme", "first") +
+                        pair("README", "second") + pair("[..]", "") +
+                        pair("gone.txt", "no such file");
+    NoteFileLookup lookup(image);
+    Lookup cases[] = {
+        {"NOTE.TXT", "plain"},  {"note-a.txt", "dash"}, {"[SRC]", "sources"},
+        {"ReadMe", "first"},    {"[..]", ""},           {"new.txt", std::nullopt},
+        {"note", std::nullopt},
+    };
+    for (const Lookup& c : cases)
+        EXPECT_EQ(lookup.find(c.entry), c.note) << c.entry;
+}
+
+TEST(NoteFileLookup, TakesWhatStandsOfACutFile) {
+    struct Case {
+        std::string image;
+        Lookup lookup;
+    } cases[] = {
+        {pair("a.txt", "whole") + "b.txt\0par"s, {"b.txt", "par"}},
+        {pair("a.txt", "whole") + "b.txt\0par"s, {"a.txt", "whole"}},
+        {pair("a.txt", "whole") + "b.t"s, {"b.t", std::nullopt}}, // cut inside the name
+        {"", {"a.txt", std::nullopt}},
+        {pair("", "orphan") + pair("a", "x"), {"a", "x"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NoteFileLookup(c.image).find(c.lookup.entry), c.lookup.note) << c.lookup.entry;
+}
+
+TEST(FolderlyLookup, JoinsNameAndExtensionAndTrimsTheNote) {
+    std::string image =
+        folderlyLine("README", "", "a readme") + folderlyLine("FOO", "TXT", "  leading kept  ") +
+        folderlyLine("FULL", "", "12345678901234567890123456789012345678") +
+        folderlyLine("BLANK", "DOC", "") + folderlyLine("GONE", "TXT", "no such file") +
+        folderlyLine("A-", "X", "dash") + folderlyLine("A", "Y", "plain");
+    FolderlyLookup lookup(image);
+    Lookup cases[] = {
+        {"readme", "a readme"},
+        {"foo.txt", "  leading kept"},
+        {"FULL", "12345678901234567890123456789012345678"},
+        {"blank.doc", ""},
+        {"A.Y", "plain"}, // found although out of the listing's order
+        {"a-.x", "dash"},
+        {"FOO", std::nullopt},
+        {"readme.txt", std::nullopt},
+    };
+    for (const Lookup& c : cases)
+        EXPECT_EQ(lookup.find(c.entry), c.note) << c.entry;
+}
+
+TEST(FolderlyLookup, ReadsMalformedAndCutRecordsSafely) {
+    struct Case {
+        std::string image;
+        Lookup lookup;
+    } cases[] = {
+        // An incomplete last line: its note is what stands from column 41 on.
+        {folderlyLine("A", "TXT", "x") + folderlyLine("B", "TXT", "cut here").substr(0, 44),
+         {"b.txt", "cut"}},
+        // A name filling all 8 columns with no blank after it.
+        {"LONGNAMEXTXT" + folderlyLine("", "", "").substr(12), {"LONGNAME.TXT", ""}},
+        // A line starting with a blank has no name to match.
+        {folderlyLine(" ", "TXT", "x"), {".TXT", "x"}},
+        {"", {"a", std::nullopt}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FolderlyLookup(c.image).find(c.lookup.entry), c.lookup.note) << c.lookup.entry;
+}
+
+TEST(NoteForSlot, CutsToEightyBytesWithoutSplittingACharacter) {
+    struct Case {
+        std::string note, slot;
+    } cases[] = {
+        {std::string(80, 'x'), std::string(80, 'x')},
+        {std::string(81, 'x'), std::string(80, 'x')},
+        {std::string(79, 'x') + "\xC3\xA9", std::string(79, 'x')}, // é would end past 80
+        {std::string(78, 'x') + "\xC3\xA9!", std::string(78, 'x') + "\xC3\xA9"},
+        {std::string(79, 'x') + "\xE9\xE9", std::string(79, 'x') + "\xE9"}, // Windows-1252 bytes
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NoteForSlot(c.note), c.slot) << c.note.size();
+}
+
+} // namespace
