@@ -3,6 +3,7 @@
 
 #include "drivers/headless/scripted.h"
 #include "win/platform.h"
+#include "win/windows.h"
 
 #include "dosfs/drives.h"
 
@@ -18,6 +19,20 @@ namespace drv {
 std::unique_ptr<Driver> makeTerminalDriver() __attribute__((weak));
 } // namespace drv
 
+namespace win {
+
+int runWinMain(int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+    return WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, commandLine.data(), SW_SHOWNORMAL);
+}
+
+} // namespace win
+
 int main(int argc, char** argv) {
     std::string error;
     if (!dos::initialize(error)) {
@@ -26,7 +41,7 @@ int main(int argc, char** argv) {
     }
     const char* chosen = std::getenv("QUILLMAR_DRIVER");
     if (chosen && std::strcmp(chosen, "headless") == 0)
-        return drv::runScripted(argc, argv);
+        return drv::runScripted(argc, argv, win::runWinMain);
     if (chosen && *chosen && std::strcmp(chosen, "terminal") != 0) {
         std::fprintf(stderr, "%s: unknown QUILLMAR_DRIVER \"%s\" (use headless or terminal)\n",
                      argv[0], chosen);

@@ -42,14 +42,4 @@ void resetWindowSystem() {
     resetScreen();
 }
 
-int runWinMain(int argc, char** argv) {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            commandLine += ' ';
-        commandLine += argv[i];
-    }
-    return WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, commandLine.data(), SW_SHOWNORMAL);
-}
-
 } // namespace win

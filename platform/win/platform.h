@@ -14,7 +14,8 @@ void setDriver(drv::Driver* driver);
 // clipboard, as a fresh process would start. For tests that run one program after another.
 void resetWindowSystem();
 
-// Runs WinMain with the arguments joined by blanks and gives its exit code.
+// Runs WinMain with the arguments joined by blanks and gives its exit code. Part of the
+// win_main library, which holds main() as well.
 int runWinMain(int argc, char** argv);
 
 } // namespace win

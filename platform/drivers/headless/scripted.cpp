@@ -166,7 +166,7 @@ bool loadScript(std::string_view script, HeadlessDriver& driver, std::string& er
     return true;
 }
 
-int runScripted(int argc, char** argv) {
+int runScripted(int argc, char** argv, int (*program)(int argc, char** argv)) {
     const char* inputPath = std::getenv("QUILLMAR_INPUT");
     if (!inputPath || !*inputPath) {
         std::fprintf(stderr,
@@ -194,7 +194,7 @@ int runScripted(int argc, char** argv) {
     int snapshots = 0;
     driver.setScripted(
         [&](const std::string& what) { writeScreen(screenPath, driver, what, ++snapshots); });
-    return win::runWinMain(argc, argv);
+    return program(argc, argv);
 }
 
 } // namespace drv

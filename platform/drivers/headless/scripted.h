@@ -22,6 +22,6 @@ bool loadScript(std::string_view script, HeadlessDriver& driver, std::string& er
 bool parseKey(std::string_view name, unsigned& virtualKey, std::uint8_t& mods);
 
 // Runs the program's WinMain under the scripted headless driver; gives its exit code.
-int runScripted(int argc, char** argv);
+int runScripted(int argc, char** argv, int (*program)(int argc, char** argv));
 
 } // namespace drv

@@ -1,0 +1,205 @@
+// The list box: top index, prefix selection, sorting, tab stops, notifications, limits.
+
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kBoxId = 7;
+constexpr int kRows = 5;
+
+class ListBoxTest : public ::testing::Test {
+  protected:
+    HWND make(DWORD style) {
+        return CreateWindow("listbox", nullptr, WS_CHILD | WS_VISIBLE | style, 0, 0, 20 * 8,
+                            kRows * 16, parent, reinterpret_cast<HMENU>(kBoxId), nullptr, nullptr);
+    }
+    void add(HWND box, const char* line) {
+        SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    }
+    void fill(HWND box, int count) {
+        for (int i = 0; i < count; ++i)
+            add(box, ("line " + std::to_string(i)).c_str());
+    }
+    std::vector<std::string> lines(HWND box) {
+        std::vector<std::string> out;
+        int n = int(SendMessage(box, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[64];
+            SendMessage(box, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+            out.push_back(text);
+        }
+        return out;
+    }
+    // The user's notifications only: focus changes are left out.
+    std::vector<Notification> userNotifications() {
+        std::vector<Notification> out;
+        for (const Notification& n : recorded())
+            if (n.code == LBN_SELCHANGE || n.code == LBN_DBLCLK)
+                out.push_back(n);
+        return out;
+    }
+
+    drv::HeadlessDriver screen;
+    HWND parent = createRecorder();
+};
+
+TEST_F(ListBoxTest, TopIndexNeverScrollsPastAFullLastPage) {
+    struct Case {
+        int lines, requested, top;
+    } cases[] = {
+        {10, 0, 0}, {10, 3, 3}, {10, 5, 5}, {10, 6, 5}, {10, 1000, 5},
+        {10, -4, 0}, {5, 1, 0}, {3, 2, 0},  {0, 0, 0},  {0, 3, 0},
+    };
+    for (const Case& c : cases) {
+        HWND box = make(0);
+        fill(box, c.lines);
+        EXPECT_EQ(SendMessage(box, LB_SETTOPINDEX, WPARAM(c.requested), 0), LB_OKAY);
+        EXPECT_EQ(SendMessage(box, LB_GETTOPINDEX, 0, 0), c.top)
+            << c.lines << " lines, top " << c.requested << " asked for";
+        DestroyWindow(box);
+    }
+}
+
+TEST_F(ListBoxTest, SelectingScrollsTheLineIntoViewAndDeletingKeepsAFullPage) {
+    HWND box = make(0);
+    fill(box, 10);
+    EXPECT_EQ(SendMessage(box, LB_SETCURSEL, 7, 0), 7);
+    EXPECT_EQ(SendMessage(box, LB_GETTOPINDEX, 0, 0), 3);
+    EXPECT_EQ(SendMessage(box, LB_SETCURSEL, 1, 0), 1);
+    EXPECT_EQ(SendMessage(box, LB_GETTOPINDEX, 0, 0), 1);
+    SendMessage(box, LB_SETTOPINDEX, 5, 0);
+    SendMessage(box, LB_DELETESTRING, 9, 0);
+    EXPECT_EQ(SendMessage(box, LB_GETTOPINDEX, 0, 0), 4);
+    EXPECT_EQ(SendMessage(box, LB_SETCURSEL, 9, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(box, LB_GETCURSEL, 0, 0), LB_ERR);
+}
+
+TEST_F(ListBoxTest, SelectStringFindsTheFirstLineBeginningWithAPrefixWithoutRegardToCase) {
+    HWND box = make(LBS_NOTIFY);
+    for (const char* line : {"README", "[..]", "apple.txt", "Apricot", "[SUB]"})
+        add(box, line);
+    struct Case {
+        int start;
+        const char* prefix;
+        int found;
+    } cases[] = {
+        {-1, "ap", 2}, {2, "ap", 3},   {3, "ap", 2},       {-1, "AP", 2},
+        {-1, "[", 1},  {1, "[", 4},    {-1, "ricot", LB_ERR}, {-1, "", 0},
+        {-1, "readme", 0},
+    };
+    for (const Case& c : cases) {
+        SendMessage(box, LB_SETCURSEL, 4, 0);
+        LRESULT index = SendMessage(box, LB_SELECTSTRING, WPARAM(c.start),
+                                    reinterpret_cast<LPARAM>(c.prefix));
+        EXPECT_EQ(index, c.found) << "\"" << c.prefix << "\" from " << c.start;
+        EXPECT_EQ(SendMessage(box, LB_GETCURSEL, 0, 0), c.found == LB_ERR ? 4 : c.found);
+    }
+    EXPECT_TRUE(userNotifications().empty());
+}
+
+TEST_F(ListBoxTest, SortedBoxOrdersLinesAsLstrcmpiDoes) {
+    HWND box = make(LBS_SORT);
+    for (const char* line : {"b", "[x]", "Zeta", "a", "B", "alpha", "[..]", "Ärger"})
+        add(box, line);
+    std::vector<std::string> expected = {"a", "alpha", "b", "B", "Zeta", "[..]", "[x]", "Ärger"};
+    EXPECT_EQ(lines(box), expected);
+    for (size_t i = 1; i < expected.size(); ++i)
+        EXPECT_LE(lstrcmpi(expected[i - 1].c_str(), expected[i].c_str()), 0) << expected[i];
+    // Lines put in at a place keep it: only LB_ADDSTRING sorts.
+    SendMessage(box, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("zzz"));
+    EXPECT_EQ(lines(box).front(), "zzz");
+}
+
+TEST_F(ListBoxTest, TabStopsAreCountedInDialogUnitsFromTheLeftEdge) {
+    struct Case {
+        std::vector<int> stops;
+        const char* shown;
+    } cases[] = {
+        {{}, "NAME    12      X"},     // every 32 units: 8 cells
+        {{30}, "NAME    12     X"},    // every 30 units: at 8, 15, 23 cells
+        {{4}, "NAME 12 X"},            // every cell
+        {{24, 60}, "NAME  12       X"}, // at 6 and 15 cells
+    };
+    for (const Case& c : cases) {
+        HWND box = make(LBS_USETABSTOPS);
+        add(box, "NAME\t12\tX");
+        SendMessage(box, LB_SETTABSTOPS, c.stops.size(),
+                    reinterpret_cast<LPARAM>(c.stops.empty() ? nullptr : c.stops.data()));
+        screen.runUntilIdle();
+        EXPECT_EQ(screen.screenText()[0], c.shown) << c.stops.size() << " stops";
+        DestroyWindow(box);
+    }
+}
+
+TEST_F(ListBoxTest, TellsTheParentOnlyWhatTheUserDid) {
+    HWND box = make(LBS_NOTIFY);
+    fill(box, 8);
+    auto selchange = Notification{kBoxId, LBN_SELCHANGE};
+    auto dblclk = Notification{kBoxId, LBN_DBLCLK};
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<Notification> told;
+        int selection;
+    } steps[] = {
+        {"LB_SETCURSEL", [&] { SendMessage(box, LB_SETCURSEL, 3, 0); }, {}, 3},
+        {"click on row 1", [&] { screen.click(2, 1); }, {selchange}, 1},
+        {"click on the same row", [&] { screen.advanceTime(1000), screen.click(5, 1); }, {selchange}, 1},
+        {"Down", [&] { screen.key(VK_DOWN); }, {selchange}, 2},
+        {"End", [&] { screen.key(VK_END); }, {selchange}, 7},
+        {"End again", [&] { screen.key(VK_END); }, {}, 7},
+        {"PgUp", [&] { screen.key(VK_PRIOR); }, {selchange}, 3},
+        {"letter l", [&] { screen.character(U'l'); }, {selchange}, 4},
+        // End scrolled the list: line 3 is on the top row now.
+        {"double-click row 0",
+         [&] { screen.advanceTime(1000), screen.doubleClick(2, 0); },
+         {selchange, dblclk},
+         3},
+        {"two clicks far apart in time",
+         [&] { screen.advanceTime(1000), screen.click(2, 2), screen.advanceTime(600), screen.click(2, 2); },
+         {selchange, selchange},
+         5},
+        {"LB_SELECTSTRING", [&] { SendMessage(box, LB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("line 6")); }, {}, 6},
+    };
+    for (const Step& step : steps) {
+        recorded().clear();
+        step.act();
+        screen.runUntilIdle();
+        EXPECT_EQ(userNotifications(), step.told) << step.what;
+        EXPECT_EQ(SendMessage(box, LB_GETCURSEL, 0, 0), step.selection) << step.what;
+    }
+}
+
+TEST_F(ListBoxTest, WithoutLbsNotifyTheUserChangesTheSelectionSilently) {
+    HWND box = make(0);
+    fill(box, 3);
+    screen.click(1, 2);
+    screen.runUntilIdle();
+    EXPECT_EQ(SendMessage(box, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_TRUE(userNotifications().empty());
+}
+
+TEST_F(ListBoxTest, AFullBoxAnswersErrSpaceAndKeepsItsLines) {
+    HWND box = make(0);
+    for (int i = 0; i < LB_MAXLINES; ++i)
+        ASSERT_EQ(SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x")), i);
+    EXPECT_EQ(SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one more")), LB_ERRSPACE);
+    EXPECT_EQ(SendMessage(box, LB_GETCOUNT, 0, 0), LB_MAXLINES);
+}
+
+TEST_F(ListBoxTest, BadIndicesAnswerLbErr) {
+    HWND box = make(0);
+    fill(box, 2);
+    char text[16] = "unchanged";
+    EXPECT_EQ(SendMessage(box, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(text)), LB_ERR);
+    EXPECT_STREQ(text, "unchanged");
+    EXPECT_EQ(SendMessage(box, LB_GETTEXT, WPARAM(-1), reinterpret_cast<LPARAM>(text)), LB_ERR);
+    EXPECT_EQ(SendMessage(box, LB_DELETESTRING, 5, 0), LB_ERR);
+    EXPECT_EQ(SendMessage(box, LB_GETTEXTLEN, 9, 0), LB_ERR);
+    DestroyWindow(box);
+    EXPECT_EQ(SendMessage(box, LB_GETCOUNT, 0, 0), 0); // a destroyed window does nothing
+}
+
+} // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+// Helpers for the window system's tests: a parent window that records the notifications
+// it receives, and a program body run on the headless driver's program thread.
+
+#include "drivers/headless/headless.h"
+#include "win/windows.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Notification {
+    int id;
+    int code;
+    friend bool operator==(const Notification&, const Notification&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Notification& n);
+
+// A top-level window filling the screen (no caption, no menu) whose procedure records each
+// WM_COMMAND as (id, code) and otherwise does what DefWindowProc does.
+HWND createRecorder(DWORD style = WS_POPUP | WS_VISIBLE);
+std::vector<Notification>& recorded();
+
+// A standard message loop over whatever windows `setUp` made, with an optional
+// accelerator table for `window`; the program ends when the window is destroyed.
+int messageLoop(HWND window, HACCEL accelerators = nullptr);
+
+std::string joinRows(const std::vector<std::string>& rows, int first, int count);
