@@ -182,6 +182,10 @@ int runModal(HWND dialog, HWND owner) {
     if (ownerTop && ownerWasEnabled && find(ownerTop))
         EnableWindow(ownerTop, TRUE);
     DestroyWindow(dialog);
+    // A dialog that destroyed itself went while its owner was still disabled, so nothing
+    // took over from it then.
+    if (ownerTop && find(ownerTop) && IsWindowEnabled(ownerTop) && !GetFocus())
+        SetFocus(ownerTop);
     return result;
 }
 

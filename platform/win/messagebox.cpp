@@ -106,7 +106,9 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     for (const std::string& line : textLines)
         textColumns = std::max(textColumns, int(countChars(line)));
     int textLeft = icon ? 9 : 2;
-    int bodyRows = std::max(int(textLines.size()), icon ? 3 : 1);
+    // Beside a stop sign the text starts on the sign's middle row.
+    int textTop = icon ? 2 : 1;
+    int bodyRows = std::max(int(textLines.size()) + textTop - 1, icon ? 3 : 1);
     int buttonsWidth = int(buttons.size()) * kButtonColumns + (int(buttons.size()) - 1) * 2;
     std::string title = caption ? caption : MESSAGEBOX_DEFAULT_CAPTION;
     int columns =
@@ -129,7 +131,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
         RegisterIconResource(kStopSign, {" ____ ", "/STOP\\", "\\____/"});
         t.items.push_back({"static", kStopSign, -1, SS_ICON, 4, 8, 6 * 4, 3 * 8});
     }
-    t.items.push_back({"static", body.c_str(), -1, SS_LEFT | SS_NOPREFIX, textLeft * 4, 8,
+    t.items.push_back({"static", body.c_str(), -1, SS_LEFT | SS_NOPREFIX, textLeft * 4, textTop * 8,
                        (textColumns + 1) * 4, int(textLines.size()) * 8});
     int left = (columns - buttonsWidth) / 2;
     for (size_t i = 0; i < buttons.size(); ++i)

@@ -1,0 +1,205 @@
+// Modal dialogs: their tab order, Enter and Esc, mnemonics, ending from inside, the owner
+// disabled while they run; and the answers of message boxes.
+
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+enum { kName = 10, kLabel = 11, kList = 12 };
+
+int dialogResult;
+HWND owner;
+// What the dialog procedure does with a command: end, end twice, or destroy itself.
+enum class OnCommand { End, EndTwice, Destroy } onCommand;
+
+BOOL CALLBACK TESTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_COMMAND:
+        if (wParam != IDOK && wParam != IDCANCEL)
+            return TRUE;
+        if (onCommand == OnCommand::Destroy) {
+            DestroyWindow(dialog);
+            return TRUE;
+        }
+        EndDialog(dialog, int(wParam));
+        if (onCommand == OnCommand::EndTwice)
+            EndDialog(dialog, 42);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void registerTemplate() {
+    RegisterDialogResource("TESTDLG", {WS_POPUP | WS_CAPTION | DS_MODALFRAME, 4, 4, 120, 48, "Test", "Helv", 8,
+                                       {{"static", "&Name:", kLabel, SS_LEFT, 4, 8, 24, 8},
+                                        {"edit", "", kName, WS_BORDER | WS_TABSTOP, 32, 8, 80, 8},
+                                        {"button", "OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 16, 32, 32, 8},
+                                        {"button", "&Cancel", IDCANCEL, WS_TABSTOP, 64, 32, 32, 8}}});
+}
+
+// The owner window with a dialog run from it; dialogResult gets what DialogBox returned.
+void startDialog(drv::HeadlessDriver& screen, OnCommand how = OnCommand::End) {
+    onCommand = how;
+    dialogResult = -100;
+    screen.run([] {
+        registerTemplate();
+        owner = createRecorder();
+        dialogResult = DialogBox(nullptr, "TestDlg", owner, TESTDLG);
+        return messageLoop(owner);
+    });
+}
+
+int focusedId() {
+    return GetDlgCtrlID(GetFocus());
+}
+
+TEST(Dialog, TabMovesAmongTabStopsInOrderAndTheFirstHasTheFocusAtStart) {
+    drv::HeadlessDriver screen;
+    startDialog(screen);
+    EXPECT_FALSE(IsWindowEnabled(owner));
+    struct Step {
+        unsigned key;
+        std::uint8_t mods;
+        int focused;
+    } steps[] = {{0, 0, kName},          {VK_TAB, 0, IDOK},      {VK_TAB, 0, IDCANCEL},
+                 {VK_TAB, 0, kName},     {VK_TAB, drv::ModShift, IDCANCEL},
+                 {VK_TAB, drv::ModShift, IDOK}};
+    for (const Step& step : steps) {
+        if (step.key)
+            screen.key(step.key, step.mods);
+        screen.runUntilIdle();
+        EXPECT_EQ(focusedId(), step.focused) << "after Tab to " << step.focused;
+    }
+}
+
+TEST(Dialog, EnterEscAndMnemonicsEndIt) {
+    struct Case {
+        const char* what;
+        std::function<void(drv::HeadlessDriver&)> input;
+        int result;
+        OnCommand how = OnCommand::End;
+    } cases[] = {
+        {"Enter in the field presses the default button", [](auto& s) { s.text("x"), s.key(VK_RETURN); }, IDOK},
+        {"Esc", [](auto& s) { s.key(VK_ESCAPE); }, IDCANCEL},
+        {"Enter on the focused Cancel", [](auto& s) { s.key(VK_TAB), s.key(VK_TAB), s.key(VK_RETURN); }, IDCANCEL},
+        {"Alt+C", [](auto& s) { s.key('C', drv::ModAlt); }, IDCANCEL},
+        {"a click on OK", [](auto& s) { s.click(8, 5); }, IDOK},
+        {"Alt+F4 on the dialog", [](auto& s) { s.key(VK_F4, drv::ModAlt); }, IDCANCEL},
+        {"EndDialog twice: the last result stands", [](auto& s) { s.key(VK_RETURN); }, 42, OnCommand::EndTwice},
+        {"destroyed from inside without EndDialog", [](auto& s) { s.key(VK_RETURN); }, -1, OnCommand::Destroy},
+    };
+    for (const Case& c : cases) {
+        drv::HeadlessDriver screen;
+        startDialog(screen, c.how);
+        c.input(screen);
+        screen.runUntilIdle();
+        EXPECT_EQ(dialogResult, c.result) << c.what;
+        EXPECT_TRUE(IsWindowEnabled(owner)) << c.what;
+        EXPECT_EQ(GetFocus(), owner) << c.what;
+    }
+}
+
+TEST(Dialog, AMnemonicOnALabelFocusesTheFieldAfterIt) {
+    drv::HeadlessDriver screen;
+    startDialog(screen);
+    screen.key(VK_TAB);
+    screen.key('N', drv::ModAlt);
+    screen.runUntilIdle();
+    EXPECT_EQ(focusedId(), kName);
+}
+
+TEST(Dialog, TheDialogLiesOverItsOwnersClientAreaWithItsControlsInDialogUnits) {
+    drv::HeadlessDriver screen({40, 10});
+    startDialog(screen);
+    screen.text("Ann");
+    screen.runUntilIdle();
+    // At (4, 4) units, 8 pixels: half a row down, so the caption takes row 0.
+    EXPECT_EQ(joinRows(screen.screenText(), 0, 8), "               Test\n"
+                                                   " │                              │\n"
+                                                   " │ Name:  Ann                   │\n"
+                                                   " │                              │\n"
+                                                   " │                              │\n"
+                                                   " │    <  OK  >    [Cancel]      │\n"
+                                                   " │                              │\n"
+                                                   " └──────────────────────────────┘\n");
+    EXPECT_EQ(screen.attributeText()[2].substr(10, 20), std::string(20, 'f'));
+    EXPECT_TRUE(screen.cell(2, 3).mnemonic);
+    EXPECT_EQ(screen.attributeText()[5].substr(6, 8), std::string(8, 'B'));
+    EXPECT_EQ(screen.attributeText()[5].substr(18, 8), std::string(8, 'b'));
+}
+
+// The answer of a message box shown by a program, and what its screen showed.
+struct Shown {
+    int answer = -100;
+    std::vector<std::string> rows;
+};
+
+Shown showMessageBox(UINT style, const char* caption, std::function<void(drv::HeadlessDriver&)> input) {
+    drv::HeadlessDriver screen;
+    static int answer;
+    static const char* title;
+    static UINT boxStyle;
+    answer = -100;
+    title = caption;
+    boxStyle = style;
+    screen.run([] {
+        HWND window = createRecorder();
+        answer = MessageBox(window, "Delete the file: A.TXT ?", title, boxStyle);
+        return messageLoop(window);
+    });
+    Shown shown;
+    shown.rows = screen.screenText();
+    input(screen);
+    screen.runUntilIdle();
+    shown.answer = answer;
+    return shown;
+}
+
+TEST(MessageBoxTest, AnswersByEnterEscLettersAndClicks) {
+    struct Case {
+        const char* what;
+        UINT style;
+        std::function<void(drv::HeadlessDriver&)> input;
+        int answer;
+    } cases[] = {
+        {"Yes/No, Enter", MB_YESNO, [](auto& s) { s.key(VK_RETURN); }, IDYES},
+        {"Yes/No, n", MB_YESNO, [](auto& s) { s.character(U'n'); }, IDNO},
+        {"Yes/No, Y", MB_YESNO, [](auto& s) { s.character(U'Y'); }, IDYES},
+        {"Yes/No, Tab, Enter", MB_YESNO, [](auto& s) { s.key(VK_TAB), s.key(VK_RETURN); }, IDNO},
+        {"Yes/No has no answer for Esc", MB_YESNO, [](auto& s) { s.key(VK_ESCAPE), s.character(U'n'); }, IDNO},
+        {"Yes/No, second button default", MB_YESNO | MB_DEFBUTTON2, [](auto& s) { s.key(VK_RETURN); }, IDNO},
+        {"OK, Esc", MB_OK, [](auto& s) { s.key(VK_ESCAPE); }, IDOK},
+        {"OK/Cancel, Esc", MB_OKCANCEL, [](auto& s) { s.key(VK_ESCAPE); }, IDCANCEL},
+        {"OK with the stop sign, Enter", MB_OK | MB_ICONHAND, [](auto& s) { s.key(VK_RETURN); }, IDOK},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(showMessageBox(c.style, "Delete File", c.input).answer, c.answer) << c.what;
+}
+
+TEST(MessageBoxTest, NoCaptionGivesTheDefaultOneAndTheHandIconIsAStopSign) {
+    Shown shown = showMessageBox(MB_OK | MB_ICONHAND, nullptr, [](auto& s) { s.key(VK_RETURN); });
+    EXPECT_EQ(joinRows(shown.rows, 8, 9), "                     [-]             Error\n"
+                                          "                     │                                   │\n"
+                                          "                     │  ____                             │\n"
+                                          "                     │ /STOP\\  Delete the file: A.TXT ?  │\n"
+                                          "                     │ \\____/                            │\n"
+                                          "                     │                                   │\n"
+                                          "                     │            <   OK   >             │\n"
+                                          "                     │                                   │\n"
+                                          "                     └───────────────────────────────────┘\n");
+}
+
+TEST(MessageBoxTest, AClickOnAButtonAnswers) {
+    Shown shown = showMessageBox(MB_YESNO, "Import", [](auto& s) { s.advanceTime(10); });
+    int row = -1, column = -1;
+    for (size_t r = 0; r < shown.rows.size(); ++r)
+        if (auto at = shown.rows[r].find("No"); at != std::string::npos)
+            row = int(r), column = int(at);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(showMessageBox(MB_YESNO, "Import", [&](auto& s) { s.click(column, row); }).answer, IDNO);
+}
+
+} // namespace
