@@ -52,6 +52,7 @@ struct InputEvent {
         Mouse,  // a button or the pointer at a cell
         Resize, // the screen now has `size`
         Ended,  // no more input will come: the terminal hung up or the script ran out
+        Refresh, // no input, but windows were changed from outside: show them again
     };
     enum class Mouse : std::uint8_t { LeftDown, LeftUp, RightDown, RightUp, Move };
 

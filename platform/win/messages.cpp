@@ -97,7 +97,8 @@ bool nextModalInput(drv::InputEvent& event) {
             return false;
         event = driver().waitEvent();
         if (event.kind == drv::InputEvent::Kind::Resize ||
-            event.kind == drv::InputEvent::Kind::Ended) {
+            event.kind == drv::InputEvent::Kind::Ended ||
+            event.kind == drv::InputEvent::Kind::Refresh) {
             translateInput(event);
             if (hangUp)
                 return false;

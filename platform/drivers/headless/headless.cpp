@@ -162,6 +162,12 @@ void HeadlessDriver::runUntilIdle() {
     std::unique_lock lock(m_mutex);
     if (m_finished)
         return;
+    // The test may have changed windows itself; the program shows them before it waits.
+    if (m_queue.empty()) {
+        InputEvent refresh{};
+        refresh.kind = InputEvent::Kind::Refresh;
+        m_queue.push_back({refresh, {}});
+    }
     m_programsTurn = true;
     m_turnChanged.notify_all();
     m_turnChanged.wait(lock, [this] { return !m_programsTurn; });

@@ -1,0 +1,129 @@
+// The screen as text: a small window with a list box, a rule and drawn text; the frame's
+// scroll bar and its messages; resizing; the busy mark.
+
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::pair<int, int>> scrolls; // (code, position) of each WM_VSCROLL
+std::vector<std::pair<int, int>> sizes;
+
+LRESULT CALLBACK SmallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT header{0, 0, GetDeviceCaps(dc, HORZRES), 16};
+        DrawText(dc, "Current directory=> C:\\", -1, &header, DT_CENTER);
+        MoveTo(dc, 0, 18);
+        LineTo(dc, GetDeviceCaps(dc, HORZRES), 18);
+        TextOut(dc, 12 * 8, 2 * 16, "first note", 10);
+        TextOut(dc, 12 * 8, 3 * 16, "second note that is far too long", 32);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_VSCROLL: scrolls.push_back({int(wParam), int(short(LOWORD(lParam)))}); return 0;
+    case WM_SIZE: sizes.push_back({LOWORD(lParam), HIWORD(lParam)}); return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+class ScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        scrolls.clear();
+        sizes.clear();
+        screen.run([this] {
+            WNDCLASS wc{};
+            wc.lpfnWndProc = SmallProc;
+            wc.lpszClassName = "Small";
+            RegisterClass(&wc);
+            window = CreateWindow("Small", "Quillmars", WS_OVERLAPPEDWINDOW | WS_VSCROLL, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+            list = CreateWindow("Listbox", nullptr, WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 32, 10 * 8, 3 * 16,
+                                window, reinterpret_cast<HMENU>(404), nullptr, nullptr);
+            for (const char* line : {"A.TXT", "B.TXT", "[SUB]", "[..]"})
+                SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+            SendMessage(list, LB_SETCURSEL, 1, 0);
+            ShowWindow(window, SW_SHOWNORMAL);
+            UpdateWindow(window);
+            return messageLoop(window);
+        });
+    }
+
+    drv::HeadlessDriver screen{{36, 7}};
+    HWND window = nullptr, list = nullptr;
+};
+
+TEST_F(ScreenTest, ASmallWindowShowsItsFrameChildrenAndPainting) {
+    // The header is centred over the whole display, the notes are cut by the scroll bar.
+    EXPECT_EQ(screen.screenString(), "[-]          Quillmars\n"
+                                     "      Current directory=> C:\\      ▲\n"
+                                     "───────────────────────────────────█\n"
+                                     "A.TXT       first note             ░\n"
+                                     "B.TXT       second note that is far░\n"
+                                     "[SUB]                              ░\n"
+                                     "                                   ▼\n");
+    std::vector<std::string> attributes = screen.attributeText();
+    EXPECT_EQ(attributes[0], std::string(36, 'C'));
+    EXPECT_EQ(attributes[4].substr(0, 10), std::string(10, 'H')); // the selected line
+    EXPECT_EQ(attributes[3].substr(0, 10), std::string(10, ' '));
+    EXPECT_EQ(attributes[1].back(), 'S');
+}
+
+TEST_F(ScreenTest, TheScrollBarSendsItsCodesAndShowsThePosition) {
+    // The bar is column 35, rows 1 to 6: arrows at both ends, the shaft between.
+    screen.click(35, 1);
+    screen.click(35, 6);
+    screen.click(35, 5);
+    screen.runUntilIdle();
+    EXPECT_EQ(scrolls, (std::vector<std::pair<int, int>>{
+                           {SB_LINEUP, 0}, {SB_ENDSCROLL, 0}, {SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}, {SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+    scrolls.clear();
+    screen.mouse(drv::InputEvent::Mouse::LeftDown, 35, 2); // the thumb at 0
+    screen.mouse(drv::InputEvent::Mouse::Move, 35, 4);
+    screen.mouse(drv::InputEvent::Mouse::LeftUp, 35, 5);
+    screen.runUntilIdle();
+    EXPECT_EQ(scrolls, (std::vector<std::pair<int, int>>{{SB_THUMBTRACK, 66}, {SB_THUMBPOSITION, 100}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(SetScrollPos(window, SB_VERT, 50, TRUE), 0);
+    EXPECT_EQ(SetScrollPos(window, SB_VERT, 500, TRUE), 50); // kept within 0 to 100
+    EXPECT_EQ(GetScrollPos(window, SB_VERT), 100);
+    screen.runUntilIdle();
+    EXPECT_EQ(screen.screenText()[5].back(), "█"[2]);
+}
+
+TEST_F(ScreenTest, AResizeIsAWmSizeAndTheWindowFollowsTheScreen) {
+    sizes.clear();
+    screen.setSize(50, 10);
+    screen.runUntilIdle();
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{49 * 8, 9 * 16}}));
+    EXPECT_EQ(screen.screenText()[0], "[-]                 Quillmars");
+    EXPECT_EQ(screen.screenText()[9], std::string(49, ' ') + "▼");
+}
+
+TEST_F(ScreenTest, TheWaitCursorShowsTheProgramBusy) {
+    HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+    HCURSOR old = SetCursor(wait);
+    EXPECT_TRUE(screen.busy());
+    SetCursor(old);
+    EXPECT_FALSE(screen.busy());
+    EXPECT_EQ(screen.busyTimes(), 1);
+}
+
+TEST_F(ScreenTest, AMessageToADestroyedWindowDoesNothing) {
+    HWND stale = list;
+    DestroyWindow(list);
+    EXPECT_FALSE(IsWindow(stale));
+    EXPECT_EQ(SendMessage(stale, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_FALSE(PostMessage(stale, WM_CLOSE, 0, 0));
+    EXPECT_FALSE(ShowWindow(stale, SW_SHOW));
+    HWND another = CreateWindow("listbox", nullptr, WS_CHILD, 0, 0, 8, 8, window, nullptr, nullptr, nullptr);
+    EXPECT_NE(another, stale); // a handle is not given out again while others are free
+    screen.runUntilIdle();
+    EXPECT_EQ(screen.screenText()[4].substr(0, 5), "     "); // the list is gone from the screen
+}
+
+} // namespace
