@@ -180,6 +180,8 @@ void translateInput(const drv::InputEvent& event) {
     case K::Ended:
         markHangUp();
         break;
+    case K::Refresh:
+        break;
     }
 }
 
