@@ -47,11 +47,11 @@ enum Modifiers : std::uint8_t { ModShift = 1, ModCtrl = 2, ModAlt = 4 };
 
 struct InputEvent {
     enum class Kind : std::uint8_t {
-        Key,    // a virtual key (VK_ values of the window system) with modifiers
-        Char,   // typed text: one Unicode character
-        Mouse,  // a button or the pointer at a cell
-        Resize, // the screen now has `size`
-        Ended,  // no more input will come: the terminal hung up or the script ran out
+        Key,     // a virtual key (VK_ values of the window system) with modifiers
+        Char,    // typed text: one Unicode character
+        Mouse,   // a button or the pointer at a cell
+        Resize,  // the screen now has `size`
+        Ended,   // no more input will come: the terminal hung up or the script ran out
         Refresh, // no input, but windows were changed from outside: show them again
     };
     enum class Mouse : std::uint8_t { LeftDown, LeftUp, RightDown, RightUp, Move };

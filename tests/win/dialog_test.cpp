@@ -16,7 +16,8 @@ enum class OnCommand { End, EndTwice, Destroy } onCommand;
 
 BOOL CALLBACK TESTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-    case WM_INITDIALOG: return TRUE;
+    case WM_INITDIALOG:
+        return TRUE;
     case WM_COMMAND:
         if (wParam != IDOK && wParam != IDCANCEL)
             return TRUE;
@@ -33,11 +34,19 @@ BOOL CALLBACK TESTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 void registerTemplate() {
-    RegisterDialogResource("TESTDLG", {WS_POPUP | WS_CAPTION | DS_MODALFRAME, 4, 4, 120, 48, "Test", "Helv", 8,
-                                       {{"static", "&Name:", kLabel, SS_LEFT, 4, 8, 24, 8},
-                                        {"edit", "", kName, WS_BORDER | WS_TABSTOP, 32, 8, 80, 8},
-                                        {"button", "OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 16, 32, 32, 8},
-                                        {"button", "&Cancel", IDCANCEL, WS_TABSTOP, 64, 32, 32, 8}}});
+    RegisterDialogResource("TESTDLG",
+                           {WS_POPUP | WS_CAPTION | DS_MODALFRAME,
+                            4,
+                            4,
+                            120,
+                            48,
+                            "Test",
+                            "Helv",
+                            8,
+                            {{"static", "&Name:", kLabel, SS_LEFT, 4, 8, 24, 8},
+                             {"edit", "", kName, WS_BORDER | WS_TABSTOP, 32, 8, 80, 8},
+                             {"button", "OK", IDOK, WS_TABSTOP | BS_DEFPUSHBUTTON, 16, 32, 32, 8},
+                             {"button", "&Cancel", IDCANCEL, WS_TABSTOP, 64, 32, 32, 8}}});
 }
 
 // The owner window with a dialog run from it; dialogResult gets what DialogBox returned.
@@ -64,8 +73,11 @@ TEST(Dialog, TabMovesAmongTabStopsInOrderAndTheFirstHasTheFocusAtStart) {
         unsigned key;
         std::uint8_t mods;
         int focused;
-    } steps[] = {{0, 0, kName},          {VK_TAB, 0, IDOK},      {VK_TAB, 0, IDCANCEL},
-                 {VK_TAB, 0, kName},     {VK_TAB, drv::ModShift, IDCANCEL},
+    } steps[] = {{0, 0, kName},
+                 {VK_TAB, 0, IDOK},
+                 {VK_TAB, 0, IDCANCEL},
+                 {VK_TAB, 0, kName},
+                 {VK_TAB, drv::ModShift, IDCANCEL},
                  {VK_TAB, drv::ModShift, IDOK}};
     for (const Step& step : steps) {
         if (step.key)
@@ -82,14 +94,18 @@ TEST(Dialog, EnterEscAndMnemonicsEndIt) {
         int result;
         OnCommand how = OnCommand::End;
     } cases[] = {
-        {"Enter in the field presses the default button", [](auto& s) { s.text("x"), s.key(VK_RETURN); }, IDOK},
+        {"Enter in the field presses the default button",
+         [](auto& s) { s.text("x"), s.key(VK_RETURN); }, IDOK},
         {"Esc", [](auto& s) { s.key(VK_ESCAPE); }, IDCANCEL},
-        {"Enter on the focused Cancel", [](auto& s) { s.key(VK_TAB), s.key(VK_TAB), s.key(VK_RETURN); }, IDCANCEL},
+        {"Enter on the focused Cancel",
+         [](auto& s) { s.key(VK_TAB), s.key(VK_TAB), s.key(VK_RETURN); }, IDCANCEL},
         {"Alt+C", [](auto& s) { s.key('C', drv::ModAlt); }, IDCANCEL},
         {"a click on OK", [](auto& s) { s.click(8, 5); }, IDOK},
         {"Alt+F4 on the dialog", [](auto& s) { s.key(VK_F4, drv::ModAlt); }, IDCANCEL},
-        {"EndDialog twice: the last result stands", [](auto& s) { s.key(VK_RETURN); }, 42, OnCommand::EndTwice},
-        {"destroyed from inside without EndDialog", [](auto& s) { s.key(VK_RETURN); }, -1, OnCommand::Destroy},
+        {"EndDialog twice: the last result stands", [](auto& s) { s.key(VK_RETURN); }, 42,
+         OnCommand::EndTwice},
+        {"destroyed from inside without EndDialog", [](auto& s) { s.key(VK_RETURN); }, -1,
+         OnCommand::Destroy},
     };
     for (const Case& c : cases) {
         drv::HeadlessDriver screen;
@@ -137,7 +153,8 @@ struct Shown {
     std::vector<std::string> rows;
 };
 
-Shown showMessageBox(UINT style, const char* caption, std::function<void(drv::HeadlessDriver&)> input) {
+Shown showMessageBox(UINT style, const char* caption,
+                     std::function<void(drv::HeadlessDriver&)> input) {
     drv::HeadlessDriver screen;
     static int answer;
     static const char* title;
@@ -169,11 +186,14 @@ TEST(MessageBoxTest, AnswersByEnterEscLettersAndClicks) {
         {"Yes/No, n", MB_YESNO, [](auto& s) { s.character(U'n'); }, IDNO},
         {"Yes/No, Y", MB_YESNO, [](auto& s) { s.character(U'Y'); }, IDYES},
         {"Yes/No, Tab, Enter", MB_YESNO, [](auto& s) { s.key(VK_TAB), s.key(VK_RETURN); }, IDNO},
-        {"Yes/No has no answer for Esc", MB_YESNO, [](auto& s) { s.key(VK_ESCAPE), s.character(U'n'); }, IDNO},
-        {"Yes/No, second button default", MB_YESNO | MB_DEFBUTTON2, [](auto& s) { s.key(VK_RETURN); }, IDNO},
+        {"Yes/No has no answer for Esc", MB_YESNO,
+         [](auto& s) { s.key(VK_ESCAPE), s.character(U'n'); }, IDNO},
+        {"Yes/No, second button default", MB_YESNO | MB_DEFBUTTON2,
+         [](auto& s) { s.key(VK_RETURN); }, IDNO},
         {"OK, Esc", MB_OK, [](auto& s) { s.key(VK_ESCAPE); }, IDOK},
         {"OK/Cancel, Esc", MB_OKCANCEL, [](auto& s) { s.key(VK_ESCAPE); }, IDCANCEL},
-        {"OK with the stop sign, Enter", MB_OK | MB_ICONHAND, [](auto& s) { s.key(VK_RETURN); }, IDOK},
+        {"OK with the stop sign, Enter", MB_OK | MB_ICONHAND, [](auto& s) { s.key(VK_RETURN); },
+         IDOK},
     };
     for (const Case& c : cases)
         EXPECT_EQ(showMessageBox(c.style, "Delete File", c.input).answer, c.answer) << c.what;
@@ -181,15 +201,16 @@ TEST(MessageBoxTest, AnswersByEnterEscLettersAndClicks) {
 
 TEST(MessageBoxTest, NoCaptionGivesTheDefaultOneAndTheHandIconIsAStopSign) {
     Shown shown = showMessageBox(MB_OK | MB_ICONHAND, nullptr, [](auto& s) { s.key(VK_RETURN); });
-    EXPECT_EQ(joinRows(shown.rows, 8, 9), "                     [-]             Error\n"
-                                          "                     │                                   │\n"
-                                          "                     │  ____                             │\n"
-                                          "                     │ /STOP\\  Delete the file: A.TXT ?  │\n"
-                                          "                     │ \\____/                            │\n"
-                                          "                     │                                   │\n"
-                                          "                     │            <   OK   >             │\n"
-                                          "                     │                                   │\n"
-                                          "                     └───────────────────────────────────┘\n");
+    EXPECT_EQ(joinRows(shown.rows, 8, 9),
+              "                     [-]             Error\n"
+              "                     │                                   │\n"
+              "                     │  ____                             │\n"
+              "                     │ /STOP\\  Delete the file: A.TXT ?  │\n"
+              "                     │ \\____/                            │\n"
+              "                     │                                   │\n"
+              "                     │            <   OK   >             │\n"
+              "                     │                                   │\n"
+              "                     └───────────────────────────────────┘\n");
 }
 
 TEST(MessageBoxTest, AClickOnAButtonAnswers) {
@@ -199,7 +220,8 @@ TEST(MessageBoxTest, AClickOnAButtonAnswers) {
         if (auto at = shown.rows[r].find("No"); at != std::string::npos)
             row = int(r), column = int(at);
     ASSERT_GE(row, 0);
-    EXPECT_EQ(showMessageBox(MB_YESNO, "Import", [&](auto& s) { s.click(column, row); }).answer, IDNO);
+    EXPECT_EQ(showMessageBox(MB_YESNO, "Import", [&](auto& s) { s.click(column, row); }).answer,
+              IDNO);
 }
 
 } // namespace

@@ -51,7 +51,10 @@ TEST_F(DirectoryListTest, LbDirListsFilesDirectoriesAndDrivesAsTheViewShowsThem)
         {"C:\\", DDL_EXCLUSIVE | DDL_DIRECTORY, "*.*", {"[SUB]", "[zed]"}},
         {"C:\\SUB", DDL_EXCLUSIVE | DDL_DIRECTORY, "*.*", {"[..]", "[deeper]"}},
         {"C:\\SUB", DDL_READWRITE, "*.*", {"inner.txt"}},
-        {"C:\\", DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY, "*.*", {"[-c-]", "[-d-]", "[SUB]", "[zed]"}},
+        {"C:\\",
+         DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY,
+         "*.*",
+         {"[-c-]", "[-d-]", "[SUB]", "[zed]"}},
         {"C:\\", DDL_DIRECTORY, "", {"A.TXT", "b.txt", "readme", "[SUB]", "[zed]"}},
     };
     for (const Case& c : cases) {
@@ -65,14 +68,25 @@ TEST_F(DirectoryListTest, LbDirListsFilesDirectoriesAndDrivesAsTheViewShowsThem)
 
 TEST_F(DirectoryListTest, AnUnsortedBoxKeepsTheOrderOfTheListing) {
     HWND plain = box(0);
-    EXPECT_EQ(SendMessage(plain, LB_DIR, DDL_DRIVES | DDL_DIRECTORY, reinterpret_cast<LPARAM>("*.*")), 6);
-    EXPECT_EQ(lines(plain), (std::vector<std::string>{"A.TXT", "[SUB]", "b.txt", "readme", "[zed]", "[-c-]", "[-d-]"}));
+    EXPECT_EQ(
+        SendMessage(plain, LB_DIR, DDL_DRIVES | DDL_DIRECTORY, reinterpret_cast<LPARAM>("*.*")), 6);
+    EXPECT_EQ(lines(plain), (std::vector<std::string>{"A.TXT", "[SUB]", "b.txt", "readme", "[zed]",
+                                                      "[-c-]", "[-d-]"}));
 }
 
 TEST_F(DirectoryListTest, DlgDirListMakesTheListedDirectoryCurrentAndDlgDirSelectGivesPaths) {
-    RegisterDialogResource("OPEN", {WS_POPUP | WS_CAPTION, 10, 10, 148, 112, "Open ", "Helv", 8,
-                                    {{"static", "", 403, SS_LEFT, 40, 40, 100, 10},
-                                     {"listbox", "", 404, WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, 4, 52, 70, 56}}});
+    RegisterDialogResource(
+        "OPEN",
+        {WS_POPUP | WS_CAPTION,
+         10,
+         10,
+         148,
+         112,
+         "Open ",
+         "Helv",
+         8,
+         {{"static", "", 403, SS_LEFT, 40, 40, 100, 10},
+          {"listbox", "", 404, WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT, 4, 52, 70, 56}}});
     HWND dialog = CreateDialog(nullptr, "Open", parent, nullptr);
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, 404);
@@ -110,13 +124,22 @@ TEST_F(DirectoryListTest, DlgDirListMakesTheListedDirectoryCurrentAndDlgDirSelec
 }
 
 TEST_F(DirectoryListTest, ABorderedListWithAScrollBarScrollsByItsArrows) {
-    RegisterDialogResource("LIST", {WS_POPUP | WS_CAPTION, 0, 0, 80, 48, "List", "Helv", 8,
-                                    {{"listbox", "", 404, WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, 0, 60, 40}}});
+    RegisterDialogResource(
+        "LIST", {WS_POPUP | WS_CAPTION,
+                 0,
+                 0,
+                 80,
+                 48,
+                 "List",
+                 "Helv",
+                 8,
+                 {{"listbox", "", 404, WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, 0, 60, 40}}});
     HWND dialog = CreateDialog(nullptr, "List", parent, nullptr);
     ShowWindow(dialog, SW_SHOW);
     HWND list = GetDlgItem(dialog, 404);
     for (int i = 0; i < 12; ++i)
-        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(("item " + std::to_string(i)).c_str()));
+        SendMessage(list, LB_ADDSTRING, 0,
+                    reinterpret_cast<LPARAM>(("item " + std::to_string(i)).c_str()));
     screen.runUntilIdle();
     // 40 units are five rows: a border above and below leaves three for lines.
     EXPECT_EQ(joinRows(screen.screenText(), 1, 5), "│┌─────────────┐     │\n"

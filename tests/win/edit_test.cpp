@@ -12,8 +12,8 @@ constexpr int kEditId = 5;
 class EditTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        edit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 8, 16,
-                            40 * 8, 17, parent, reinterpret_cast<HMENU>(kEditId), nullptr, nullptr);
+        edit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 8, 16, 40 * 8,
+                            17, parent, reinterpret_cast<HMENU>(kEditId), nullptr, nullptr);
         SetFocus(edit);
     }
     std::string text() {
@@ -36,11 +36,9 @@ TEST_F(EditTest, LimitCountsBytesAndNeverSplitsACharacter) {
         const char* typed;
         const char* after;
     } cases[] = {
-        {5, "", "abcdefg", "abcde"},
-        {5, "", "ééé", "éé"},          // two bytes each
-        {4, "", "a€b", "a€"},           // the euro sign takes three
-        {3, "abc", "x", "abc"},
-        {80, "", "Notiz über Æble", "Notiz über Æble"},
+        {5, "", "abcdefg", "abcde"}, {5, "", "ééé", "éé"}, // two bytes each
+        {4, "", "a€b", "a€"},                              // the euro sign takes three
+        {3, "abc", "x", "abc"},      {80, "", "Notiz über Æble", "Notiz über Æble"},
         {7, "", "日本語", "日本"},
     };
     for (const Case& c : cases) {
@@ -79,7 +77,11 @@ TEST_F(EditTest, ModifiedMarkIsSetByTypingAndClearedOnlyByEmSetModify) {
         {"WM_SETTEXT after typing", [&] { setText("other"); }, true},
         {"EM_SETMODIFY FALSE", [&] { SendMessage(edit, EM_SETMODIFY, FALSE, 0); }, false},
         {"Backspace", [&] { screen.key(VK_END), screen.key(VK_BACK); }, true},
-        {"EM_SETMODIFY TRUE after clearing", [&] { SendMessage(edit, EM_SETMODIFY, FALSE, 0), SendMessage(edit, EM_SETMODIFY, TRUE, 0); }, true},
+        {"EM_SETMODIFY TRUE after clearing",
+         [&] {
+             SendMessage(edit, EM_SETMODIFY, FALSE, 0), SendMessage(edit, EM_SETMODIFY, TRUE, 0);
+         },
+         true},
     };
     for (const Step& step : steps) {
         step.act();
@@ -97,14 +99,39 @@ TEST_F(EditTest, EditingAndClipboardKeys) {
         const char* after;
         const char* clipboard;
     } cases[] = {
-        {"Shift+Right selects, typing replaces", {{VK_HOME, 0}, {VK_RIGHT, drv::ModShift}, {VK_RIGHT, drv::ModShift}}, "X", "Xllo wörld", ""},
+        {"Shift+Right selects, typing replaces",
+         {{VK_HOME, 0}, {VK_RIGHT, drv::ModShift}, {VK_RIGHT, drv::ModShift}},
+         "X",
+         "Xllo wörld",
+         ""},
         {"Backspace at the end", {{VK_END, 0}, {VK_BACK, 0}}, "", "hello wörl", ""},
         {"Delete at the start", {{VK_HOME, 0}, {VK_DELETE, 0}}, "", "ello wörld", ""},
-        {"Backspace over a two-byte letter", {{VK_END, 0}, {VK_LEFT, 0}, {VK_LEFT, 0}, {VK_LEFT, 0}, {VK_BACK, 0}}, "", "hello wrld", ""},
-        {"Shift+Del cuts", {{VK_END, 0}, {VK_LEFT, drv::ModCtrl | drv::ModShift}, {VK_DELETE, drv::ModShift}}, "", "hello ", "wörld"},
-        {"Ctrl+Ins copies, Shift+Ins pastes", {{VK_HOME, 0}, {VK_RIGHT, drv::ModShift}, {VK_RIGHT, drv::ModShift}, {VK_INSERT, drv::ModCtrl}, {VK_END, 0}, {VK_INSERT, drv::ModShift}}, "", "hello wörldhe", "he"},
+        {"Backspace over a two-byte letter",
+         {{VK_END, 0}, {VK_LEFT, 0}, {VK_LEFT, 0}, {VK_LEFT, 0}, {VK_BACK, 0}},
+         "",
+         "hello wrld",
+         ""},
+        {"Shift+Del cuts",
+         {{VK_END, 0}, {VK_LEFT, drv::ModCtrl | drv::ModShift}, {VK_DELETE, drv::ModShift}},
+         "",
+         "hello ",
+         "wörld"},
+        {"Ctrl+Ins copies, Shift+Ins pastes",
+         {{VK_HOME, 0},
+          {VK_RIGHT, drv::ModShift},
+          {VK_RIGHT, drv::ModShift},
+          {VK_INSERT, drv::ModCtrl},
+          {VK_END, 0},
+          {VK_INSERT, drv::ModShift}},
+         "",
+         "hello wörldhe",
+         "he"},
         {"Shift+Home from the end", {{VK_END, 0}, {VK_HOME, drv::ModShift}}, "new", "new", ""},
-        {"Left ends a selection at its start", {{VK_END, 0}, {VK_HOME, drv::ModShift}, {VK_LEFT, 0}}, ">", ">hello wörld", ""},
+        {"Left ends a selection at its start",
+         {{VK_END, 0}, {VK_HOME, drv::ModShift}, {VK_LEFT, 0}},
+         ">",
+         ">hello wörld",
+         ""},
     };
     for (const Case& c : cases) {
         setText("hello wörld");
@@ -160,7 +187,8 @@ TEST(EditAccelerator, EnterGoesToTheAcceleratorTableNotIntoTheField) {
         edit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 320, 17,
                             parent, reinterpret_cast<HMENU>(kEditId), nullptr, nullptr);
         SetFocus(edit);
-        RegisterAcceleratorResource("KEYS", {{FVIRTKEY, VK_RETURN, 405}, {FVIRTKEY | FCONTROL, VK_HOME, 408}});
+        RegisterAcceleratorResource(
+            "KEYS", {{FVIRTKEY, VK_RETURN, 405}, {FVIRTKEY | FCONTROL, VK_HOME, 408}});
         return messageLoop(parent, LoadAccelerators(nullptr, "keys"));
     });
     recorded().clear();

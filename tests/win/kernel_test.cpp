@@ -35,7 +35,8 @@ TEST(Memory, TheNthAllocationCanBeMadeToFail) {
         for (int i = 1; i <= 4; ++i)
             got.push_back(GlobalAlloc(GMEM_MOVEABLE, 16));
         for (int i = 1; i <= 4; ++i)
-            EXPECT_EQ(got[size_t(i - 1)] == nullptr, i == nth) << "allocation " << i << " of " << nth;
+            EXPECT_EQ(got[size_t(i - 1)] == nullptr, i == nth)
+                << "allocation " << i << " of " << nth;
         for (HGLOBAL block : got)
             GlobalFree(block);
     }
@@ -126,7 +127,8 @@ class ProfileTest : public ::testing::Test {
 };
 
 TEST_F(ProfileTest, WritingAKeyLeavesTheRestOfTheFileAsItWas) {
-    std::string before = "; quillmar settings\n[Options]\nSize = 0\nfont=0\n\n[other]\nkey=value ; kept\n";
+    std::string before =
+        "; quillmar settings\n[Options]\nSize = 0\nfont=0\n\n[other]\nkey=value ; kept\n";
     writeHostFile(privatePath(), before);
     EXPECT_TRUE(WritePrivateProfileString("options", "SIZE", "1", "quillmar.ini"));
     std::string after = readHostFile(privatePath());
@@ -137,7 +139,8 @@ TEST_F(ProfileTest, WritingAKeyLeavesTheRestOfTheFileAsItWas) {
     char value[16];
     EXPECT_EQ(GetPrivateProfileString("other", "key", "", value, sizeof value, "quillmar.ini"), 12);
     EXPECT_STREQ(value, "value ; kept");
-    EXPECT_EQ(namesIn(drive.configHome() + "/quillmar"), (std::vector<std::string>{"quillmar.ini", "win.ini"}));
+    EXPECT_EQ(namesIn(drive.configHome() + "/quillmar"),
+              (std::vector<std::string>{"quillmar.ini", "win.ini"}));
 }
 
 TEST_F(ProfileTest, ANewFileAndANewSectionAreMadeOnlyByWriting) {
@@ -200,11 +203,13 @@ TEST(Strings, WsprintfFormatsWin16Arguments) {
         const char* expected;
     } cases[] = {
         {[](char* b) { return wsprintf(b, "%-15s|", "A.TXT"); }, "A.TXT          |"},
-        {[](char* b) { return wsprintf(b, "%-15s\t%7lu\t%s", "B", DWORD(1234567), "x"); }, "B              \t1234567\tx"},
+        {[](char* b) { return wsprintf(b, "%-15s\t%7lu\t%s", "B", DWORD(1234567), "x"); },
+         "B              \t1234567\tx"},
         {[](char* b) { return wsprintf(b, "%lu", DWORD(4000000000u)); }, "4000000000"},
         {[](char* b) { return wsprintf(b, "%i files", int(short(40000))); }, "-25536 files"},
         {[](char* b) { return wsprintf(b, "%02d/%02d %5ld%%", 3, 7, LONG(-42)); }, "03/07   -42%"},
-        {[](char* b) { return wsprintf(b, "Delete the file: %s ?", "[..]"); }, "Delete the file: [..] ?"},
+        {[](char* b) { return wsprintf(b, "Delete the file: %s ?", "[..]"); },
+         "Delete the file: [..] ?"},
         {[](char* b) { return wsprintf(b, "%c%x%X%.2s", 'q', 255u, 255u, "abc"); }, "qffFFab"},
     };
     for (const Case& c : cases) {
@@ -236,7 +241,8 @@ TEST(Strings, CollationAndCase) {
     struct Case {
         const char *a, *b;
         int sign;
-    } cases[] = {{"abc", "ABC", 0}, {"a", "B", -1}, {"[..]", "Z", 1}, {"ab", "abc", -1}, {"é", "z", 1}, {"_", "a", 1}};
+    } cases[] = {{"abc", "ABC", 0}, {"a", "B", -1}, {"[..]", "Z", 1},
+                 {"ab", "abc", -1}, {"é", "z", 1},  {"_", "a", 1}};
     for (const Case& c : cases)
         EXPECT_EQ(lstrcmpi(c.a, c.b), c.sign) << c.a << " " << c.b;
     EXPECT_LT(lstrcmp("B", "a"), 0);

@@ -49,8 +49,8 @@ TEST_F(ListBoxTest, TopIndexNeverScrollsPastAFullLastPage) {
     struct Case {
         int lines, requested, top;
     } cases[] = {
-        {10, 0, 0}, {10, 3, 3}, {10, 5, 5}, {10, 6, 5}, {10, 1000, 5},
-        {10, -4, 0}, {5, 1, 0}, {3, 2, 0},  {0, 0, 0},  {0, 3, 0},
+        {10, 0, 0},  {10, 3, 3}, {10, 5, 5}, {10, 6, 5}, {10, 1000, 5},
+        {10, -4, 0}, {5, 1, 0},  {3, 2, 0},  {0, 0, 0},  {0, 3, 0},
     };
     for (const Case& c : cases) {
         HWND box = make(0);
@@ -85,14 +85,13 @@ TEST_F(ListBoxTest, SelectStringFindsTheFirstLineBeginningWithAPrefixWithoutRega
         const char* prefix;
         int found;
     } cases[] = {
-        {-1, "ap", 2}, {2, "ap", 3},   {3, "ap", 2},       {-1, "AP", 2},
-        {-1, "[", 1},  {1, "[", 4},    {-1, "ricot", LB_ERR}, {-1, "", 0},
-        {-1, "readme", 0},
+        {-1, "ap", 2}, {2, "ap", 3},          {3, "ap", 2}, {-1, "AP", 2},     {-1, "[", 1},
+        {1, "[", 4},   {-1, "ricot", LB_ERR}, {-1, "", 0},  {-1, "readme", 0},
     };
     for (const Case& c : cases) {
         SendMessage(box, LB_SETCURSEL, 4, 0);
-        LRESULT index = SendMessage(box, LB_SELECTSTRING, WPARAM(c.start),
-                                    reinterpret_cast<LPARAM>(c.prefix));
+        LRESULT index =
+            SendMessage(box, LB_SELECTSTRING, WPARAM(c.start), reinterpret_cast<LPARAM>(c.prefix));
         EXPECT_EQ(index, c.found) << "\"" << c.prefix << "\" from " << c.start;
         EXPECT_EQ(SendMessage(box, LB_GETCURSEL, 0, 0), c.found == LB_ERR ? 4 : c.found);
     }
@@ -117,9 +116,9 @@ TEST_F(ListBoxTest, TabStopsAreCountedInDialogUnitsFromTheLeftEdge) {
         std::vector<int> stops;
         const char* shown;
     } cases[] = {
-        {{}, "NAME    12      X"},     // every 32 units: 8 cells
-        {{30}, "NAME    12     X"},    // every 30 units: at 8, 15, 23 cells
-        {{4}, "NAME 12 X"},            // every cell
+        {{}, "NAME    12      X"},      // every 32 units: 8 cells
+        {{30}, "NAME    12     X"},     // every 30 units: at 8, 15, 23 cells
+        {{4}, "NAME 12 X"},             // every cell
         {{24, 60}, "NAME  12       X"}, // at 6 and 15 cells
     };
     for (const Case& c : cases) {
@@ -146,7 +145,10 @@ TEST_F(ListBoxTest, TellsTheParentOnlyWhatTheUserDid) {
     } steps[] = {
         {"LB_SETCURSEL", [&] { SendMessage(box, LB_SETCURSEL, 3, 0); }, {}, 3},
         {"click on row 1", [&] { screen.click(2, 1); }, {selchange}, 1},
-        {"click on the same row", [&] { screen.advanceTime(1000), screen.click(5, 1); }, {selchange}, 1},
+        {"click on the same row",
+         [&] { screen.advanceTime(1000), screen.click(5, 1); },
+         {selchange},
+         1},
         {"Down", [&] { screen.key(VK_DOWN); }, {selchange}, 2},
         {"End", [&] { screen.key(VK_END); }, {selchange}, 7},
         {"End again", [&] { screen.key(VK_END); }, {}, 7},
@@ -158,10 +160,16 @@ TEST_F(ListBoxTest, TellsTheParentOnlyWhatTheUserDid) {
          {selchange, dblclk},
          3},
         {"two clicks far apart in time",
-         [&] { screen.advanceTime(1000), screen.click(2, 2), screen.advanceTime(600), screen.click(2, 2); },
+         [&] {
+             screen.advanceTime(1000), screen.click(2, 2), screen.advanceTime(600),
+                 screen.click(2, 2);
+         },
          {selchange, selchange},
          5},
-        {"LB_SELECTSTRING", [&] { SendMessage(box, LB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("line 6")); }, {}, 6},
+        {"LB_SELECTSTRING",
+         [&] { SendMessage(box, LB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("line 6")); },
+         {},
+         6},
     };
     for (const Step& step : steps) {
         recorded().clear();

@@ -27,18 +27,25 @@ HWND startProgram(drv::HeadlessDriver& screen) {
     recorded().clear();
     screen.run([&window] {
         RegisterMenuResource("TESTMENU",
-                             {{"&File", 0, MF_POPUP, {{"&Open\tCtrl+O", kOpen}, MENU_SEPARATOR, {"&Gray", kGray, MF_GRAYED}, {"E&xit", kExit}}},
+                             {{"&File",
+                               0,
+                               MF_POPUP,
+                               {{"&Open\tCtrl+O", kOpen},
+                                MENU_SEPARATOR,
+                                {"&Gray", kGray, MF_GRAYED},
+                                {"E&xit", kExit}}},
                               {"&Help", kHelp},
                               {"&Options", 0, MF_POPUP, {{"&Fixed Font", kFixed, MF_CHECKED}}}});
-        RegisterAcceleratorResource("TESTKEYS", {{FVIRTKEY | FCONTROL, 'O', kOpen}, {FVIRTKEY | FCONTROL, 'G', kGray}});
+        RegisterAcceleratorResource(
+            "TESTKEYS", {{FVIRTKEY | FCONTROL, 'O', kOpen}, {FVIRTKEY | FCONTROL, 'G', kGray}});
         WNDCLASS wc{};
         wc.lpfnWndProc = MenuWindowProc;
         wc.lpszClassName = "MenuWindow";
         wc.lpszMenuName = "TestMenu";
         RegisterClass(&wc);
-        window = CreateWindow("MenuWindow", "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr,
-                              nullptr);
+        window = CreateWindow("MenuWindow", "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                              nullptr, nullptr, nullptr);
         return messageLoop(window, LoadAccelerators(nullptr, "TestKeys"));
     });
     return window;
@@ -67,21 +74,50 @@ TEST_F(MenuTest, ItemsAreChosenByMnemonicArrowsAndMouseButGrayedOnesAreRefused) 
         std::vector<int> chosen;
     } cases[] = {
         {"Alt+F, O", [](auto& s) { s.key('F', drv::ModAlt), s.character(U'o'); }, {kOpen}},
-        {"Alt+F, Alt+O", [](auto& s) { s.key('F', drv::ModAlt), s.key('O', drv::ModAlt); }, {kOpen}},
-        {"Alt+F, G refused", [](auto& s) { s.key('F', drv::ModAlt), s.character(U'g'), s.key(VK_ESCAPE), s.key(VK_ESCAPE); }, {}},
-        {"Alt+F, Down, Enter on grayed", [](auto& s) { s.key('F', drv::ModAlt), s.key(VK_DOWN), s.key(VK_RETURN), s.key(VK_ESCAPE), s.key(VK_ESCAPE); }, {}},
-        {"Alt+F, Down, Down, Enter", [](auto& s) { s.key('F', drv::ModAlt), s.key(VK_DOWN), s.key(VK_DOWN), s.key(VK_RETURN); }, {kExit}},
-        {"Alt+F, Up wraps", [](auto& s) { s.key('F', drv::ModAlt), s.key(VK_UP), s.key(VK_RETURN); }, {kExit}},
+        {"Alt+F, Alt+O",
+         [](auto& s) { s.key('F', drv::ModAlt), s.key('O', drv::ModAlt); },
+         {kOpen}},
+        {"Alt+F, G refused",
+         [](auto& s) {
+             s.key('F', drv::ModAlt), s.character(U'g'), s.key(VK_ESCAPE), s.key(VK_ESCAPE);
+         },
+         {}},
+        {"Alt+F, Down, Enter on grayed",
+         [](auto& s) {
+             s.key('F', drv::ModAlt), s.key(VK_DOWN), s.key(VK_RETURN), s.key(VK_ESCAPE),
+                 s.key(VK_ESCAPE);
+         },
+         {}},
+        {"Alt+F, Down, Down, Enter",
+         [](auto& s) { s.key('F', drv::ModAlt), s.key(VK_DOWN), s.key(VK_DOWN), s.key(VK_RETURN); },
+         {kExit}},
+        {"Alt+F, Up wraps",
+         [](auto& s) { s.key('F', drv::ModAlt), s.key(VK_UP), s.key(VK_RETURN); },
+         {kExit}},
         {"Alt+H acts at once", [](auto& s) { s.key('H', drv::ModAlt); }, {kHelp}},
-        {"F10, Right, Enter", [](auto& s) { s.key(VK_F10), s.key(VK_RIGHT), s.key(VK_RETURN); }, {kHelp}},
-        {"Alt alone, Enter, Enter", [](auto& s) { s.key(VK_MENU), s.key(VK_RETURN), s.key(VK_RETURN); }, {kOpen}},
+        {"F10, Right, Enter",
+         [](auto& s) { s.key(VK_F10), s.key(VK_RIGHT), s.key(VK_RETURN); },
+         {kHelp}},
+        {"Alt alone, Enter, Enter",
+         [](auto& s) { s.key(VK_MENU), s.key(VK_RETURN), s.key(VK_RETURN); },
+         {kOpen}},
         {"F10, Esc leaves", [](auto& s) { s.key(VK_F10), s.key(VK_ESCAPE), s.text("o"); }, {}},
         {"Alt+O, F", [](auto& s) { s.key('O', drv::ModAlt), s.character(U'f'); }, {kFixed}},
-        {"click File, click Open", [](auto& s) { s.click(kFileColumn, kBarRow), s.click(4, 3); }, {kOpen}},
-        {"click File, click Gray", [](auto& s) { s.click(kFileColumn, kBarRow), s.click(4, 5), s.key(VK_ESCAPE), s.key(VK_ESCAPE); }, {}},
-        {"click File, click the separator", [](auto& s) { s.click(kFileColumn, kBarRow), s.click(4, 4), s.click(4, 3); }, {kOpen}},
+        {"click File, click Open",
+         [](auto& s) { s.click(kFileColumn, kBarRow), s.click(4, 3); },
+         {kOpen}},
+        {"click File, click Gray",
+         [](auto& s) {
+             s.click(kFileColumn, kBarRow), s.click(4, 5), s.key(VK_ESCAPE), s.key(VK_ESCAPE);
+         },
+         {}},
+        {"click File, click the separator",
+         [](auto& s) { s.click(kFileColumn, kBarRow), s.click(4, 4), s.click(4, 3); },
+         {kOpen}},
         {"click Help on the bar", [](auto& s) { s.click(kHelpColumn, kBarRow); }, {kHelp}},
-        {"click File, click outside", [](auto& s) { s.click(kFileColumn, kBarRow), s.click(60, 20), s.text("o"); }, {}},
+        {"click File, click outside",
+         [](auto& s) { s.click(kFileColumn, kBarRow), s.click(60, 20), s.text("o"); },
+         {}},
         {"Ctrl+O accelerator", [](auto& s) { s.key('O', drv::ModCtrl); }, {kOpen}},
         {"Ctrl+G accelerator of a grayed item", [](auto& s) { s.key('G', drv::ModCtrl); }, {}},
     };
@@ -99,11 +135,11 @@ TEST_F(MenuTest, AnOpenPopupShowsMarksKeysAndGrayedItems) {
     screen.key('F', drv::ModAlt);
     screen.runUntilIdle();
     EXPECT_EQ(joinRows(screen.screenText(), 2, 6), " ┌──────────────┐\n"
-                                                  " │ Open  Ctrl+O │\n"
-                                                  " ├──────────────┤\n"
-                                                  " │ Gray         │\n"
-                                                  " │ Exit         │\n"
-                                                  " └──────────────┘\n");
+                                                   " │ Open  Ctrl+O │\n"
+                                                   " ├──────────────┤\n"
+                                                   " │ Gray         │\n"
+                                                   " │ Exit         │\n"
+                                                   " └──────────────┘\n");
     std::vector<std::string> attributes = screen.attributeText();
     EXPECT_EQ(attributes[1].substr(1, 6), "mmmmmm"); // File highlighted on the bar
     EXPECT_EQ(attributes[3].substr(2, 14), std::string(14, 'm'));

@@ -24,9 +24,15 @@ LRESULT CALLBACK SmallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_VSCROLL: scrolls.push_back({int(wParam), int(short(LOWORD(lParam)))}); return 0;
-    case WM_SIZE: sizes.push_back({LOWORD(lParam), HIWORD(lParam)}); return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_VSCROLL:
+        scrolls.push_back({int(wParam), int(short(LOWORD(lParam)))});
+        return 0;
+    case WM_SIZE:
+        sizes.push_back({LOWORD(lParam), HIWORD(lParam)});
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -41,10 +47,12 @@ class ScreenTest : public ::testing::Test {
             wc.lpfnWndProc = SmallProc;
             wc.lpszClassName = "Small";
             RegisterClass(&wc);
-            window = CreateWindow("Small", "Quillmars", WS_OVERLAPPEDWINDOW | WS_VSCROLL, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-            list = CreateWindow("Listbox", nullptr, WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 32, 10 * 8, 3 * 16,
-                                window, reinterpret_cast<HMENU>(404), nullptr, nullptr);
+            window = CreateWindow("Small", "Quillmars", WS_OVERLAPPEDWINDOW | WS_VSCROLL,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  nullptr, nullptr, nullptr, nullptr);
+            list =
+                CreateWindow("Listbox", nullptr, WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 32, 10 * 8,
+                             3 * 16, window, reinterpret_cast<HMENU>(404), nullptr, nullptr);
             for (const char* line : {"A.TXT", "B.TXT", "[SUB]", "[..]"})
                 SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
             SendMessage(list, LB_SETCURSEL, 1, 0);
@@ -80,14 +88,19 @@ TEST_F(ScreenTest, TheScrollBarSendsItsCodesAndShowsThePosition) {
     screen.click(35, 6);
     screen.click(35, 5);
     screen.runUntilIdle();
-    EXPECT_EQ(scrolls, (std::vector<std::pair<int, int>>{
-                           {SB_LINEUP, 0}, {SB_ENDSCROLL, 0}, {SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}, {SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(scrolls, (std::vector<std::pair<int, int>>{{SB_LINEUP, 0},
+                                                         {SB_ENDSCROLL, 0},
+                                                         {SB_LINEDOWN, 0},
+                                                         {SB_ENDSCROLL, 0},
+                                                         {SB_PAGEDOWN, 0},
+                                                         {SB_ENDSCROLL, 0}}));
     scrolls.clear();
     screen.mouse(drv::InputEvent::Mouse::LeftDown, 35, 2); // the thumb at 0
     screen.mouse(drv::InputEvent::Mouse::Move, 35, 4);
     screen.mouse(drv::InputEvent::Mouse::LeftUp, 35, 5);
     screen.runUntilIdle();
-    EXPECT_EQ(scrolls, (std::vector<std::pair<int, int>>{{SB_THUMBTRACK, 66}, {SB_THUMBPOSITION, 100}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(scrolls, (std::vector<std::pair<int, int>>{
+                           {SB_THUMBTRACK, 66}, {SB_THUMBPOSITION, 100}, {SB_ENDSCROLL, 0}}));
     EXPECT_EQ(SetScrollPos(window, SB_VERT, 50, TRUE), 0);
     EXPECT_EQ(SetScrollPos(window, SB_VERT, 500, TRUE), 50); // kept within 0 to 100
     EXPECT_EQ(GetScrollPos(window, SB_VERT), 100);
@@ -120,7 +133,8 @@ TEST_F(ScreenTest, AMessageToADestroyedWindowDoesNothing) {
     EXPECT_EQ(SendMessage(stale, LB_GETCOUNT, 0, 0), 0);
     EXPECT_FALSE(PostMessage(stale, WM_CLOSE, 0, 0));
     EXPECT_FALSE(ShowWindow(stale, SW_SHOW));
-    HWND another = CreateWindow("listbox", nullptr, WS_CHILD, 0, 0, 8, 8, window, nullptr, nullptr, nullptr);
+    HWND another =
+        CreateWindow("listbox", nullptr, WS_CHILD, 0, 0, 8, 8, window, nullptr, nullptr, nullptr);
     EXPECT_NE(another, stale); // a handle is not given out again while others are free
     screen.runUntilIdle();
     EXPECT_EQ(screen.screenText()[4].substr(0, 5), "     "); // the list is gone from the screen

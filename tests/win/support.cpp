@@ -30,8 +30,8 @@ HWND createRecorder(DWORD style) {
     wc.lpfnWndProc = RecorderProc;
     wc.lpszClassName = "Recorder";
     RegisterClass(&wc);
-    return CreateWindow("Recorder", "Recorder", style, 0, 0, 640, 400, nullptr, nullptr,
-                        nullptr, nullptr);
+    return CreateWindow("Recorder", "Recorder", style, 0, 0, 640, 400, nullptr, nullptr, nullptr,
+                        nullptr);
 }
 
 std::vector<Notification>& recorded() {
