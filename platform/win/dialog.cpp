@@ -178,7 +178,9 @@ int runModal(HWND dialog, HWND owner) {
         }
     }
     // The slot of a destroyed window keeps its last state until the handle is used again.
-    int result = get(dialog).dialogEnded ? get(dialog).dialogResult : -1;
+    // A dialog that went without EndDialog (destroyed, or the terminal hung up) answers 0,
+    // which dialog procedures use for Cancel.
+    int result = get(dialog).dialogEnded ? get(dialog).dialogResult : 0;
     if (ownerTop && ownerWasEnabled && find(ownerTop))
         EnableWindow(ownerTop, TRUE);
     DestroyWindow(dialog);
@@ -207,7 +209,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc)
 
 int DialogBoxParam(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
     if (hangingUp())
-        return IDCANCEL;
+        return 0;
     const DialogTemplate* t = dialogResources.find(templateName);
     if (!t)
         return -1;

@@ -52,6 +52,8 @@ struct DialogTemplate {
 
 void RegisterDialogResource(LPCSTR name, DialogTemplate dialog);
 
+// The value given to EndDialog; 0 when the dialog went without it, -1 when it could not
+// be made (no such template).
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);
 int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param);
 HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);

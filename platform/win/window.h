@@ -216,6 +216,6 @@ void MessageBeep(UINT type);
 
 // The platform's own, for programs that care why their window closes: true once the
 // terminal has hung up or the scripted input has ended. The main window is then closed
-// without WM_CLOSE, so no question is asked, and every later MessageBox and DialogBox
-// returns at once with IDCANCEL (IDNO for a question without Cancel).
+// without WM_CLOSE, so no question is asked; every later MessageBox returns at once with
+// IDCANCEL (IDNO for a question without Cancel, IDOK with only OK) and DialogBox with 0.
 BOOL IsHangingUp();

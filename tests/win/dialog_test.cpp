@@ -104,8 +104,8 @@ TEST(Dialog, EnterEscAndMnemonicsEndIt) {
         {"Alt+F4 on the dialog", [](auto& s) { s.key(VK_F4, drv::ModAlt); }, IDCANCEL},
         {"EndDialog twice: the last result stands", [](auto& s) { s.key(VK_RETURN); }, 42,
          OnCommand::EndTwice},
-        {"destroyed from inside without EndDialog", [](auto& s) { s.key(VK_RETURN); }, -1,
-         OnCommand::Destroy},
+        {"destroyed from inside without EndDialog: answers 0, as Cancel",
+         [](auto& s) { s.key(VK_RETURN); }, 0, OnCommand::Destroy},
     };
     for (const Case& c : cases) {
         drv::HeadlessDriver screen;
@@ -145,6 +145,63 @@ TEST(Dialog, TheDialogLiesOverItsOwnersClientAreaWithItsControlsInDialogUnits) {
     EXPECT_TRUE(screen.cell(2, 3).mnemonic);
     EXPECT_EQ(screen.attributeText()[5].substr(6, 8), std::string(8, 'B'));
     EXPECT_EQ(screen.attributeText()[5].substr(18, 8), std::string(8, 'b'));
+}
+
+// A modeless dialog found by number, run from the program's own loop as a print job's
+// cancel box is: its keys reach it through IsDialogMessage.
+std::vector<int> cancelCommands;
+HWND modeless;
+
+BOOL CALLBACK CANCELDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        SetFocus(GetDlgItem(dialog, kName)); // placed by the procedure itself
+        return FALSE;
+    }
+    if (message == WM_COMMAND) {
+        if (LOWORD(wParam) != kName) // the field's own notifications
+            cancelCommands.push_back(int(LOWORD(wParam)));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST(Dialog, AModelessDialogByNumberGetsItsKeysThroughIsDialogMessage) {
+    drv::HeadlessDriver screen;
+    cancelCommands.clear();
+    screen.run([] {
+        RegisterDialogResource(
+            MAKEINTRESOURCE(100),
+            {WS_POPUP | WS_CAPTION | WS_VISIBLE,
+             20,
+             20,
+             90,
+             40,
+             "Print Notes",
+             "Helv",
+             8,
+             {{"edit", "", kName, WS_TABSTOP, 4, 4, 40, 8},
+              {"button", "Cancel", IDCANCEL, WS_TABSTOP | BS_DEFPUSHBUTTON, 29, 24, 32, 8}}});
+        owner = createRecorder();
+        modeless = CreateDialog(nullptr, MAKEINTRESOURCE(100), owner, CANCELDLG);
+        EnableWindow(owner, FALSE);
+        MSG msg;
+        while (GetMessage(&msg, nullptr, 0, 0))
+            if (!IsDialogMessage(modeless, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        return 0;
+    });
+    EXPECT_EQ(focusedId(), kName);
+    EXPECT_TRUE(IsWindowVisible(modeless));
+    screen.key(VK_RETURN);
+    screen.key(VK_ESCAPE);
+    screen.key(VK_TAB);
+    screen.character(U' ');
+    screen.runUntilIdle();
+    EXPECT_EQ(cancelCommands, (std::vector<int>{IDCANCEL, IDCANCEL, IDCANCEL}));
+    EXPECT_EQ(focusedId(), IDCANCEL);
+    EXPECT_EQ(DialogBox(nullptr, "NoSuchTemplate", owner, CANCELDLG), -1);
 }
 
 // The answer of a message box shown by a program, and what its screen showed.

@@ -126,6 +126,27 @@ TEST_F(ScreenTest, TheWaitCursorShowsTheProgramBusy) {
     EXPECT_EQ(screen.busyTimes(), 1);
 }
 
+TEST_F(ScreenTest, EveryFontMeasuresAsTheCellAndTheDisplayIsTheScreen) {
+    HDC dc = GetDC(list);
+    TEXTMETRIC system, fixed;
+    ASSERT_TRUE(GetTextMetrics(dc, &system));
+    HFONT font =
+        CreateFont(16, 8, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "System");
+    HGDIOBJ old = SelectObject(dc, font);
+    EXPECT_EQ(old, GetStockObject(SYSTEM_FONT));
+    ASSERT_TRUE(GetTextMetrics(dc, &fixed));
+    for (const TEXTMETRIC& m : {system, fixed}) {
+        EXPECT_EQ(m.tmHeight + m.tmExternalLeading, 16);
+        EXPECT_EQ(m.tmAveCharWidth, 8);
+    }
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 36 * 8);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 7 * 16);
+    ReleaseDC(list, dc);
+    SendMessage(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(list, WM_GETFONT, 0, 0)), font);
+}
+
 TEST_F(ScreenTest, AMessageToADestroyedWindowDoesNothing) {
     HWND stale = list;
     DestroyWindow(list);

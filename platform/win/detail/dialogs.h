@@ -12,7 +12,7 @@ namespace win::detail {
 HWND createDialog(const DialogTemplate& dialog, HWND owner, DLGPROC proc, LPARAM param,
                   const POINT* screenPosition);
 // Runs a created dialog modally, its owner disabled, until it ends; then destroys it and
-// gives its result (-1 when it was destroyed without ending).
+// gives its result (0 when it was destroyed without ending).
 int runModal(HWND dialog, HWND owner);
 // Gives a control the focus as the dialog manager does: an edit field's text all selected.
 void focusControl(HWND control);
