@@ -80,10 +80,9 @@ UINT readInt(const IniFile& ini, LPCSTR section, LPCSTR key, int defaultValue) {
 // renamed over the old one, which keeps its permission bits. False, with the old file as it
 // was, when any step fails.
 bool replaceFile(const std::string& hostPath, const std::string& text) {
-    std::string dir = hostPath.substr(0, hostPath.rfind('/'));
-    std::string base = hostPath.substr(hostPath.rfind('/') + 1);
-    if (dir.empty())
-        dir = "/";
+    size_t slash = hostPath.rfind('/');
+    std::string dir = slash == 0 ? std::string("/") : hostPath.substr(0, slash);
+    std::string base = hostPath.substr(slash + 1);
     struct stat status;
     if (hostio::stat(dir, &status) != 0 && hostio::mkdir(dir, 0777) != 0)
         return false;
@@ -93,7 +92,8 @@ bool replaceFile(const std::string& hostPath, const std::string& text) {
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(random()));
-        temp = dir + "/." + base + suffix;
+        temp.assign(dir);
+        temp.append("/.").append(base).append(suffix);
         fd = hostio::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return false;
