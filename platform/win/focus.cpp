@@ -31,8 +31,8 @@ bool caretCell(int& row, int& column) {
         return false;
     RECT client = clientScreenRect(*w);
     int x = client.left + caret.x, y = client.top + caret.y;
-    column = x >= 0 ? x / kCellWidth : -1;
-    row = y >= 0 ? y / kCellHeight : -1;
+    column = cellColumn(x);
+    row = cellRow(y);
     // The caret shows only on a cell of its window that no parent clips away.
     CellRect visible = cellsOf(client);
     for (Window* p = isChild(*w) ? find(w->parent) : nullptr; p;

@@ -76,6 +76,14 @@ void compose(HWND hwnd, const CellRect& clip, std::vector<drv::Cell>& screen, in
 
 } // namespace
 
+int cellColumn(int x) {
+    return ceilDiv(x - kCellWidth / 2, kCellWidth);
+}
+
+int cellRow(int y) {
+    return ceilDiv(y - kCellHeight / 2, kCellHeight);
+}
+
 CellRect intersect(const CellRect& a, const CellRect& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
             std::min(a.bottom, b.bottom)};
@@ -172,8 +180,8 @@ void clearClient(Window& w, drv::Attr attr) {
 void putChar(Window& w, int x, int y, char32_t ch, drv::Attr attr) {
     syncArea(w);
     RECT client = clientScreenRect(w);
-    int column = floorDiv(client.left + x, kCellWidth);
-    int row = floorDiv(client.top + y, kCellHeight);
+    int column = cellColumn(client.left + x);
+    int row = cellRow(client.top + y);
     if (cellsOf(client).contains(row, column))
         if (drv::Cell* cell = cellAt(w, row, column))
             *cell = drv::Cell{ch, attr};
@@ -183,8 +191,8 @@ int putText(Window& w, int x, int y, std::string_view text, drv::Attr attr, bool
     syncArea(w);
     RECT client = clientScreenRect(w);
     CellRect cells = cellsOf(client);
-    int row = floorDiv(client.top + y, kCellHeight);
-    int column = floorDiv(client.left + x, kCellWidth);
+    int row = cellRow(client.top + y);
+    int column = cellColumn(client.left + x);
     bool underline = false;
     for (size_t i = 0; i < text.size();) {
         char32_t ch = decodeChar(text, i);

@@ -132,6 +132,29 @@ TEST_F(ListBoxTest, TabStopsAreCountedInDialogUnitsFromTheLeftEdge) {
     }
 }
 
+TEST_F(ListBoxTest, BytesThatAreNotUtf8AreShownAsTheirWindows1252Characters) {
+    struct Case {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"caf\xC3\xA9", "café"},                    // UTF-8
+        {"caf\xE9", "café"},                        // the same name from a Windows code page
+        {"\x80 \x93x\x94", "€ “x”"}, {"\xC3", "Ã"}, // a sequence cut short
+        {"\xE2\x82", "â‚"},          {"\xED\xA0\x80", "í\u00A0€"}, // a surrogate is no character
+    };
+    for (const Case& c : cases) {
+        HWND box = make(0);
+        add(box, c.bytes);
+        screen.runUntilIdle();
+        std::string shown = screen.screenText()[0];
+        EXPECT_EQ(shown, c.shown) << c.bytes;
+        char back[16];
+        SendMessage(box, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(back));
+        EXPECT_STREQ(back, c.bytes); // stored unchanged
+        DestroyWindow(box);
+    }
+}
+
 TEST_F(ListBoxTest, TellsTheParentOnlyWhatTheUserDid) {
     HWND box = make(LBS_NOTIFY);
     fill(box, 8);

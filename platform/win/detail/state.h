@@ -31,6 +31,10 @@ constexpr int kCellHeight = 16;
 
 // The cells whose centre lies inside a rectangle of screen pixels.
 CellRect cellsOf(const RECT& screen);
+// The cell a pixel starts: the first whose centre is not above or left of it, so that what a
+// window draws at its own top left lands on the first cell it covers, wherever it lies.
+int cellColumn(int x);
+int cellRow(int y);
 
 // What a control keeps beside the window: each control class derives its state from it.
 struct ControlState {
