@@ -12,11 +12,22 @@
 #include "dosfs/names.h"
 
 #include <algorithm>
+#include <deque>
+#include <string>
 
 namespace win::detail {
 namespace {
 
 ResourceTable<DialogTemplate> dialogResources;
+// The texts of registered templates, kept here so that a template may be built from texts
+// that do not live as long as the program.
+std::deque<std::string> templateTexts;
+
+LPCSTR keep(LPCSTR text) {
+    if (!text)
+        return nullptr;
+    return templateTexts.emplace_back(text).c_str();
+}
 
 constexpr int kUnitX = 2, kUnitY = 2; // pixels in a dialog unit
 
@@ -193,6 +204,7 @@ int runModal(HWND dialog, HWND owner) {
 
 void resetDialogs() {
     dialogResources.clear();
+    templateTexts.clear();
 }
 
 } // namespace win::detail
@@ -200,6 +212,12 @@ void resetDialogs() {
 using namespace win::detail;
 
 void RegisterDialogResource(LPCSTR name, DialogTemplate dialog) {
+    dialog.caption = keep(dialog.caption);
+    dialog.fontName = keep(dialog.fontName);
+    for (DialogItemTemplate& item : dialog.items) {
+        item.className = keep(item.className);
+        item.text = keep(item.text);
+    }
     dialogResources.add(name, std::move(dialog));
 }
 

@@ -7,11 +7,23 @@
 
 #include "dosfs/names.h"
 
+#include <deque>
+#include <string>
+
 namespace win::detail {
 namespace {
 
 std::vector<Menu> menus(1);
 ResourceTable<std::vector<MenuItemTemplate>> menuResources;
+std::deque<std::string> menuTexts; // the texts of registered menus, kept as long as they are
+
+void keepTexts(std::vector<MenuItemTemplate>& items) {
+    for (MenuItemTemplate& item : items) {
+        if (item.text)
+            item.text = menuTexts.emplace_back(item.text).c_str();
+        keepTexts(item.popup);
+    }
+}
 
 HMENU build(const std::vector<MenuItemTemplate>& items) {
     Menu menu;
@@ -165,6 +177,7 @@ void drawMenuBar(Window& w) {
 void resetMenus() {
     menus.assign(1, Menu{});
     menuResources.clear();
+    menuTexts.clear();
 }
 
 } // namespace win::detail
@@ -172,6 +185,7 @@ void resetMenus() {
 using namespace win::detail;
 
 void RegisterMenuResource(LPCSTR name, std::vector<MenuItemTemplate> items) {
+    keepTexts(items);
     menuResources.add(name, std::move(items));
 }
 
