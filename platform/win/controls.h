@@ -86,7 +86,7 @@
 #define BS_DEFPUSHBUTTON 0x01L
 #define BN_CLICKED 0
 
-int DlgDirList(HWND dialog, LPSTR pathSpec, int listBoxId, int staticPathId, UINT attributes);
+int DlgDirList(HWND dialog, LPSTR pathPattern, int listBoxId, int staticPathId, UINT attributes);
 // Copies the selected entry as a path into buffer (at most 128 bytes with the NUL): a
 // directory as "name\", a drive as "x:", a file as its name. TRUE for a directory or drive.
 BOOL DlgDirSelect(HWND dialog, LPSTR buffer, int listBoxId);

@@ -18,8 +18,8 @@ namespace {
 
 constexpr size_t kSelectBuffer = 128; // what DlgDirSelect may write, with the NUL
 
-std::string withPattern(std::string_view spec) {
-    std::string full(spec);
+std::string withPattern(std::string_view path) {
+    std::string full(path);
     if (full.empty() || full.back() == '\\' || full.back() == '/' || full.back() == ':')
         full += "*.*";
     return full;
@@ -60,12 +60,12 @@ bool enter(std::string_view dirPart) {
 } // namespace
 
 int addDirectoryListing(HWND listBox, UINT attributes, const char* pattern) {
-    std::string spec = withPattern(pattern ? pattern : "");
+    std::string path = withPattern(pattern ? pattern : "");
     bool exclusive = attributes & DDL_EXCLUSIVE;
     bool directories = attributes & DDL_DIRECTORY;
     LRESULT last = LB_ERR;
     dos::ffblk block;
-    if (dos::findfirst(spec, block, directories ? dos::FA_DIREC : 0) == 0) {
+    if (dos::findfirst(path, block, directories ? dos::FA_DIREC : 0) == 0) {
         do {
             const std::string& name = block.ff_name;
             bool isDirectory = block.ff_attrib & dos::FA_DIREC;
@@ -91,13 +91,13 @@ int addDirectoryListing(HWND listBox, UINT attributes, const char* pattern) {
 
 using namespace win::detail;
 
-int DlgDirList(HWND dialog, LPSTR pathSpec, int listBoxId, int staticPathId, UINT attributes) {
+int DlgDirList(HWND dialog, LPSTR pathPattern, int listBoxId, int staticPathId, UINT attributes) {
     if (!find(dialog))
         return FALSE;
-    std::string spec = pathSpec ? pathSpec : "";
-    size_t cut = spec.find_last_of("\\/:");
-    std::string dirPart = cut == spec.npos ? "" : spec.substr(0, cut + 1);
-    std::string pattern = cut == spec.npos ? spec : spec.substr(cut + 1);
+    std::string path = pathPattern ? pathPattern : "";
+    size_t cut = path.find_last_of("\\/:");
+    std::string dirPart = cut == path.npos ? "" : path.substr(0, cut + 1);
+    std::string pattern = cut == path.npos ? path : path.substr(cut + 1);
     if (pattern.empty())
         pattern = "*.*";
     if (!dirPart.empty() && !enter(dirPart))
@@ -110,10 +110,8 @@ int DlgDirList(HWND dialog, LPSTR pathSpec, int listBoxId, int staticPathId, UIN
         SetDlgItemText(dialog, staticPathId, dos::getcwd().c_str());
     // What is left of the path is its pattern, as the caller's buffer reads afterwards;
     // it is never longer than the text it replaces.
-    if (pathSpec)
-        std::memcpy(pathSpec, pattern.c_str(), std::min(pattern.size(), spec.size()) + 1);
-    if (pathSpec && pattern.size() > spec.size())
-        pathSpec[spec.size()] = '\0';
+    if (pathPattern && pattern.size() <= path.size())
+        std::memcpy(pathPattern, pattern.c_str(), pattern.size() + 1);
     return TRUE;
 }
 
