@@ -100,12 +100,12 @@ bool replace_by_user(HWND hwnd, std::string_view insert) {
         take = next;
     }
     if (!(get(hwnd).style & ES_AUTOHSCROLL)) {
-        // Without horizontal scrolling the text may not grow past the field's width.
-        size_t columns = size_t(visibleColumns(hwnd));
-        while (take > 0 && countChars(s.text) -
-                                   countChars(std::string_view(s.text).substr(start, end - start)) +
-                                   countChars(insert.substr(0, take)) >
-                               columns)
+        // Without horizontal scrolling the text may not grow past the field: its last
+        // column is kept for the caret.
+        size_t room = size_t(visibleColumns(hwnd) - 1);
+        size_t kept =
+            countChars(s.text) - countChars(std::string_view(s.text).substr(start, end - start));
+        while (take > 0 && kept + countChars(insert.substr(0, take)) > room)
             take = previousCharStart(insert, take);
     }
     if (take < insert.size())

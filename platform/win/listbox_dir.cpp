@@ -108,8 +108,8 @@ int DlgDirList(HWND dialog, LPSTR pathPattern, int listBoxId, int staticPathId, 
     }
     if (staticPathId)
         SetDlgItemText(dialog, staticPathId, dos::getcwd().c_str());
-    // What is left of the path is its pattern, as the caller's buffer reads afterwards;
-    // it is never longer than the text it replaces.
+    // What is left of the path is its pattern, as the caller's buffer reads afterwards. An
+    // empty path stays empty: the "*.*" it stood for would not fit the caller's buffer.
     if (pathPattern && pattern.size() <= path.size())
         std::memcpy(pathPattern, pattern.c_str(), pattern.size() + 1);
     return TRUE;

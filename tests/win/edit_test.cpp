@@ -171,6 +171,29 @@ TEST_F(EditTest, SetSelSelectsAllAndTheCaretShowsWhereTypingGoes) {
     EXPECT_FALSE(screen.caretVisible());
 }
 
+TEST_F(EditTest, AutoHScrollKeepsTheCaretInViewAndWithoutItTheFieldWidthIsTheLimit) {
+    struct Case {
+        DWORD style;
+        const char* shown; // the field's row, which starts at column 1
+        int caretColumn;
+        size_t length;
+    } cases[] = {
+        {ES_AUTOHSCROLL, " defghijklmnopqrstuvwxyz0123456789ABCDEF", 40, 42},
+        {0, " abcdefghijklmnopqrstuvwxyz0123456789ABC", 40, 39},
+    };
+    for (const Case& c : cases) {
+        DestroyWindow(edit);
+        edit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | c.style, 8, 16, 40 * 8, 17,
+                            parent, reinterpret_cast<HMENU>(kEditId), nullptr, nullptr);
+        SetFocus(edit);
+        screen.text("abcdefghijklmnopqrstuvwxyz0123456789ABCDEF");
+        screen.runUntilIdle();
+        EXPECT_EQ(screen.screenText()[1], c.shown);
+        EXPECT_EQ(screen.caretColumn(), c.caretColumn);
+        EXPECT_EQ(text().size(), c.length);
+    }
+}
+
 TEST_F(EditTest, AClickPutsTheCaretAtTheCharacterUnderTheMouse) {
     setText("äbcdef");
     screen.click(1 + 3, 1);
