@@ -68,8 +68,9 @@ class HeadlessDriver : public Driver {
     int busyTimes() const { return m_busyTimes; } // how often the busy mark was shown
     const std::string& clipboard() const { return m_clipboard; }
 
-    // Scripted mode: when the queue runs out, the input has ended. `onScreen` is called
-    // for each snapshot marker when the program is idle with everything before it done.
+    // Scripted mode: when the queue runs out, the input has ended. `onSnapshot` is called
+    // for each marker queued by snapshot(), once the program waits for input with
+    // everything queued before the marker done.
     void setScripted(std::function<void(const std::string& what)> onSnapshot);
     void snapshot(const std::string& what);
 
