@@ -205,9 +205,6 @@ std::uint8_t keyModifiers() {
     return mods;
 }
 
-void setKeyModifiers(std::uint8_t m) {
-    mods = m;
-}
 
 void resetInput() {
     lastTime = 0;

@@ -11,8 +11,6 @@
 
 namespace win::detail {
 
-int iconRows(HICON icon, std::vector<std::string>& rows);
-
 void notifyParent(HWND control, int code) {
     Window* w = find(control);
     if (!w || !isChild(*w))

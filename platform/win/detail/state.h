@@ -130,7 +130,6 @@ void markHangUp();
 bool hangingUp();
 std::uint64_t inputTime();
 std::uint8_t keyModifiers();
-void setKeyModifiers(std::uint8_t mods);
 
 // Painting helpers for controls: text into client pixels of a window, UTF-8 decoded.
 void clearClient(Window& w, drv::Attr attr);
@@ -160,6 +159,9 @@ int menuBarItemAt(const Window& w, int column);
 int menuBarItemByMnemonic(HMENU menu, char32_t letter);
 // The open menu, drawn over everything else by present().
 void drawMenuOverlay(std::vector<drv::Cell>& screen, int columns, int rows);
+
+// The picture of a loaded icon, one text a row; the number of rows.
+int iconRows(HICON icon, std::vector<std::string>& rows);
 
 // Messages every control sends its parent.
 void notifyParent(HWND control, int code);
