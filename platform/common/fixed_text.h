@@ -50,6 +50,14 @@ template <std::size_t N> class FixedText {
 
     void clear() { cut(0); }
 
+    // Lets a C interface fill the buffer (writer gets the bytes and their count, N, and
+    // leaves a NUL-terminated text); the text is cut at the buffer's end whatever it does.
+    template <class Writer> void write(Writer&& writer) {
+        writer(m_bytes, N);
+        m_bytes[N - 1] = '\0';
+        m_length = std::strlen(m_bytes);
+    }
+
     static constexpr bool fits(std::string_view text) { return text.size() <= capacity; }
 
     const char* c_str() const { return m_bytes; }

@@ -1,0 +1,208 @@
+// Start-up, the main window and its painting.
+
+#include "quillmar.h"
+
+#include "dosfs/drives.h"
+
+#include <string>
+
+void MeasureListFont(HWND window, int& lineHeight, int& charWidth) {
+    HDC dc = GetDC(window);
+    if (useFixedFont && fixedFont)
+        SelectObject(dc, fixedFont);
+    TEXTMETRIC metrics;
+    GetTextMetrics(dc, &metrics);
+    ReleaseDC(window, dc);
+    lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
+    charWidth = metrics.tmAveCharWidth;
+}
+
+BOOL RegisterMainClass(HINSTANCE instance) {
+    WNDCLASS wc{};
+    wc.style = 0;
+    wc.lpfnWndProc = MAINWNDPROC;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(instance, "DIRICON");
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszMenuName = "quillmarsMenu";
+    wc.lpszClassName = "quillmarsWClass";
+    return RegisterClass(&wc) != 0;
+}
+
+BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
+    appInstance = instance;
+    accelTable = LoadAccelerators(instance, "quillmarsAcc");
+    mainWindow = CreateWindow("quillmarsWClass", "Quillmars", WS_OVERLAPPEDWINDOW | WS_VSCROLL,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                              nullptr, instance, nullptr);
+    if (!mainWindow)
+        return FALSE;
+    waitCursor = LoadCursor(nullptr, IDC_WAIT);
+    RECT client;
+    GetClientRect(mainWindow, &client);
+    clientWidth = client.right;
+    clientHeight = client.bottom;
+
+    HDC dc = GetDC(mainWindow);
+    TEXTMETRIC metrics;
+    GetTextMetrics(dc, &metrics);
+    fixedFont = CreateFont(16, 8, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "System");
+    ReleaseDC(mainWindow, dc);
+    int lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
+    int charWidth = metrics.tmAveCharWidth;
+
+    listBox = CreateWindow("Listbox", nullptr,
+                           WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 0,
+                           2 * lineHeight, (noteColumn - 2) * charWidth, clientHeight - 2 * lineHeight,
+                           mainWindow, reinterpret_cast<HMENU>(kListBoxId), instance, nullptr);
+    if (!listBox) {
+        DestroyWindow(mainWindow);
+        return FALSE;
+    }
+    noteEdit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, noteColumn * charWidth,
+                            2 * lineHeight, clientWidth - noteColumn * charWidth, lineHeight + 1,
+                            mainWindow, reinterpret_cast<HMENU>(kNoteEditId), instance, nullptr);
+    if (!noteEdit) {
+        DestroyWindow(mainWindow);
+        return FALSE;
+    }
+    SendMessage(noteEdit, EM_LIMITTEXT, kNoteLimit, 0);
+
+    ChangeDirectory();
+    if (!IsWindow(mainWindow))
+        return FALSE;
+    ShowWindow(mainWindow, cmdShow);
+    LoadOptions();
+    UpdateWindow(mainWindow);
+    return TRUE;
+}
+
+int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int cmdShow) {
+    // A host path (/home/..., ~/...) typed on the command line names its DOS directory; one
+    // that lies on no drive is no directory at all, and the current one is listed.
+    if (commandLine && *commandLine) {
+        std::string dosPath;
+        currentDir = dos::fromUserPath(commandLine, dosPath) ? dosPath : std::string();
+    }
+    RegisterResources();
+    if (!previous && !RegisterMainClass(instance))
+        return 0;
+    if (!CreateMainWindow(instance, cmdShow))
+        return 0;
+
+    MSG msg{};
+    while (GetMessage(&msg, nullptr, 0, 0)) {
+        if (!TranslateAccelerator(mainWindow, accelTable, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+namespace {
+
+void HandleSize(int width, int height) {
+    if (firstSizeMarker == 10000) {
+        currentIndex = 0;
+        topIndex = 0;
+        firstSizeMarker = 0;
+        return;
+    }
+    int lineHeight, charWidth;
+    MeasureListFont(listBox, lineHeight, charWidth);
+    CommitEdit();
+    MoveWindow(listBox, 0, 2 * lineHeight, (noteColumn - 2) * charWidth, height - 2 * lineHeight, TRUE);
+    clientWidth = width;
+    clientHeight = height;
+    if ((currentIndex - topIndex) * lineHeight + 2 * lineHeight > clientHeight - lineHeight - 1) {
+        currentIndex = 0;
+        topIndex = 0;
+        SendMessage(listBox, LB_SETTOPINDEX, 0, 0);
+        topIndex = static_cast<int>(SendMessage(listBox, LB_GETTOPINDEX, 0, 0));
+    }
+    SyncEditPosition();
+    InvalidateRect(mainWindow, nullptr, TRUE);
+}
+
+void Paint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(mainWindow, &paint);
+    // Without a table there is nothing to draw, but the window is validated all the same,
+    // or it would be asked to paint again at once, forever.
+    if (!noteTable) {
+        EndPaint(mainWindow, &paint);
+        return;
+    }
+    if (useFixedFont && fixedFont)
+        SelectObject(dc, fixedFont);
+    TEXTMETRIC metrics;
+    GetTextMetrics(dc, &metrics);
+    int lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
+    int charWidth = metrics.tmAveCharWidth;
+
+    // Only the rows that can show are drawn; the rest would be clipped anyway.
+    const char* table = static_cast<const char*>(GlobalLock(noteTable));
+    DWORD lastVisible = static_cast<DWORD>(topIndex) + static_cast<DWORD>(clientHeight / lineHeight);
+    for (DWORD i = static_cast<DWORD>(topIndex); i < entryCount && i <= lastVisible; ++i) {
+        const char* note = table + static_cast<std::size_t>(i) * kSlotBytes;
+        TextOut(dc, noteColumn * charWidth, static_cast<int>(i - static_cast<DWORD>(topIndex) + 2) * lineHeight,
+                note, lstrlen(note));
+    }
+    GlobalUnlock(noteTable);
+
+    currentDir = dos::getcwd();
+    char header[1024];
+    wsprintf(header, "  Current directory=> %s    %i files", currentDir.c_str(), static_cast<int>(entryCount));
+    RECT headerRect{0, 0, GetDeviceCaps(dc, HORZRES), lineHeight};
+    DrawText(dc, header, -1, &headerRect, DT_CENTER);
+    MoveTo(dc, 0, lineHeight + 2);
+    LineTo(dc, GetDeviceCaps(dc, HORZRES), lineHeight + 2);
+    EndPaint(mainWindow, &paint);
+}
+
+} // namespace
+
+LRESULT CALLBACK MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY:
+        SaveNotes();
+        if (noteTable)
+            GlobalFree(noteTable);
+        noteTable = nullptr;
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        HandleSize(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_SETFOCUS:
+        SetFocus(noteEdit);
+        return 0;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_CLOSE:
+        SaveOptions();
+        // Notes that could not be saved are not given up without asking.
+        if (!SaveNotesBeforeLeaving())
+            return 0;
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    case WM_COMMAND:
+        if (wParam == kListBoxId)
+            HandleListBoxNotification(HIWORD(lParam));
+        else
+            HandleCommand(static_cast<int>(wParam));
+        return 0;
+    case WM_VSCROLL:
+        HandleScroll(static_cast<int>(wParam), LOWORD(lParam));
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        HandleNoteAreaClick(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        return 0;
+    default:
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,169 @@
+// The Listing (the lines of the main list box) and the NoteTable that runs parallel to
+// it, and the change of directory that rebuilds both.
+
+#include "quillmar.h"
+
+#include "dosfs/drives.h"
+#include "notestore/entry_text.h"
+
+#include <sys/stat.h>
+
+FixedText<kLineBytes> ListingLine(int index) {
+    FixedText<kLineBytes> line;
+    if (index < 0 || static_cast<DWORD>(index) >= entryCount)
+        return line;
+    LRESULT length = SendMessage(listBox, LB_GETTEXTLEN, index, 0);
+    if (length < 0 || static_cast<std::size_t>(length) >= kLineBytes)
+        return line;
+    line.write([&](char* bytes, std::size_t) {
+        if (SendMessage(listBox, LB_GETTEXT, index, reinterpret_cast<LPARAM>(bytes)) < 0)
+            bytes[0] = '\0';
+    });
+    return line;
+}
+
+FixedText<kLineBytes> EntryName(int index) {
+    FixedText<kLineBytes> name = ListingLine(index);
+    std::size_t end = name.view().find_first_of(" \t");
+    if (end != std::string_view::npos)
+        name.cut(end);
+    return name;
+}
+
+void AppendBackslash() {
+    if (workPath.view().find_first_of("*?") != std::string_view::npos || workPath.empty())
+        return;
+    if (workPath.back() != '\\')
+        workPath.append('\\');
+}
+
+void ReportOutOfMemory() {
+    MessageBox(GetFocus(), "Out of memory.", "quillmars", MB_ICONHAND);
+    DestroyWindow(mainWindow);
+}
+
+namespace {
+
+// The line of a plain file: with sizes shown, its size and last-write time, or size 0
+// and no time when it cannot be opened.
+FixedText<kLineBytes> FileLine(const char* name) {
+    if (!showSizeTime)
+        return NameOnlyLine(name).view();
+    OFSTRUCT of;
+    HFILE file = OpenFile(name, &of, OF_READ);
+    struct stat status;
+    if (file < 0)
+        return SizeTimeLine(name, 0, "").view();
+    bool known = fstat(file, &status) == 0;
+    _lclose(file);
+    if (!known)
+        return SizeTimeLine(name, 0, "").view();
+    return SizeTimeLine(name, static_cast<std::uint64_t>(status.st_size), DateTimeText(status.st_mtime))
+        .view();
+}
+
+// Adds a line to the main list box; FALSE when the box is full, after the report.
+BOOL AddListingLine(const char* line) {
+    LRESULT result = SendMessage(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    if (result != LB_ERRSPACE && result != LB_ERR)
+        return TRUE;
+    MessageBox(mainWindow, "Out of memory.", nullptr, MB_ICONHAND);
+    return FALSE;
+}
+
+} // namespace
+
+BOOL BuildListing() {
+    ShowWindow(listBox, SW_HIDE);
+    SendMessage(listBox, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabSpacing));
+
+    // A hidden sorted list box lists and sorts; the main one takes the lines in order.
+    HWND sorter = CreateWindow("listbox", nullptr, WS_CHILD | LBS_SORT, 0, 0, 0, 0, mainWindow,
+                               reinterpret_cast<HMENU>(kSorterId), appInstance, nullptr);
+    if (!sorter) {
+        DestroyWindow(mainWindow);
+        return FALSE;
+    }
+    SendMessage(sorter, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>("*.*"));
+    LRESULT fileCount = SendMessage(sorter, LB_GETCOUNT, 0, 0);
+    entryCount = fileCount > 0 ? static_cast<DWORD>(fileCount) : 0;
+
+    HCURSOR previousCursor = SetCursor(waitCursor);
+    auto fail = [&] {
+        SetCursor(previousCursor);
+        DestroyWindow(mainWindow);
+        return FALSE;
+    };
+    char name[kLineBytes];
+    for (LRESULT i = 0; i < fileCount; ++i) {
+        if (SendMessage(sorter, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(kLineBytes))
+            continue; // longer than any name the host allows
+        SendMessage(sorter, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
+        if (!AddListingLine(FileLine(name).c_str()))
+            return fail();
+    }
+
+    SendMessage(sorter, LB_RESETCONTENT, 0, 0);
+    SendMessage(sorter, LB_DIR, DDL_EXCLUSIVE | DDL_DIRECTORY, reinterpret_cast<LPARAM>("*.*"));
+    LRESULT directoryCount = SendMessage(sorter, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < directoryCount; ++i) {
+        if (SendMessage(sorter, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(kLineBytes))
+            continue;
+        SendMessage(sorter, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
+        if (!AddListingLine(name))
+            return fail();
+    }
+    // What the main box holds is what counts, should a line have been passed over.
+    entryCount = static_cast<DWORD>(SendMessage(listBox, LB_GETCOUNT, 0, 0));
+    listingHasSizeTime = showSizeTime;
+
+    DestroyWindow(sorter);
+    SetCursor(previousCursor);
+    ShowWindow(listBox, SW_SHOW);
+    return TRUE;
+}
+
+void ChangeDirectory() {
+    std::size_t length = currentDir.size();
+    if (length >= 2 && currentDir[length - 1] == '\\' && currentDir[length - 2] != ':')
+        currentDir.cut(length - 1);
+    (void)dos::chdir(currentDir);
+
+    topIndex = 0;
+    currentIndex = 0;
+    // From here until the notes are loaded, the table describes no directory.
+    notesBelongTo.clear();
+    SendMessage(listBox, LB_RESETCONTENT, 0, 0);
+    if (!BuildListing())
+        return;
+
+    if (noteTable)
+        GlobalFree(noteTable);
+    noteTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, entryCount * kSlotBytes);
+    if (!noteTable) {
+        ReportOutOfMemory();
+        return;
+    }
+    if (importPending)
+        ImportFolderlyFile();
+    else
+        LoadNotes();
+    if (!IsWindow(mainWindow))
+        return;
+    notesBelongTo = dos::getcwd();
+    SyncEditPosition();
+}
+
+BOOL ResolveListedDirectory() {
+    FixedText<kLineBytes> line = ListingLine(currentIndex);
+    if (line.empty() || line[0] != '[')
+        return FALSE;
+    if (lstrcmp(line.c_str(), "[..]") == 0) {
+        currentDir = dos::getcwd();
+        std::size_t last = currentDir.view().rfind('\\');
+        currentDir.cut(last + 1);
+        return TRUE;
+    }
+    currentDir = line.view().substr(1, line.size() - 2);
+    return TRUE;
+}

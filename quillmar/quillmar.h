@@ -1,0 +1,135 @@
+#pragma once
+
+// quillmar: a one-line note for every entry of a directory. The program is plain
+// procedures on the process-wide state below, in one thread, inside the window system's
+// message loop.
+
+#include "common/fixed_text.h"
+#include "win/windows.h"
+
+// DOS held a path in 128 bytes; the DOS view names paths as long as the host allows.
+constexpr std::size_t kPathBytes = 4096;
+// A Listing line: a name as long as the host allows, a size and the date-time text.
+constexpr std::size_t kLineBytes = 320;
+// A NoteSlot: a note of at most 80 bytes and its NUL.
+constexpr std::size_t kSlotBytes = 81;
+constexpr int kNoteLimit = 80;
+
+using PathText = FixedText<kPathBytes>;
+
+// Child windows and commands.
+constexpr int kListBoxId = 404;
+constexpr int kNoteEditId = 401;
+constexpr int kSorterId = 412;
+
+enum Command {
+    CmdDir = 101,
+    CmdSizeTime = 102,
+    CmdDeleteFile = 103,
+    CmdPrint = 104,
+    CmdAbout = 106,
+    CmdNext = 405,
+    CmdPrevious = 406,
+    CmdFixedFont = 407,
+    CmdHome = 408,
+    CmdPageDown = 409,
+    CmdPageUp = 410,
+    CmdEnd = 411,
+    CmdImport = 450,
+    CmdHelp = 2000,
+    CmdCopy = 2050,
+    CmdPaste = 2100,
+    CmdToClipboard = 2200,
+    CmdSearch = 3000,
+    CmdView = 4000,
+};
+
+// The directory ChangeDirectory goes to; every repaint puts the current directory here.
+inline PathText currentDir = "\\";
+// Scratch for paths, message texts and command lines, valid until its next use.
+inline PathText workPath;
+
+inline DWORD entryCount = 0;
+// Listing indices: 32-bit, so directories of any size can be shown.
+inline int currentIndex = 0, topIndex = 0;
+inline HGLOBAL noteTable = nullptr;
+inline BOOL notesDirty = FALSE;
+// The directory whose notes the NoteTable holds, as getcwd gives it; empty while the
+// table does not describe the Listing (during a change of directory, after a failure).
+// No save ever writes a table over the note file of another directory.
+inline PathText notesBelongTo;
+inline BOOL importPending = FALSE;
+
+inline BOOL showSizeTime = FALSE, listingHasSizeTime = FALSE, useFixedFont = FALSE;
+inline BOOL optionsChanged = FALSE;
+inline int noteColumn = 16; // in character widths
+inline int tabSpacing = 30; // in dialog units
+
+inline HINSTANCE appInstance = nullptr;
+inline HWND mainWindow = nullptr, listBox = nullptr, noteEdit = nullptr;
+inline HACCEL accelTable = nullptr;
+inline HCURSOR waitCursor = nullptr;
+inline HFONT fixedFont = nullptr;
+inline int clientWidth = 0, clientHeight = 0;
+// 10000 until the first WM_SIZE, which only resets the indices.
+inline LONG firstSizeMarker = 10000;
+inline FixedText<kSlotBytes> copiedNote;
+
+// Directory listing and note table.
+BOOL BuildListing();
+void ChangeDirectory();
+void AppendBackslash();
+void ReportOutOfMemory();
+BOOL ResolveListedDirectory();
+// The Listing line of an index (empty outside the Listing) and its EntryName.
+FixedText<kLineBytes> ListingLine(int index);
+FixedText<kLineBytes> EntryName(int index);
+
+// Note files.
+void LoadNotes();
+void SaveNotes();
+void ImportFolderlyFile();
+// SaveNotes before the notes in memory are dropped; when they could not be saved, asks
+// whether to go on without them. FALSE: stay.
+BOOL SaveNotesBeforeLeaving();
+
+// Main window.
+int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int cmdShow);
+BOOL RegisterMainClass(HINSTANCE instance);
+BOOL CreateMainWindow(HINSTANCE instance, int cmdShow);
+LRESULT CALLBACK MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void MeasureListFont(HWND window, int& lineHeight, int& charWidth);
+
+// Selection and editing.
+void CommitEdit();
+void ShowCurrentNote();
+void SyncEditPosition();
+void MoveHome();
+void MovePageDown();
+void MovePageUp();
+void MoveEnd();
+void MoveToThumb(int position);
+void HandleNavigation(int command);
+void HandleListBoxNotification(int code);
+void HandleScroll(int code, int position);
+void HandleNoteAreaClick(int x, int y);
+
+// Commands.
+void HandleCommand(int command);
+void SearchByPrefix();
+void CentreOverMainWindow(HWND dialog);
+void CopyNote();
+void PasteNote();
+void CopyEntryToClipboard();
+void DeleteCurrentFile();
+void ImportNotes();
+void SwitchToListedDirectory();
+BOOL CALLBACK ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CALLBACK FOLDERLYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Resources.
+void RegisterResources();
+
+// Tools: options.
+void LoadOptions();
+void SaveOptions();
