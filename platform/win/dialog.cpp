@@ -269,6 +269,22 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
         case VK_ESCAPE:
             press(dialog, IDCANCEL);
             return TRUE;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            // Among push buttons the arrows move the focus, as along a row of Yes and No.
+            if (isPushButton(focus) && IsChildOf(focus, dialog)) {
+                bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
+                HWND next = focus;
+                do
+                    next = nextControl(dialog, next, back, false);
+                while (next && next != focus && !isPushButton(next));
+                if (next)
+                    focusControl(next);
+                return TRUE;
+            }
+            break;
         }
         break;
     case WM_CHAR:

@@ -2,6 +2,7 @@
 // always lie between whole characters, a limit counted in bytes, the modified mark that
 // only the user's typing sets, and the clipboard keys Ctrl+Ins, Shift+Ins and Shift+Del.
 
+#include "common/utf8.h"
 #include "win/controls.h"
 #include "win/detail/controls.h"
 #include "win/detail/state.h"
@@ -221,7 +222,7 @@ void on_char(HWND hwnd, WPARAM ch) {
     // Control characters (Enter, Tab, Esc, Backspace) are keys, not text.
     if (ch < 0x20 || ch == 0x7F || ch > 0x10FFFF)
         return;
-    replace_by_user(hwnd, encodeChar(char32_t(ch)));
+    replace_by_user(hwnd, encodeUtf8(char32_t(ch)));
 }
 
 size_t offsetAtColumn(const EditState& s, int column) {

@@ -205,7 +205,6 @@ std::uint8_t keyModifiers() {
     return mods;
 }
 
-
 void resetInput() {
     lastTime = 0;
     mods = 0;

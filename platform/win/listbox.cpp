@@ -177,17 +177,20 @@ void set_tab_stops(HWND hwnd, int n, const int* stops) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-// The next tab stop after column, in cells: a dialog unit is a quarter of a cell across.
-int nextTabColumn(const ListBoxState& s, int column) {
+// The next tab stop after x, in pixels. A dialog unit is 2 pixels across, a quarter of a
+// cell, so a stop may fall inside a cell. The text keeps its exact place and each character
+// is drawn in the cell its left half lies in, so stops never drift by a cell and a field
+// that ends inside a cell keeps the blank before the next one.
+int nextTabStop(const ListBoxState& s, int x) {
+    constexpr int kPixelsPerUnit = 2;
     if (s.tabStops.empty() || s.tabStops[0] != -1) {
-        int interval = s.tabStops.empty() ? 32 : s.tabStops[0];
-        int units = (column * 4 / interval + 1) * interval;
-        return (units + 3) / 4;
+        int interval = (s.tabStops.empty() ? 32 : s.tabStops[0]) * kPixelsPerUnit;
+        return (x / interval + 1) * interval;
     }
     for (size_t i = 1; i < s.tabStops.size(); ++i)
-        if ((s.tabStops[i] + 3) / 4 > column)
-            return (s.tabStops[i] + 3) / 4;
-    return column + 1;
+        if (s.tabStops[i] * kPixelsPerUnit > x)
+            return s.tabStops[i] * kPixelsPerUnit;
+    return x + kCellWidth;
 }
 
 void paint(HWND hwnd) {
@@ -210,14 +213,15 @@ void paint(HWND hwnd) {
         if (index >= count(s))
             continue;
         const std::string& line = s.lines[index];
-        int column = 0;
+        int x = 0;
         for (size_t i = 0; i < line.size();) {
             char32_t ch = decodeChar(line, i);
             if (ch == U'\t') {
-                column = tabs ? nextTabColumn(s, column) : column + 1;
+                x = tabs ? nextTabStop(s, x) : x + kCellWidth;
                 continue;
             }
-            putChar(w, column++ * kCellWidth, y, ch, attr);
+            putChar(w, x, y, ch, attr);
+            x += kCellWidth;
         }
     }
     EndPaint(hwnd, &ps);

@@ -3,6 +3,7 @@
 // owners, an open menu over everything). Only the cells that changed since the last
 // frame go to the driver.
 
+#include "common/utf8.h"
 #include "win/detail/state.h"
 
 #include <algorithm>
@@ -146,26 +147,6 @@ size_t countChars(std::string_view text) {
     for (size_t i = 0; i < text.size(); i += charLength(text, i))
         ++count;
     return count;
-}
-
-std::string encodeChar(char32_t ch) {
-    std::string out;
-    if (ch < 0x80) {
-        out += char(ch);
-    } else if (ch < 0x800) {
-        out += char(0xC0 | (ch >> 6));
-        out += char(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += char(0xE0 | (ch >> 12));
-        out += char(0x80 | ((ch >> 6) & 0x3F));
-        out += char(0x80 | (ch & 0x3F));
-    } else {
-        out += char(0xF0 | (ch >> 18));
-        out += char(0x80 | ((ch >> 12) & 0x3F));
-        out += char(0x80 | ((ch >> 6) & 0x3F));
-        out += char(0x80 | (ch & 0x3F));
-    }
-    return out;
 }
 
 void clearClient(Window& w, drv::Attr attr) {

@@ -114,20 +114,26 @@ TEST_F(ListBoxTest, SortedBoxOrdersLinesAsLstrcmpiDoes) {
 TEST_F(ListBoxTest, TabStopsAreCountedInDialogUnitsFromTheLeftEdge) {
     struct Case {
         std::vector<int> stops;
+        const char* line;
         const char* shown;
     } cases[] = {
-        {{}, "NAME    12      X"},      // every 32 units: 8 cells
-        {{30}, "NAME    12     X"},     // every 30 units: at 8, 15, 23 cells
-        {{4}, "NAME 12 X"},             // every cell
-        {{24, 60}, "NAME  12       X"}, // at 6 and 15 cells
+        {{}, "NAME\t12\tX", "NAME    12      X"},      // every 32 units: 8 cells
+        {{30}, "NAME\t12\tX", "NAME   12      X"},     // every 30 units: 7.5 cells
+        {{4}, "NAME\t12\tX", "NAME 12 X"},             // every cell
+        {{24, 60}, "NAME\t12\tX", "NAME  12       X"}, // at 6 and 15 cells
+        // A listing line with size and time: its stops at 22.5 and 30 cells do not drift.
+        {{30},
+         "A.TXT          \t   1024\t12/24/26 10:30",
+         "A.TXT                    1024 12/24/26 10:30"},
     };
     for (const Case& c : cases) {
-        HWND box = make(LBS_USETABSTOPS);
-        add(box, "NAME\t12\tX");
+        HWND box = CreateWindow("listbox", nullptr, WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS, 0, 0,
+                                50 * 8, 16, parent, nullptr, nullptr, nullptr);
+        add(box, c.line);
         SendMessage(box, LB_SETTABSTOPS, c.stops.size(),
                     reinterpret_cast<LPARAM>(c.stops.empty() ? nullptr : c.stops.data()));
         screen.runUntilIdle();
-        EXPECT_EQ(screen.screenText()[0], c.shown) << c.stops.size() << " stops";
+        EXPECT_EQ(screen.screenText()[0], c.shown) << c.line << ", " << c.stops.size() << " stops";
         DestroyWindow(box);
     }
 }

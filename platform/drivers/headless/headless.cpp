@@ -1,5 +1,7 @@
 #include "drivers/headless/headless.h"
 
+#include "common/utf8.h"
+
 #include "win/platform.h"
 #include "win/windows.h"
 
@@ -8,26 +10,6 @@
 
 namespace drv {
 namespace {
-
-std::string utf8(char32_t ch) {
-    std::string out;
-    if (ch < 0x80) {
-        out += char(ch);
-    } else if (ch < 0x800) {
-        out += char(0xC0 | (ch >> 6));
-        out += char(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += char(0xE0 | (ch >> 12));
-        out += char(0x80 | ((ch >> 6) & 0x3F));
-        out += char(0x80 | (ch & 0x3F));
-    } else {
-        out += char(0xF0 | (ch >> 18));
-        out += char(0x80 | ((ch >> 12) & 0x3F));
-        out += char(0x80 | ((ch >> 6) & 0x3F));
-        out += char(0x80 | (ch & 0x3F));
-    }
-    return out;
-}
 
 void trimRight(std::string& s) {
     while (!s.empty() && s.back() == ' ')
@@ -271,7 +253,7 @@ std::vector<std::string> HeadlessDriver::screenText() const {
     for (int row = 0; row < m_size.rows; ++row) {
         std::string line;
         for (int column = 0; column < m_size.columns; ++column)
-            line += utf8(cell(row, column).ch);
+            line += encodeUtf8(cell(row, column).ch);
         trimRight(line);
         rows.push_back(line);
     }

@@ -141,7 +141,6 @@ void putChar(Window& w, int x, int y, char32_t ch, drv::Attr attr);
 char32_t decodeChar(std::string_view text, size_t& position);
 size_t charLength(std::string_view text, size_t position);
 size_t previousCharStart(std::string_view text, size_t position);
-std::string encodeChar(char32_t ch);
 size_t countChars(std::string_view text);
 
 // Copies text into a buffer of `size` bytes with its NUL, never cutting a character.
