@@ -5,12 +5,11 @@
 // message loop.
 
 #include "common/fixed_text.h"
+#include "notestore/entry_text.h"
 #include "win/windows.h"
 
 // DOS held a path in 128 bytes; the DOS view names paths as long as the host allows.
 constexpr std::size_t kPathBytes = 4096;
-// A Listing line: a name as long as the host allows, a size and the date-time text.
-constexpr std::size_t kLineBytes = 320;
 // A NoteSlot: a note of at most 80 bytes and its NUL.
 constexpr std::size_t kSlotBytes = 81;
 constexpr int kNoteLimit = 80;
@@ -82,8 +81,8 @@ void AppendBackslash();
 void ReportOutOfMemory();
 BOOL ResolveListedDirectory();
 // The Listing line of an index (empty outside the Listing) and its EntryName.
-FixedText<kLineBytes> ListingLine(int index);
-FixedText<kLineBytes> EntryName(int index);
+LineText ListingLine(int index);
+LineText EntryName(int index);
 
 // Note files.
 void LoadNotes();

@@ -41,9 +41,10 @@
 #define LBN_SETFOCUS 4
 #define LBN_KILLFOCUS 5
 
-// The most lines a list box holds; LB_ADDSTRING answers LB_ERRSPACE beyond it. Indices
-// are 16-bit signed numbers in the programs, so this is the last one they can name.
-#define LB_MAXLINES 32767
+// The most lines a list box holds; LB_ADDSTRING answers LB_ERRSPACE beyond it. Windows
+// stopped at what 16-bit indices could name; here a directory of any size that fits in
+// memory can be listed.
+#define LB_MAXLINES 1000000
 
 // Attributes of LB_DIR and DlgDirList.
 #define DDL_READWRITE 0x0000

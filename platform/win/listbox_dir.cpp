@@ -11,7 +11,9 @@
 #include "dosfs/find.h"
 #include "dosfs/names.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace win::detail {
 namespace {
@@ -64,6 +66,7 @@ int addDirectoryListing(HWND listBox, UINT attributes, const char* pattern) {
     bool exclusive = attributes & DDL_EXCLUSIVE;
     bool directories = attributes & DDL_DIRECTORY;
     LRESULT last = LB_ERR;
+    std::vector<std::string> lines;
     dos::ffblk block;
     if (dos::findfirst(path, block, directories ? dos::FA_DIREC : 0) == 0) {
         do {
@@ -71,10 +74,18 @@ int addDirectoryListing(HWND listBox, UINT attributes, const char* pattern) {
             bool isDirectory = block.ff_attrib & dos::FA_DIREC;
             if (isDirectory ? (!directories || name == ".") : exclusive)
                 continue;
-            if (add(listBox, isDirectory ? "[" + name + "]" : name, last) == LB_ERRSPACE)
-                return LB_ERRSPACE;
+            lines.push_back(isDirectory ? "[" + name + "]" : name);
         } while (dos::findnext(block) == 0);
     }
+    // A sorted box gets the lines in its own order, so each lands at its end: a directory
+    // of many thousand names is not sorted by one insertion at a time.
+    if (get(listBox).style & LBS_SORT)
+        std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+            return dos::compareFolded(a, b) < 0;
+        });
+    for (const std::string& line : lines)
+        if (add(listBox, line, last) == LB_ERRSPACE)
+            return LB_ERRSPACE;
     if (attributes & DDL_DRIVES)
         for (int drive = 0; drive < 26; ++drive)
             if (!dos::driveRoot(drive).empty()) {

@@ -16,17 +16,17 @@ FixedText<15> DateTimeText(std::time_t lastWrite) {
     return dateTime;
 }
 
-ListingLine NameOnlyLine(std::string_view name) {
-    ListingLine line = name;
+LineText NameOnlyLine(std::string_view name) {
+    LineText line = name;
     while (line.size() < 15)
         line.append(' ');
     return line;
 }
 
-ListingLine SizeTimeLine(std::string_view name, std::uint64_t size, std::string_view dateTime) {
+LineText SizeTimeLine(std::string_view name, std::uint64_t size, std::string_view dateTime) {
     char number[32];
     std::snprintf(number, sizeof number, "\t%7" PRIu64 "\t", size);
-    ListingLine line = NameOnlyLine(name);
+    LineText line = NameOnlyLine(name);
     line.append(number);
     line.append(dateTime);
     return line;

@@ -11,16 +11,17 @@
 
 // A Listing line holds a name as long as the host allows, a size of up to 20 digits and
 // the date-time text, so no name is ever cut.
-using ListingLine = FixedText<320>;
+constexpr std::size_t kLineBytes = 320;
+using LineText = FixedText<kLineBytes>;
 
 // The file's last-write time in local time as MM/DD/YY HH:MM.
 FixedText<15> DateTimeText(std::time_t lastWrite);
 
 // "%-15s": the name padded with blanks to 15 characters.
-ListingLine NameOnlyLine(std::string_view name);
+LineText NameOnlyLine(std::string_view name);
 // "%-15s\t%7lu\t%s": name, size and date-time text; a file that could not be opened has
 // size 0 and no date-time text.
-ListingLine SizeTimeLine(std::string_view name, std::uint64_t size, std::string_view dateTime);
+LineText SizeTimeLine(std::string_view name, std::uint64_t size, std::string_view dateTime);
 
 // "FOLD----.DAT" with the first three characters of the directory's last component in
 // positions 5 to 7, for a path as getcwd gives it (X:\ or X:\DIR\SUB).

@@ -46,7 +46,7 @@ void ImportFolderlyFile() {
     FolderlyLookup lookup(std::string_view(image, got));
     char* table = static_cast<char*>(GlobalLock(noteTable));
     for (DWORD i = 0; i < entryCount; ++i) {
-        FixedText<kLineBytes> name = EntryName(static_cast<int>(i));
+        LineText name = EntryName(static_cast<int>(i));
         // The directories, which close the Listing, get no notes from the FOLDERLY file.
         if (name[0] == '[')
             break;

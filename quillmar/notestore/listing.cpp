@@ -8,8 +8,8 @@
 
 #include <sys/stat.h>
 
-FixedText<kLineBytes> ListingLine(int index) {
-    FixedText<kLineBytes> line;
+LineText ListingLine(int index) {
+    LineText line;
     if (index < 0 || static_cast<DWORD>(index) >= entryCount)
         return line;
     LRESULT length = SendMessage(listBox, LB_GETTEXTLEN, index, 0);
@@ -22,8 +22,8 @@ FixedText<kLineBytes> ListingLine(int index) {
     return line;
 }
 
-FixedText<kLineBytes> EntryName(int index) {
-    FixedText<kLineBytes> name = ListingLine(index);
+LineText EntryName(int index) {
+    LineText name = ListingLine(index);
     std::size_t end = name.view().find_first_of(" \t");
     if (end != std::string_view::npos)
         name.cut(end);
@@ -46,7 +46,7 @@ namespace {
 
 // The line of a plain file: with sizes shown, its size and last-write time, or size 0
 // and no time when it cannot be opened.
-FixedText<kLineBytes> FileLine(const char* name) {
+LineText FileLine(const char* name) {
     if (!showSizeTime)
         return NameOnlyLine(name).view();
     OFSTRUCT of;
@@ -155,7 +155,7 @@ void ChangeDirectory() {
 }
 
 BOOL ResolveListedDirectory() {
-    FixedText<kLineBytes> line = ListingLine(currentIndex);
+    LineText line = ListingLine(currentIndex);
     if (line.empty() || line[0] != '[')
         return FALSE;
     if (lstrcmp(line.c_str(), "[..]") == 0) {

@@ -53,7 +53,7 @@ void LoadNotes() {
     NoteFileLookup lookup(std::string_view(image, got));
     char* table = static_cast<char*>(GlobalLock(noteTable));
     for (DWORD i = 0; i < entryCount; ++i) {
-        FixedText<kLineBytes> name = EntryName(static_cast<int>(i));
+        LineText name = EntryName(static_cast<int>(i));
         if (auto note = lookup.find(name)) {
             std::string_view slot = NoteForSlot(*note);
             std::memcpy(Slot(table, static_cast<int>(i)), slot.data(), slot.size());

@@ -1,0 +1,228 @@
+// The menu commands that have no part of the program of their own, and their dispatch.
+
+#include "quillmar.h"
+
+#include "dosfs/drives.h"
+
+#include <cstring>
+
+namespace {
+
+int RunDialog(LPCSTR name, DLGPROC proc) {
+    DLGPROC instance = MakeProcInstance(proc, appInstance);
+    int result = DialogBox(appInstance, name, mainWindow, instance);
+    FreeProcInstance(instance);
+    return result;
+}
+
+} // namespace
+
+void HandleCommand(int command) {
+    switch (command) {
+    case CmdDir:
+        // FIXME: the Directory dialog comes with the tools; until then the notes are saved
+        // and the listing stays.
+        SaveNotes();
+        break;
+    case CmdDeleteFile:
+        CommitEdit();
+        DeleteCurrentFile();
+        break;
+    case CmdImport:
+        ImportNotes();
+        break;
+    case CmdAbout:
+        RunDialog("AboutBox", ABOUT);
+        break;
+    case CmdCopy:
+        CommitEdit();
+        CopyNote();
+        break;
+    case CmdPaste:
+        PasteNote();
+        break;
+    case CmdToClipboard:
+        CommitEdit();
+        CopyEntryToClipboard();
+        break;
+    case CmdSearch:
+        if (RunDialog(MAKEINTRESOURCE(100), FOLDERLYMSGPROC))
+            SearchByPrefix();
+        break;
+    case CmdView:
+    case CmdPrint:
+        // FIXME: viewing and printing come with the tools.
+        CommitEdit();
+        break;
+    case CmdSizeTime:
+    case CmdFixedFont:
+        // FIXME: the display options come with the tools.
+        CommitEdit();
+        break;
+    case CmdHelp:
+        RunDialog("HelpBox", ABOUT);
+        break;
+    case CmdNext:
+    case CmdPrevious:
+    case CmdHome:
+    case CmdPageDown:
+    case CmdPageUp:
+    case CmdEnd:
+        HandleNavigation(command);
+        break;
+    default:
+        break;
+    }
+}
+
+BOOL CALLBACK ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        if (wParam == IDOK || wParam == IDCANCEL) {
+            EndDialog(dialog, TRUE);
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CALLBACK FOLDERLYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        CentreOverMainWindow(dialog);
+        return TRUE;
+    case WM_CLOSE:
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    case WM_COMMAND:
+        if (wParam == IDOK) {
+            workPath.write([&](char* bytes, std::size_t size) {
+                GetDlgItemText(dialog, 2001, bytes, static_cast<int>(size < 128 ? size : 128));
+            });
+            EndDialog(dialog, 1);
+        } else if (wParam == IDCANCEL) {
+            EndDialog(dialog, 0);
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CentreOverMainWindow(HWND dialog) {
+    RECT window;
+    GetWindowRect(dialog, &window);
+    int width = window.right - window.left;
+    int height = window.bottom - window.top;
+    RECT client;
+    GetClientRect(mainWindow, &client);
+    POINT centre{client.right / 2, client.bottom / 2};
+    ClientToScreen(mainWindow, &centre);
+    MoveWindow(dialog, centre.x - width / 2, centre.y - height / 2, width, height, FALSE);
+}
+
+void SearchByPrefix() {
+    CommitEdit();
+    LRESULT found = SendMessage(listBox, LB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(workPath.c_str()));
+    if (found == LB_ERR) {
+        MessageBox(GetFocus(), "Prefix not found.", nullptr, MB_OK);
+    } else {
+        currentIndex = static_cast<int>(SendMessage(listBox, LB_GETCURSEL, 0, 0));
+        topIndex = currentIndex;
+        SendMessage(listBox, LB_SETTOPINDEX, currentIndex, 0);
+        topIndex = static_cast<int>(SendMessage(listBox, LB_GETTOPINDEX, 0, 0));
+        InvalidateRect(mainWindow, nullptr, TRUE);
+    }
+    SyncEditPosition();
+    SetFocus(noteEdit);
+}
+
+void CopyNote() {
+    copiedNote.write([](char* bytes, std::size_t size) {
+        SendMessage(noteEdit, WM_GETTEXT, size, reinterpret_cast<LPARAM>(bytes));
+    });
+    EnableMenuItem(GetMenu(mainWindow), CmdPaste, copiedNote.empty() ? MF_GRAYED : MF_ENABLED);
+}
+
+void PasteNote() {
+    SendMessage(noteEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copiedNote.c_str()));
+    CommitEdit();
+    // An empty Listing has no slot the note could go to.
+    if (entryCount > 0)
+        notesDirty = TRUE;
+}
+
+void CopyEntryToClipboard() {
+    if (entryCount == 0 || !noteTable)
+        return;
+    LineText line = ListingLine(currentIndex);
+    const char* table = static_cast<const char*>(GlobalLock(noteTable));
+    const char* note = table + static_cast<std::size_t>(currentIndex) * kSlotBytes;
+    // The line, two blanks and the note, whatever length the line has.
+    DWORD size = static_cast<DWORD>(line.size() + 2 + std::strlen(note) + 1);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size < 128 ? 128 : size);
+    if (!block) {
+        GlobalUnlock(noteTable);
+        MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
+        return;
+    }
+    char* text = static_cast<char*>(GlobalLock(block));
+    lstrcpy(text, line.c_str());
+    lstrcat(text, "  ");
+    lstrcat(text, note);
+    GlobalUnlock(block);
+    GlobalUnlock(noteTable);
+    if (OpenClipboard(mainWindow)) {
+        EmptyClipboard();
+        SetClipboardData(CF_TEXT, block);
+        CloseClipboard();
+    } else {
+        GlobalFree(block);
+    }
+}
+
+void DeleteCurrentFile() {
+    if (entryCount == 0)
+        return;
+    LineText name = EntryName(currentIndex);
+    if (name[0] == '[') {
+        MessageBox(mainWindow, "Not a file.", nullptr, MB_ICONHAND);
+        return;
+    }
+    workPath.write([&](char* bytes, std::size_t) { wsprintf(bytes, "Delete the file: %s ?", name.c_str()); });
+    if (MessageBox(mainWindow, workPath.c_str(), "Delete File", MB_YESNO) != IDYES)
+        return;
+    if (!SaveNotesBeforeLeaving())
+        return;
+    workPath = dos::getcwd();
+    AppendBackslash();
+    workPath.append(name);
+    OFSTRUCT of;
+    OpenFile(workPath.c_str(), &of, OF_DELETE);
+    ChangeDirectory();
+    InvalidateRect(mainWindow, nullptr, TRUE);
+}
+
+void ImportNotes() {
+    if (MessageBox(mainWindow, "OK to lose current comments?", "Import", MB_YESNO) == IDNO)
+        return;
+    if (!SaveNotesBeforeLeaving())
+        return;
+    importPending = TRUE;
+    ChangeDirectory();
+    importPending = FALSE;
+}
+
+void SwitchToListedDirectory() {
+    if (!ResolveListedDirectory())
+        return;
+    if (!SaveNotesBeforeLeaving())
+        return;
+    ChangeDirectory();
+    InvalidateRect(mainWindow, nullptr, TRUE);
+}
