@@ -132,3 +132,7 @@ void RegisterResources();
 // Tools: options.
 void LoadOptions();
 void SaveOptions();
+
+// Puts every process-wide variable back to its value at start, so that tests can run the
+// program more than once in one process.
+void ResetProgramState();

@@ -194,7 +194,8 @@ void DeleteCurrentFile() {
         MessageBox(mainWindow, "Not a file.", nullptr, MB_ICONHAND);
         return;
     }
-    workPath.write([&](char* bytes, std::size_t) { wsprintf(bytes, "Delete the file: %s ?", name.c_str()); });
+    workPath.write(
+        [&](char* bytes, std::size_t) { wsprintf(bytes, "Delete the file: %s ?", name.c_str()); });
     if (MessageBox(mainWindow, workPath.c_str(), "Delete File", MB_YESNO) != IDYES)
         return;
     if (!SaveNotesBeforeLeaving())

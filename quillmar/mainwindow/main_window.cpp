@@ -53,17 +53,19 @@ BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
     int lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
     int charWidth = metrics.tmAveCharWidth;
 
-    listBox = CreateWindow("Listbox", nullptr,
-                           WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 0,
-                           2 * lineHeight, (noteColumn - 2) * charWidth, clientHeight - 2 * lineHeight,
-                           mainWindow, reinterpret_cast<HMENU>(kListBoxId), instance, nullptr);
+    listBox =
+        CreateWindow("Listbox", nullptr,
+                     WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 0,
+                     2 * lineHeight, (noteColumn - 2) * charWidth, clientHeight - 2 * lineHeight,
+                     mainWindow, reinterpret_cast<HMENU>(kListBoxId), instance, nullptr);
     if (!listBox) {
         DestroyWindow(mainWindow);
         return FALSE;
     }
-    noteEdit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, noteColumn * charWidth,
-                            2 * lineHeight, clientWidth - noteColumn * charWidth, lineHeight + 1,
-                            mainWindow, reinterpret_cast<HMENU>(kNoteEditId), instance, nullptr);
+    noteEdit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
+                            noteColumn * charWidth, 2 * lineHeight,
+                            clientWidth - noteColumn * charWidth, lineHeight + 1, mainWindow,
+                            reinterpret_cast<HMENU>(kNoteEditId), instance, nullptr);
     if (!noteEdit) {
         DestroyWindow(mainWindow);
         return FALSE;
@@ -114,7 +116,8 @@ void HandleSize(int width, int height) {
     int lineHeight, charWidth;
     MeasureListFont(listBox, lineHeight, charWidth);
     CommitEdit();
-    MoveWindow(listBox, 0, 2 * lineHeight, (noteColumn - 2) * charWidth, height - 2 * lineHeight, TRUE);
+    MoveWindow(listBox, 0, 2 * lineHeight, (noteColumn - 2) * charWidth, height - 2 * lineHeight,
+               TRUE);
     clientWidth = width;
     clientHeight = height;
     if ((currentIndex - topIndex) * lineHeight + 2 * lineHeight > clientHeight - lineHeight - 1) {
@@ -145,17 +148,20 @@ void Paint() {
 
     // Only the rows that can show are drawn; the rest would be clipped anyway.
     const char* table = static_cast<const char*>(GlobalLock(noteTable));
-    DWORD lastVisible = static_cast<DWORD>(topIndex) + static_cast<DWORD>(clientHeight / lineHeight);
+    DWORD lastVisible =
+        static_cast<DWORD>(topIndex) + static_cast<DWORD>(clientHeight / lineHeight);
     for (DWORD i = static_cast<DWORD>(topIndex); i < entryCount && i <= lastVisible; ++i) {
         const char* note = table + static_cast<std::size_t>(i) * kSlotBytes;
-        TextOut(dc, noteColumn * charWidth, static_cast<int>(i - static_cast<DWORD>(topIndex) + 2) * lineHeight,
-                note, lstrlen(note));
+        TextOut(dc, noteColumn * charWidth,
+                static_cast<int>(i - static_cast<DWORD>(topIndex) + 2) * lineHeight, note,
+                lstrlen(note));
     }
     GlobalUnlock(noteTable);
 
     currentDir = dos::getcwd();
     char header[1024];
-    wsprintf(header, "  Current directory=> %s    %i files", currentDir.c_str(), static_cast<int>(entryCount));
+    wsprintf(header, "  Current directory=> %s    %i files", currentDir.c_str(),
+             static_cast<int>(entryCount));
     RECT headerRect{0, 0, GetDeviceCaps(dc, HORZRES), lineHeight};
     DrawText(dc, header, -1, &headerRect, DT_CENTER);
     MoveTo(dc, 0, lineHeight + 2);

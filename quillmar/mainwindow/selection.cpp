@@ -19,7 +19,9 @@ int PageRows() {
     return clientHeight / lineHeight - 2;
 }
 
-int LastIndex() { return static_cast<int>(entryCount) - 1; }
+int LastIndex() {
+    return static_cast<int>(entryCount) - 1;
+}
 
 // Tells the list box where its top should be and takes back where it went.
 void ScrollListTo(int top) {
@@ -37,8 +39,9 @@ void CommitEdit() {
     if (SendMessage(noteEdit, EM_GETMODIFY, 0, 0))
         notesDirty = TRUE;
     char* table = static_cast<char*>(GlobalLock(noteTable));
-    SendMessage(noteEdit, WM_GETTEXT, kSlotBytes,
-                reinterpret_cast<LPARAM>(table + static_cast<std::size_t>(currentIndex) * kSlotBytes));
+    SendMessage(
+        noteEdit, WM_GETTEXT, kSlotBytes,
+        reinterpret_cast<LPARAM>(table + static_cast<std::size_t>(currentIndex) * kSlotBytes));
     GlobalUnlock(noteTable);
 }
 
@@ -46,8 +49,9 @@ void ShowCurrentNote() {
     // An empty Listing has no slot: the field stays empty.
     if (noteTable && currentIndex >= 0 && static_cast<DWORD>(currentIndex) < entryCount) {
         const char* table = static_cast<const char*>(GlobalLock(noteTable));
-        SendMessage(noteEdit, WM_SETTEXT, 0,
-                    reinterpret_cast<LPARAM>(table + static_cast<std::size_t>(currentIndex) * kSlotBytes));
+        SendMessage(
+            noteEdit, WM_SETTEXT, 0,
+            reinterpret_cast<LPARAM>(table + static_cast<std::size_t>(currentIndex) * kSlotBytes));
         GlobalUnlock(noteTable);
     } else {
         SendMessage(noteEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
@@ -73,7 +77,8 @@ void SyncEditPosition() {
                clientWidth - noteColumn * charWidth + 1, lineHeight + 1, TRUE);
     ShowCurrentNote();
     SendMessage(listBox, LB_SETCURSEL, currentIndex, 0);
-    long long thumb = entryCount <= 1 ? 0 : static_cast<long long>(currentIndex) * 100 / LastIndex();
+    long long thumb =
+        entryCount <= 1 ? 0 : static_cast<long long>(currentIndex) * 100 / LastIndex();
     SetScrollPos(mainWindow, SB_VERT, static_cast<int>(thumb), TRUE);
 }
 

@@ -19,7 +19,9 @@ void ImportFolderlyFile() {
     OFSTRUCT of;
     HFILE file = OpenFile(workPath.c_str(), &of, OF_READ);
     if (file < 0) {
-        workPath.write([&](char* bytes, std::size_t) { wsprintf(bytes, "file %s not found", fileName.c_str()); });
+        workPath.write([&](char* bytes, std::size_t) {
+            wsprintf(bytes, "file %s not found", fileName.c_str());
+        });
         MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
         LoadNotes();
         importPending = FALSE;

@@ -58,7 +58,8 @@ LineText FileLine(const char* name) {
     _lclose(file);
     if (!known)
         return SizeTimeLine(name, 0, "").view();
-    return SizeTimeLine(name, static_cast<std::uint64_t>(status.st_size), DateTimeText(status.st_mtime))
+    return SizeTimeLine(name, static_cast<std::uint64_t>(status.st_size),
+                        DateTimeText(status.st_mtime))
         .view();
 }
 

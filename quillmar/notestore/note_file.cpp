@@ -18,7 +18,9 @@ void NoteFileName() {
     workPath.append("QUILLMAR.DAT");
 }
 
-char* Slot(char* table, int index) { return table + static_cast<std::size_t>(index) * kSlotBytes; }
+char* Slot(char* table, int index) {
+    return table + static_cast<std::size_t>(index) * kSlotBytes;
+}
 
 } // namespace
 
@@ -124,6 +126,7 @@ BOOL SaveNotesBeforeLeaving() {
     SaveNotes();
     if (!notesDirty || notesBelongTo.empty())
         return TRUE;
-    return MessageBox(mainWindow, "The notes of this directory could not be saved.\nGo on without them?",
+    return MessageBox(mainWindow,
+                      "The notes of this directory could not be saved.\nGo on without them?",
                       "Notes", MB_YESNO | MB_ICONHAND) == IDYES;
 }

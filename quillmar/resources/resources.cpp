@@ -20,39 +20,38 @@ void RegisterResources() {
     // A folder with a quill over it.
     RegisterIconResource("DIRICON", {" _/ ", "|_\\_|"});
 
-    RegisterMenuResource("QUILLMARSMENU",
-                         {
-                             {"&File",
-                              0,
-                              MF_POPUP,
-                              {
-                                  {"&Dir...", CmdDir},
-                                  {"D&elete File", CmdDeleteFile},
-                                  {"&Import notes", CmdImport},
-                                  MENU_SEPARATOR,
-                                  {"&About quillmar...", CmdAbout},
-                              }},
-                             {"&Edit",
-                              0,
-                              MF_POPUP,
-                              {
-                                  {"&Copy", CmdCopy},
-                                  {"&Paste", CmdPaste, MF_GRAYED},
-                                  MENU_SEPARATOR,
-                                  {"&To Clipboard", CmdToClipboard},
-                              }},
-                             {"&Search", CmdSearch},
-                             {"&View", CmdView},
-                             {"&Print", CmdPrint},
-                             {"&Options",
-                              0,
-                              MF_POPUP,
-                              {
-                                  {"Size, Time", CmdSizeTime, MF_UNCHECKED},
-                                  {"Fixed Font", CmdFixedFont, MF_UNCHECKED},
-                              }},
-                             {"&Help", CmdHelp},
-                         });
+    RegisterMenuResource("QUILLMARSMENU", {
+                                              {"&File",
+                                               0,
+                                               MF_POPUP,
+                                               {
+                                                   {"&Dir...", CmdDir},
+                                                   {"D&elete File", CmdDeleteFile},
+                                                   {"&Import notes", CmdImport},
+                                                   MENU_SEPARATOR,
+                                                   {"&About quillmar...", CmdAbout},
+                                               }},
+                                              {"&Edit",
+                                               0,
+                                               MF_POPUP,
+                                               {
+                                                   {"&Copy", CmdCopy},
+                                                   {"&Paste", CmdPaste, MF_GRAYED},
+                                                   MENU_SEPARATOR,
+                                                   {"&To Clipboard", CmdToClipboard},
+                                               }},
+                                              {"&Search", CmdSearch},
+                                              {"&View", CmdView},
+                                              {"&Print", CmdPrint},
+                                              {"&Options",
+                                               0,
+                                               MF_POPUP,
+                                               {
+                                                   {"Size, Time", CmdSizeTime, MF_UNCHECKED},
+                                                   {"Fixed Font", CmdFixedFont, MF_UNCHECKED},
+                                               }},
+                                              {"&Help", CmdHelp},
+                                          });
 
     RegisterAcceleratorResource("QUILLMARSACC", {
                                                     {FVIRTKEY, VK_RETURN, CmdNext},
@@ -64,52 +63,55 @@ void RegisterResources() {
                                                     {FVIRTKEY | FCONTROL, VK_END, CmdEnd},
                                                 });
 
-    RegisterDialogResource(MAKEINTRESOURCE(100), {kDialogStyle,
-                                                  6,
-                                                  18,
-                                                  160,
-                                                  61,
-                                                  "Filename Search",
-                                                  "Helv",
-                                                  8,
-                                                  {
-                                                      Text("Enter Search prefix:", 101, 1, 12, 71, 8),
-                                                      {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
-                                                       71, 11, 74, 12},
-                                                      Button("OK", IDOK, 44, 41, 28, 14),
-                                                      Button("Cancel", IDCANCEL, 88, 41, 28, 14),
-                                                  }});
+    RegisterDialogResource(
+        MAKEINTRESOURCE(100),
+        {kDialogStyle,
+         6,
+         18,
+         160,
+         61,
+         "Filename Search",
+         "Helv",
+         8,
+         {
+             Text("Enter Search prefix:", 101, 1, 12, 71, 8),
+             {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 71, 11, 74, 12},
+             Button("OK", IDOK, 44, 41, 28, 14),
+             Button("Cancel", IDCANCEL, 88, 41, 28, 14),
+         }});
 
-    RegisterDialogResource("HELPBOX", {kDialogStyle,
-                                       6,
-                                       18,
-                                       175,
-                                       111,
-                                       "Help",
-                                       "Helv",
-                                       8,
-                                       {
-                                           Button("OK", IDOK, 129, 3, 25, 14),
-                                           Text("Keys:", 101, 3, 3, 20, 8),
-                                           Text("Up, Down, PgUp, PgDown", 102, 11, 20, 114, 8),
-                                           Text("Ctl_Home: go to top of list.", 103, 11, 39, 99, 8),
-                                           Text("Ctl_End: go to bottom of list.", 104, 11, 55, 119, 8),
-                                           Text("Mouse: click filename to enter comment.", 105, 1, 75, 139, 8),
-                                           Text("   Double click on directory name to switch.", 106, 1, 95, 175, 8),
-                                       }});
+    RegisterDialogResource(
+        "HELPBOX", {kDialogStyle,
+                    6,
+                    18,
+                    175,
+                    111,
+                    "Help",
+                    "Helv",
+                    8,
+                    {
+                        Button("OK", IDOK, 129, 3, 25, 14),
+                        Text("Keys:", 101, 3, 3, 20, 8),
+                        Text("Up, Down, PgUp, PgDown", 102, 11, 20, 114, 8),
+                        Text("Ctl_Home: go to top of list.", 103, 11, 39, 99, 8),
+                        Text("Ctl_End: go to bottom of list.", 104, 11, 55, 119, 8),
+                        Text("Mouse: click filename to enter comment.", 105, 1, 75, 139, 8),
+                        Text("   Double click on directory name to switch.", 106, 1, 95, 175, 8),
+                    }});
 
-    RegisterDialogResource("ABOUTBOX", {kDialogStyle,
-                                        6,
-                                        18,
-                                        180,
-                                        147,
-                                        "About Quillmar",
-                                        "Helv",
-                                        8,
-                                        {
-                                            Text("DIRICON", -1, 77, 6, 20, 16, SS_ICON),
-                                            Text("Quillmar", -1, 0, 40, 180, 8, SS_CENTER),
-                                            Text("A note for every file", -1, 0, 56, 180, 8, SS_CENTER),
-                                            Button("OK", IDOK, 71, 129, 26, 14),
-                                        }});
+    RegisterDialogResource("ABOUTBOX",
+                           {kDialogStyle,
+                            6,
+                            18,
+                            180,
+                            147,
+                            "About Quillmar",
+                            "Helv",
+                            8,
+                            {
+                                Text("DIRICON", -1, 77, 6, 20, 16, SS_ICON),
+                                Text("Quillmar", -1, 0, 40, 180, 8, SS_CENTER),
+                                Text("A note for every file", -1, 0, 56, 180, 8, SS_CENTER),
+                                Button("OK", IDOK, 71, 129, 26, 14),
+                            }});
 }

@@ -1,0 +1,265 @@
+// The Listing, QUILLMAR.DAT and the FOLDERLY import, seen through the running program.
+
+#include "quillmar_fixture.h"
+
+#include "dosfs/host_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string folderlyLine(const char* name, const char* extension, const char* note) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%-8.8s %-3.3s %-26.26s  %-38.38s\r\n", name, extension, "",
+                  note);
+    return line;
+}
+
+TEST_F(QuillmarTest, ListsFilesThenDirectoriesEachInTheCollation) {
+    for (const char* file : {"b.txt", "A.TXT", "_under", "Zed", "1st"})
+        drive.writeFile(std::string("WORK/") + file, "x");
+    for (const char* dir : {"src", "Docs", "_lib"})
+        drive.makeDirectory(std::string("WORK/") + dir);
+    start("C:\\WORK");
+    EXPECT_EQ(listing(),
+              (std::vector<std::string>{"1st            ", "A.TXT          ", "b.txt          ",
+                                        "Zed            ", "_under         ", "[..]", "[Docs]",
+                                        "[src]", "[_lib]"}));
+    EXPECT_EQ(row(2).find("Current directory=> C:\\WORK    9 files") != std::string::npos, true)
+        << row(2);
+    EXPECT_EQ(row(4).substr(0, 16), "1st             ");
+}
+
+TEST_F(QuillmarTest, ShowsSizesAndTimesWhenAsked) {
+    drive.writeFile("report.txt", std::string(12345, 'r'));
+    utimbuf times{668164053, 668164053}; // 5 March 1991, 09:07:33 UTC
+    setenv("TZ", "UTC", 1);
+    utime(drive.path("report.txt").c_str(), &times);
+    drive.makeDirectory("sub");
+    ResetProgramState();
+    showSizeTime = TRUE;
+    screen = std::make_unique<drv::HeadlessDriver>(drv::Size{80, 25});
+    screen->run([] {
+        char commandLine[] = "";
+        return WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, commandLine, SW_SHOWNORMAL);
+    });
+    EXPECT_EQ(listing(),
+              (std::vector<std::string>{"report.txt     \t  12345\t03/05/91 09:07", "[sub]"}));
+    EXPECT_TRUE(listingHasSizeTime);
+}
+
+TEST_F(QuillmarTest, WritesTheWorkedExampleByteForByte) {
+    drive.writeFile("readme.txt", "r");
+    drive.writeFile("x.bat", "x");
+    drive.makeDirectory("src");
+    start();
+    screen->text("Read me first");
+    hangUp();
+    std::string expected =
+        notePair("readme.txt", "Read me first") + notePair("x.bat", "") + notePair("[src]", "");
+    EXPECT_EQ(expected.size(), 39u);
+    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"), expected);
+}
+
+TEST_F(QuillmarTest, LoadsEveryNoteWhateverTheOrderOfTheRecords) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> notes; // NOTE-A.TXT, note.txt, readme, [..], [sub]
+    } cases[] = {
+        {"written by mergator: lower case, name before extension, directories after",
+         notePair("note.txt", "plain") + notePair("note-a.txt", "dash") + notePair("readme", "r") +
+             notePair("[..]", "up") + notePair("[sub]", "s"),
+         {"dash", "plain", "r", "up", "s"}},
+        {"directories first, a repeated name: the first record counts",
+         notePair("[sub]", "s") + notePair("README", "first") + notePair("readme", "second") +
+             notePair("NOTE.TXT", "plain"),
+         {"", "plain", "first", "", "s"}},
+        {"records of files that are gone, and a cut last record",
+         notePair("gone.txt", "g") + notePair("readme", "r") + std::string("[sub]\0par", 9),
+         {"", "", "r", "", "par"}},
+        {"a note longer than 80 bytes is cut before a character",
+         notePair("readme", std::string(79, 'x') + "\xC3\xA9" + "tail"),
+         {"", "", std::string(79, 'x'), "", ""}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(drive.path("WORK"));
+        for (const char* file : {"NOTE-A.TXT", "note.txt", "readme"})
+            drive.writeFile(std::string("WORK/") + file, "x");
+        drive.makeDirectory("WORK/sub");
+        drive.writeFile("WORK/QUILLMAR.DAT", c.file);
+        start("C:\\WORK");
+        std::vector<std::string> loaded = notes();
+        // QUILLMAR.DAT is a file of the directory too, and has no note.
+        ASSERT_EQ(loaded.size(), 6u) << c.what;
+        EXPECT_EQ(listing()[2], "QUILLMAR.DAT   ") << c.what;
+        EXPECT_EQ(loaded[2], "") << c.what;
+        loaded.erase(loaded.begin() + 2);
+        EXPECT_EQ(loaded, c.notes) << c.what;
+        EXPECT_FALSE(notesDirty) << c.what;
+        hangUp();
+        // Nothing changed, so nothing was written.
+        EXPECT_EQ(drive.readFile("WORK/QUILLMAR.DAT"), c.file) << c.what;
+    }
+}
+
+TEST_F(QuillmarTest, SavesAWholeNewFileWhenANoteChanged) {
+    drive.writeFile("WORK/b.txt", "x");
+    drive.writeFile("WORK/a.txt", "x");
+    drive.makeDirectory("WORK/sub");
+    drive.writeFile("WORK/QUILLMAR.DAT", notePair("gone.txt", "old") + notePair("b.txt", "bee"));
+    start("C:\\WORK");
+    screen->text("first");
+    hangUp();
+    // In Listing order, every entry, records of gone files left out.
+    EXPECT_EQ(drive.readFile("WORK/QUILLMAR.DAT"),
+              notePair("a.txt", "first") + notePair("b.txt", "bee") + notePair("QUILLMAR.DAT", "") +
+                  notePair("[..]", "") + notePair("[sub]", ""));
+}
+
+TEST_F(QuillmarTest, LiftsTheSixteenBitLimits) {
+    // 1,000 entries with 60-byte notes: more than 809 entries and a file of more than 64 KB.
+    std::string file;
+    for (int i = 0; i < 1000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%04d.TXT", i);
+        drive.writeFile(std::string("BIG/") + name, "");
+        file += notePair(name, std::string(60, char('a' + i % 26)));
+    }
+    drive.writeFile("BIG/QUILLMAR.DAT", file);
+    ASSERT_GT(file.size(), 65535u);
+    start("C:\\BIG");
+    ASSERT_EQ(entryCount, 1002u); // the files, QUILLMAR.DAT and [..]
+    EXPECT_EQ(notes()[999], std::string(60, char('a' + 999 % 26)));
+    screen->key(VK_END, drv::ModCtrl);
+    idle();
+    EXPECT_EQ(currentIndex, 1001);
+    screen->key(VK_UP);
+    screen->key(VK_UP);
+    screen->text("changed");
+    hangUp();
+    std::string saved = drive.readFile("BIG/QUILLMAR.DAT");
+    EXPECT_NE(saved.find(notePair("F0999.TXT", "changed" + std::string(60, char('a' + 999 % 26)))),
+              std::string::npos);
+}
+
+TEST_F(QuillmarTest, ImportsTheFolderlyFileByItsNameRule) {
+    drive.writeFile("PROJECTS/README", "x");
+    drive.writeFile("PROJECTS/FOO.TXT", "x");
+    drive.writeFile("PROJECTS/new.c", "x");
+    drive.makeDirectory("PROJECTS/sub");
+    drive.writeFile("PROJECTS/QUILLMAR.DAT",
+                    notePair("new.c", "kept?") + notePair("[sub]", "dir note"));
+    drive.writeFile("PROJECTS/FOLD-PRO.DAT", folderlyLine("README", "", "  readme note   ") +
+                                                 folderlyLine("FOO", "TXT", "foo note") +
+                                                 folderlyLine("GONE", "TXT", "gone"));
+    start("C:\\PROJECTS");
+    screen->key('F', drv::ModAlt);
+    screen->character(U'i');
+    idle();
+    EXPECT_NE(screenDump().find("OK to lose current comments?"), std::string::npos) << screenDump();
+    screen->character(U'y');
+    idle();
+    // FOLD-PRO.DAT, FOO.TXT, new.c, QUILLMAR.DAT, README, [..], [sub]
+    EXPECT_EQ(notes(), (std::vector<std::string>{"", "foo note", "", "", "  readme note", "", ""}));
+    EXPECT_TRUE(notesDirty);
+    hangUp();
+    EXPECT_EQ(drive.readFile("PROJECTS/QUILLMAR.DAT"),
+              notePair("FOLD-PRO.DAT", "") + notePair("FOO.TXT", "foo note") +
+                  notePair("new.c", "") + notePair("QUILLMAR.DAT", "") +
+                  notePair("README", "  readme note") + notePair("[..]", "") +
+                  notePair("[sub]", ""));
+}
+
+TEST_F(QuillmarTest, ImportWithoutAFolderlyFileKeepsTheDirectorysNotes) {
+    drive.writeFile("a.txt", "x");
+    drive.writeFile("QUILLMAR.DAT", notePair("a.txt", "mine"));
+    start();
+    screen->key('F', drv::ModAlt);
+    screen->character(U'i');
+    screen->character(U'y');
+    idle();
+    EXPECT_NE(screenDump().find("file FOLD----.DAT not found"), std::string::npos) << screenDump();
+    screen->key(VK_RETURN);
+    idle();
+    EXPECT_EQ(notes()[0], "mine");
+    EXPECT_FALSE(notesDirty);
+}
+
+TEST_F(QuillmarTest, ASaveThatFailsIsReportedAndNotGivenUpSilently) {
+    drive.writeFile("a.txt", "x");
+    start();
+    screen->text("precious");
+    idle();
+    hostio::armFault({hostio::Op::Write, 1, ENOSPC, false});
+    screen->key(VK_F4, drv::ModAlt); // close
+    idle();
+    EXPECT_NE(screenDump().find("disk full"), std::string::npos) << screenDump();
+    screen->key(VK_RETURN);
+    idle();
+    EXPECT_NE(screenDump().find("could not be saved"), std::string::npos) << screenDump();
+    screen->character(U'n'); // stay
+    idle();
+    EXPECT_FALSE(screen->programEnded());
+    hostio::armFault({hostio::Op::Open, 1, EACCES, false});
+    screen->key(VK_F4, drv::ModAlt);
+    idle();
+    EXPECT_NE(screenDump().find("cannot create QUILLMAR.DAT"), std::string::npos) << screenDump();
+    screen->key(VK_RETURN);
+    idle();
+    screen->character(U'n');
+    idle();
+    EXPECT_FALSE(drive.exists("QUILLMAR.DAT"));
+    screen->key(VK_F4, drv::ModAlt); // the disk is back
+    idle();
+    EXPECT_TRUE(screen->programEnded());
+    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"), notePair("a.txt", "precious"));
+}
+
+TEST_F(QuillmarTest, AFailedChangeOfDirectoryNeverWritesOverAnotherDirectorysNotes) {
+    drive.writeFile("a.txt", "x");
+    drive.writeFile("sub/b.txt", "x");
+    drive.writeFile("sub/QUILLMAR.DAT", notePair("b.txt", "sub's own"));
+    start();
+    screen->text("root note");
+    idle();
+    SetAllocationFailure(2); // the listing's image block would be first: fail the NoteTable
+    // Enter the subdirectory: the root's notes are saved, then its table cannot be made.
+    screen->doubleClick(2, 5);
+    idle();
+    EXPECT_NE(screenDump().find("Out of memory."), std::string::npos) << screenDump();
+    screen->key(VK_RETURN);
+    idle();
+    SetAllocationFailure(0);
+    EXPECT_TRUE(screen->programEnded());
+    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"),
+              notePair("a.txt", "root note") + notePair("[sub]", ""));
+    EXPECT_EQ(drive.readFile("sub/QUILLMAR.DAT"), notePair("b.txt", "sub's own"));
+}
+
+TEST_F(QuillmarTest, AnEmptyRootBreaksNothing) {
+    start();
+    EXPECT_EQ(entryCount, 0u);
+    for (unsigned key : {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR, VK_RETURN})
+        screen->key(key);
+    screen->key(VK_END, drv::ModCtrl);
+    screen->key(VK_HOME, drv::ModCtrl);
+    screen->text("typed into nothing");
+    screen->key('E', drv::ModAlt);
+    screen->character(U't'); // To Clipboard
+    screen->key('F', drv::ModAlt);
+    screen->character(U'e'); // Delete File
+    idle();
+    EXPECT_EQ(currentIndex, 0);
+    EXPECT_FALSE(notesDirty);
+    hangUp();
+    EXPECT_FALSE(drive.exists("QUILLMAR.DAT"));
+}
+
+} // namespace

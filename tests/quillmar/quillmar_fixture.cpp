@@ -1,0 +1,37 @@
+#include "quillmar_fixture.h"
+
+std::string notePair(const std::string& name, const std::string& note) {
+    return name + '\0' + note + '\0';
+}
+
+void QuillmarTest::start(const std::string& commandLine, drv::Size size) {
+    ResetProgramState();
+    screen = std::make_unique<drv::HeadlessDriver>(size);
+    screen->run([line = commandLine]() mutable {
+        return WinMain(reinterpret_cast<HINSTANCE>(1), nullptr, line.data(), SW_SHOWNORMAL);
+    });
+}
+
+void QuillmarTest::hangUp() {
+    screen->hangUp();
+    while (!screen->programEnded())
+        screen->runUntilIdle();
+}
+
+std::vector<std::string> QuillmarTest::notes() const {
+    std::vector<std::string> result;
+    if (!noteTable)
+        return result;
+    const char* table = static_cast<const char*>(GlobalLock(noteTable));
+    for (DWORD i = 0; i < entryCount; ++i)
+        result.emplace_back(table + i * kSlotBytes);
+    GlobalUnlock(noteTable);
+    return result;
+}
+
+std::vector<std::string> QuillmarTest::listing() const {
+    std::vector<std::string> lines;
+    for (DWORD i = 0; i < entryCount; ++i)
+        lines.emplace_back(ListingLine(static_cast<int>(i)).c_str());
+    return lines;
+}
