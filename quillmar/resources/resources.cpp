@@ -2,16 +2,22 @@
 
 #include "quillmar.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
+// The texts were laid out for a proportional font; in the fixed cells of this display
+// (4 dialog units to a character) a label is made as wide as its text, so none is cut.
 DialogItemTemplate Text(LPCSTR text, int id, int x, int y, int cx, int cy, DWORD style = SS_LEFT) {
-    return {"static", text, id, style, x, y, cx, cy};
+    int needed = style == SS_ICON ? cx : static_cast<int>(std::strlen(text)) * 4;
+    return {"static", text, id, style, x, y, cx > needed ? cx : needed, cy};
 }
 
 DialogItemTemplate Button(LPCSTR text, int id, int x, int y, int cx, int cy) {
-    return {"button", text, id, WS_TABSTOP | BS_PUSHBUTTON, x, y, cx, cy};
+    int needed = (static_cast<int>(std::strlen(text)) + 2) * 4; // the text and its brackets
+    return {"button", text, id, WS_TABSTOP | BS_PUSHBUTTON, x, y, cx > needed ? cx : needed, cy};
 }
 
 } // namespace
@@ -63,22 +69,22 @@ void RegisterResources() {
                                                     {FVIRTKEY | FCONTROL, VK_END, CmdEnd},
                                                 });
 
-    RegisterDialogResource(
-        MAKEINTRESOURCE(100),
-        {kDialogStyle,
-         6,
-         18,
-         160,
-         61,
-         "Filename Search",
-         "Helv",
-         8,
-         {
-             Text("Enter Search prefix:", 101, 1, 12, 71, 8),
-             {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 71, 11, 74, 12},
-             Button("OK", IDOK, 44, 41, 28, 14),
-             Button("Cancel", IDCANCEL, 88, 41, 28, 14),
-         }});
+    RegisterDialogResource(MAKEINTRESOURCE(100),
+                           {kDialogStyle,
+                            6,
+                            18,
+                            160,
+                            61,
+                            "Filename Search",
+                            "Helv",
+                            8,
+                            {
+                                Text("Enter Search prefix:", 101, 1, 12, 71, 8),
+                                {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 87, 11,
+                                 70, 12}, // 71, 11, 74, 12
+                                Button("OK", IDOK, 44, 41, 28, 14),
+                                Button("Cancel", IDCANCEL, 88, 41, 28, 14),
+                            }});
 
     RegisterDialogResource(
         "HELPBOX", {kDialogStyle,

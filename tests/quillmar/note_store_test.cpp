@@ -42,6 +42,7 @@ TEST_F(QuillmarTest, ShowsSizesAndTimesWhenAsked) {
     setenv("TZ", "UTC", 1);
     utime(drive.path("report.txt").c_str(), &times);
     drive.makeDirectory("sub");
+    screen.reset();
     ResetProgramState();
     showSizeTime = TRUE;
     screen = std::make_unique<drv::HeadlessDriver>(drv::Size{80, 25});

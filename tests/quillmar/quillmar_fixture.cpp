@@ -5,6 +5,7 @@ std::string notePair(const std::string& name, const std::string& note) {
 }
 
 void QuillmarTest::start(const std::string& commandLine, drv::Size size) {
+    screen.reset(); // the old driver resets the window system as it goes
     ResetProgramState();
     screen = std::make_unique<drv::HeadlessDriver>(size);
     screen->run([line = commandLine]() mutable {
