@@ -130,6 +130,8 @@ BOOL CALLBACK FOLDERLYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 void RegisterResources();
 
 // Tools: options.
+void ToggleSizeTime();
+void ToggleFixedFont();
 void LoadOptions();
 void SaveOptions();
 

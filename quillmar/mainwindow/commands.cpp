@@ -55,9 +55,14 @@ void HandleCommand(int command) {
         CommitEdit();
         break;
     case CmdSizeTime:
-    case CmdFixedFont:
-        // FIXME: the display options come with the tools.
         CommitEdit();
+        ToggleSizeTime();
+        optionsChanged = TRUE;
+        break;
+    case CmdFixedFont:
+        CommitEdit();
+        ToggleFixedFont();
+        optionsChanged = TRUE;
         break;
     case CmdHelp:
         RunDialog("HelpBox", ABOUT);
