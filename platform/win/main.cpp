@@ -60,5 +60,8 @@ int main(int argc, char** argv) {
     win::setDriver(terminal.get());
     int code = win::runWinMain(argc, argv);
     win::setDriver(nullptr);
+    // What the program left behind (the clipboard's block, say) is freed, as the headless
+    // driver does when it ends.
+    win::resetWindowSystem();
     return code;
 }

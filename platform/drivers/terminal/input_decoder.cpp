@@ -241,13 +241,14 @@ size_t InputDecoder::decodePaste(std::string_view bytes, bool final, std::vector
             break;
         i += used;
         // A pasted note is one line: line breaks and tabs between words become one blank,
-        // those at the end are dropped, other control characters are left out.
+        // those at either end are dropped, other control characters are left out.
         if (ch == '\r' || ch == '\n' || ch == '\t') {
-            m_pasteLineBreak = true;
+            m_pasteLineBreak = m_pasteTyped;
         } else if (ch >= 0x20 && ch != 0x7F) {
             if (m_pasteLineBreak)
                 out.push_back(charEvent(U' '));
             m_pasteLineBreak = false;
+            m_pasteTyped = true;
             out.push_back(charEvent(ch));
         }
     }
@@ -361,7 +362,7 @@ size_t InputDecoder::decodeOne(std::string_view bytes, bool final, std::vector<I
                 if (final == '~' || final == '$' || final == '^' || final == '@') {
                     if (second == '[' && first == 200) {
                         m_pasting = true;
-                        m_pasteLineBreak = false;
+                        m_pasteLineBreak = m_pasteTyped = false;
                     }
                     vk = second == '[' ? tildeKey(first) : 0;
                     if (final == '$' || final == '@')

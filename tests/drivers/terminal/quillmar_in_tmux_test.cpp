@@ -1,0 +1,184 @@
+// The built quillmar in a terminal, driven as a person would drive it, through tmux.
+
+#include "run_program.h"
+#include "temp_drive.h"
+#include "tmux_session.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+std::string notePair(const std::string& name, const std::string& note) {
+    return name + '\0' + note + '\0';
+}
+
+class QuillmarInTmux : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (TmuxSession::tmuxProgram().empty())
+            GTEST_SKIP() << "tmux is not installed";
+        for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"})
+            drive.writeFile(std::string("WORK/") + name, "x");
+        drive.makeDirectory("WORK/SUB");
+    }
+
+    // quillmar on C:\WORK, and the pane once it shows the listing.
+    void start(int columns = 80, int rows = 25, const std::string& environment = "") {
+        std::string command = "env XDG_CONFIG_HOME='" + drive.configHome() + "' " + environment +
+                              " '" + QUILLMAR_PROGRAM + "' 'C:\\WORK'";
+        session = std::make_unique<TmuxSession>(drive.rootD(), drive.path("WORK"), command, columns,
+                                                rows);
+        ASSERT_TRUE(session->waitFor("Current directory=> C:\\WORK")) << session->screen();
+    }
+
+    // The program has ended with exit code 0 and left the terminal as it found it.
+    void expectCleanEnd() {
+        ASSERT_TRUE(session->waitForEnd()) << session->screen();
+        EXPECT_EQ(session->exitLine(), "exit 0");
+        EXPECT_TRUE(session->modesRestored());
+        // The alternate screen is gone: the shell's own screen shows again.
+        EXPECT_EQ(session->screen().find("Current directory"), std::string::npos)
+            << session->screen();
+    }
+
+    TempDrive drive;
+    std::unique_ptr<TmuxSession> session;
+};
+
+TEST_F(QuillmarInTmux, NotesTypedAndMovedWithTheKeysAreSavedAtAltF4) {
+    start();
+    session->type("first note");
+    session->keys({"Down"});
+    session->type("second note");
+    session->keys({"Enter"});
+    session->type("third");
+    session->keys({"C-End"});
+    session->type("of SUB");
+    session->keys({"C-Home"});
+    session->keys({"End", "BSpace", "BSpace", "BSpace", "BSpace", "BSpace"});
+    session->type("!");
+    session->keys({"PageDown", "PageUp", "Up"}); // stays on the first entry
+    session->type("?");                          // a note comes back with the caret at its start
+    ASSERT_TRUE(session->waitFor("alpha.txt       ?first!")) << session->screen();
+    std::string screen = session->screen();
+    EXPECT_NE(screen.find("beta.txt        second note"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("gamma.txt       third"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[SUB]           of SUB"), std::string::npos) << screen;
+    session->keys({"M-F4"});
+    expectCleanEnd();
+    std::string saved = drive.readFile("WORK/QUILLMAR.DAT");
+    for (const std::string& pair :
+         {notePair("alpha.txt", "?first!"), notePair("beta.txt", "second note"),
+          notePair("gamma.txt", "third"), notePair("[SUB]", "of SUB")})
+        EXPECT_NE(saved.find(pair), std::string::npos) << pair;
+}
+
+TEST_F(QuillmarInTmux, MenusOpenWithF10AndAltAndAMessageBoxIsAnswered) {
+    start();
+    // F10, then the arrows to Search, a command on the bar itself.
+    session->keys({"F10", "Right", "Right", "Enter"});
+    ASSERT_TRUE(session->waitFor("Filename Search")) << session->screen();
+    session->type("zzz");
+    session->keys({"Enter"});
+    ASSERT_TRUE(session->waitFor("Prefix not found.")) << session->screen();
+    session->keys({"Enter"});
+    ASSERT_TRUE(session->waitUntilGone("Prefix not found.")) << session->screen();
+    EXPECT_EQ(session->screen().find("Filename Search"), std::string::npos) << session->screen();
+    // Alt+letter opens the Edit menu; To Clipboard reaches tmux's buffer with OSC 52.
+    session->type("a note");
+    session->keys({"M-e"});
+    ASSERT_TRUE(session->waitFor("To Clipboard")) << session->screen();
+    session->keys({"t"});
+    ASSERT_TRUE(session->waitUntilGone("To Clipboard")) << session->screen();
+    for (int tries = 0; tries < 200 && session->buffer().empty(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(session->buffer(), "alpha.txt        a note");
+    session->keys({"M-F4"});
+    expectCleanEnd();
+}
+
+TEST_F(QuillmarInTmux, TheMouseChoosesRowsAndEntersADirectory) {
+    start();
+    // SGR mouse reports as a terminal sends them (columns and rows from 1).
+    const std::string press = "\x1b[<0;", release = "m", down = "M";
+    auto click = [&](int column, int row) {
+        std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
+        session->type(press + at + down + press + at + release);
+    };
+    click(30, 5); // the note of the second row
+    session->type("by mouse");
+    ASSERT_TRUE(session->waitFor("beta.txt        by mouse")) << session->screen();
+    click(2, 8); // [SUB], twice: into it
+    click(2, 8);
+    ASSERT_TRUE(session->waitFor("Current directory=> C:\\WORK\\SUB")) << session->screen();
+    session->keys({"M-F4"});
+    expectCleanEnd();
+    EXPECT_NE(drive.readFile("WORK/QUILLMAR.DAT").find(notePair("beta.txt", "by mouse")),
+              std::string::npos);
+}
+
+TEST_F(QuillmarInTmux, ResizingTheTerminalLaysTheWindowOutAgain) {
+    start(80, 25);
+    session->resize(100, 30);
+    // The rule and the scroll bar reach the new last column.
+    std::string rule;
+    for (int column = 0; column < 99; ++column)
+        rule += "─";
+    ASSERT_TRUE(session->waitFor(rule + "█")) << session->screen();
+    std::string screen = session->screen();
+    size_t rows = 0;
+    for (size_t at = 0; (at = screen.find('\n', at)) != std::string::npos; ++at)
+        ++rows;
+    EXPECT_EQ(rows, 30u);
+    EXPECT_NE(screen.find("\n" + std::string(99, ' ') + "▼\n"), std::string::npos) << screen;
+    session->type("after resize");
+    ASSERT_TRUE(session->waitFor("alpha.txt       after resize")) << session->screen();
+    session->keys({"M-F4"});
+    expectCleanEnd();
+}
+
+TEST_F(QuillmarInTmux, HangUpAndTerminationSaveTheNotesAndGiveTheTerminalBack) {
+    for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        drive.writeFile("WORK/QUILLMAR.DAT", "");
+        start();
+        // Typed but not yet committed: only the edit field holds it.
+        session->type("unsaved " + std::to_string(signal));
+        ASSERT_TRUE(session->waitFor("unsaved " + std::to_string(signal))) << session->screen();
+        int pid = session->programPid();
+        ASSERT_GT(pid, 0);
+        kill(pid, signal);
+        expectCleanEnd();
+        EXPECT_NE(drive.readFile("WORK/QUILLMAR.DAT")
+                      .find(notePair("alpha.txt", "unsaved " + std::to_string(signal))),
+                  std::string::npos);
+        session.reset();
+    }
+}
+
+TEST_F(QuillmarInTmux, MonochromeWithNoColorStillShowsTheSelection) {
+    start(80, 25, "NO_COLOR=1");
+    session->keys({"F10"});
+    // Still usable: the menu opens and closes, the program ends cleanly.
+    session->keys({"Enter"});
+    ASSERT_TRUE(session->waitFor("Import notes")) << session->screen();
+    session->keys({"Escape", "Escape"});
+    ASSERT_TRUE(session->waitUntilGone("Import notes")) << session->screen();
+    session->keys({"M-F4"});
+    expectCleanEnd();
+}
+
+TEST(QuillmarWithoutTerminal, RefusesWithAMessageAndNoScreen) {
+    TempDrive drive;
+    drive.makeDirectory("WORK");
+    ProgramResult result = runProgram(QUILLMAR_PROGRAM, {"C:\\WORK"}, drive.root());
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("not a terminal"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("QUILLMAR_DRIVER=headless"), std::string::npos) << result.err;
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "tmux_session.h"
+
+#include "temp_drive.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Runs a program with its output collected; standard input from /dev/null. A command that
+// starts the tmux server gets no pipe: the server would hold it open for as long as it runs.
+std::string capture(const std::string& program, const std::vector<std::string>& args,
+                    bool startsServer) {
+    int out[2];
+    if (pipe(out) != 0)
+        return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(startsServer ? null : out[1], 1);
+        dup2(null, 0);
+        dup2(null, 2);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(n));
+    close(out[0]);
+    waitpid(pid, nullptr, 0);
+    return text;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+} // namespace
+
+std::string TmuxSession::tmuxProgram() {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((dir + "/tmux").c_str(), X_OK) == 0)
+            return dir + "/tmux";
+    return "";
+}
+
+TmuxSession::TmuxSession(const std::string& workDir, const std::string& directory,
+                         const std::string& command, int columns, int rows)
+    : m_workDir(workDir) {
+    static std::atomic<int> sessions{0};
+    m_socket = "qm-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+    // set-clipboard on: OSC 52 from the program lands in tmux's buffer, where a test can
+    // read it. The status line is off so the pane is the whole window.
+    writeHostFile(workDir + "/tmux.conf", "set -g status off\nset -s set-clipboard on\n"
+                                          "set -s escape-time 0\nset -g history-limit 0\n");
+    std::string script =
+        "cd " + quoted(directory) + " && stty -g > " + quoted(workDir + "/modes.before") + "; " +
+        command + "; echo \"exit $?\" > " + quoted(workDir + "/exit") + "; stty -g > " +
+        quoted(workDir + "/modes.after") + "; echo QUILLMAR-ENDED; exec sleep 3600";
+    tmux({"-f", workDir + "/tmux.conf", "new-session", "-d", "-s", "main", "-x",
+          std::to_string(columns), "-y", std::to_string(rows), "sh", "-c", script});
+}
+
+TmuxSession::~TmuxSession() {
+    tmux({"kill-server"});
+}
+
+std::string TmuxSession::tmux(const std::vector<std::string>& args) {
+    std::vector<std::string> all{"-L", m_socket};
+    all.insert(all.end(), args.begin(), args.end());
+    bool startsServer = std::find(args.begin(), args.end(), "new-session") != args.end();
+    return capture(tmuxProgram(), all, startsServer);
+}
+
+void TmuxSession::keys(const std::vector<std::string>& names) {
+    std::vector<std::string> args{"send-keys", "-t", "main"};
+    args.insert(args.end(), names.begin(), names.end());
+    tmux(args);
+}
+
+void TmuxSession::type(const std::string& text) {
+    tmux({"send-keys", "-t", "main", "-l", text});
+}
+
+void TmuxSession::resize(int columns, int rows) {
+    tmux(
+        {"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+std::string TmuxSession::screen() {
+    return tmux({"capture-pane", "-p", "-t", "main"});
+}
+
+bool TmuxSession::waitFor(const std::string& text, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (screen().find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool TmuxSession::waitUntilGone(const std::string& text, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (screen().find(text) == std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int TmuxSession::programPid() {
+    std::string shell = tmux({"display-message", "-p", "-t", "main", "#{pane_pid}"});
+    int pid = std::atoi(shell.c_str());
+    if (pid <= 0)
+        return 0;
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    int child = 0;
+    children >> child;
+    return child;
+}
+
+std::string TmuxSession::buffer() {
+    return tmux({"show-buffer"});
+}
+
+bool TmuxSession::waitForEnd() {
+    return waitFor("QUILLMAR-ENDED");
+}
+
+std::string TmuxSession::exitLine() {
+    std::string line = readHostFile(m_workDir + "/exit");
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    return line;
+}
+
+bool TmuxSession::modesRestored() {
+    std::string before = readHostFile(m_workDir + "/modes.before");
+    return !before.empty() && before == readHostFile(m_workDir + "/modes.after");
+}
