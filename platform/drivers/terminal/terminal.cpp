@@ -95,6 +95,14 @@ bool TerminalDriver::start(const char* program) {
                      type ? type : "");
         return false;
     }
+    if (capability("cup").empty()) {
+        endwin();
+        state::giveBack();
+        state::uninstall();
+        std::fprintf(stderr, "%s: the terminal \"%s\" cannot place the cursor (TERM)\n", program,
+                     type ? type : "");
+        return false;
+    }
     // Keys are read and decoded here, not by curses. Ctrl+C stays an interrupt, which
     // closes the window with the notes saved; Ctrl+S, Ctrl+Q, Ctrl+Z and Ctrl+V
     // come through as keys (Ctrl+Backslash too).

@@ -159,6 +159,48 @@ TEST_F(QuillmarInTmux, HangUpAndTerminationSaveTheNotesAndGiveTheTerminalBack) {
     }
 }
 
+// A fault ends the program, but the terminal is given back first.
+TEST_F(QuillmarInTmux, AFatalSignalStillGivesTheTerminalBack) {
+    for (int signal : {SIGABRT, SIGSEGV}) {
+        SCOPED_TRACE(signal);
+        start();
+        int pid = session->programPid();
+        ASSERT_GT(pid, 0);
+        kill(pid, signal);
+        ASSERT_TRUE(session->waitForEnd()) << session->screen();
+        EXPECT_NE(session->exitLine(), "exit 0");
+        EXPECT_TRUE(session->modesRestored());
+        EXPECT_EQ(session->screen().find("Current directory"), std::string::npos)
+            << session->screen();
+        session.reset();
+    }
+}
+
+TEST_F(QuillmarInTmux, TheScrollBarsArrowAndThumbMoveThroughTheListing) {
+    for (int i = 0; i < 60; ++i)
+        drive.writeFile("WORK/file" + std::to_string(100 + i) + ".txt", "x");
+    start();
+    auto mouse = [&](int code, int column, int row, char final) {
+        session->type("\x1b[<" + std::to_string(code) + ";" + std::to_string(column + 1) + ";" +
+                      std::to_string(row + 1) + final);
+    };
+    // The thumb starts below the up arrow; dragged to the foot of the bar, it shows the end.
+    mouse(0, 79, 3, 'M');
+    mouse(32, 79, 12, 'M');
+    mouse(32, 79, 23, 'M');
+    mouse(0, 79, 23, 'm');
+    ASSERT_TRUE(session->waitFor("[SUB]")) << session->screen();
+    EXPECT_EQ(session->screen().find("alpha.txt"), std::string::npos) << session->screen();
+    // The up arrow, clicked often enough, comes back to the top.
+    for (int i = 0; i < 70; ++i) {
+        mouse(0, 79, 2, 'M');
+        mouse(0, 79, 2, 'm');
+    }
+    ASSERT_TRUE(session->waitFor("alpha.txt")) << session->screen();
+    session->keys({"M-F4"});
+    expectCleanEnd();
+}
+
 TEST_F(QuillmarInTmux, MonochromeWithNoColorStillShowsTheSelection) {
     start(80, 25, "NO_COLOR=1");
     session->keys({"F10"});
