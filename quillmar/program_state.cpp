@@ -20,4 +20,6 @@ void ResetProgramState() {
     clientWidth = clientHeight = 0;
     firstSizeMarker = 10000;
     copiedNote.clear();
+    printAborted = FALSE;
+    abortDialog = nullptr;
 }

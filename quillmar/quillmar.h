@@ -138,3 +138,17 @@ void SaveOptions();
 // Puts every process-wide variable back to its value at start, so that tests can run the
 // program more than once in one process.
 void ResetProgramState();
+
+// Tools: viewing and printing.
+#include <ctime>
+
+void ViewEntry();
+void PrintListing();
+HDC OpenPrinterContext();
+BOOL CALLBACK ABORTPROC(HDC printer, int code);
+BOOL CALLBACK ABORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void RegisterPrintResources();
+inline BOOL printAborted = FALSE;
+inline HWND abortDialog = nullptr;
+// The clock of the print header; tests set their own.
+inline time_t (*printClock)(time_t*) = time;

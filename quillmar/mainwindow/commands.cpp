@@ -50,9 +50,12 @@ void HandleCommand(int command) {
             SearchByPrefix();
         break;
     case CmdView:
-    case CmdPrint:
-        // FIXME: viewing and printing come with the tools.
         CommitEdit();
+        ViewEntry();
+        break;
+    case CmdPrint:
+        CommitEdit();
+        PrintListing();
         break;
     case CmdSizeTime:
         CommitEdit();

@@ -120,4 +120,5 @@ void RegisterResources() {
                                 Text("A note for every file", -1, 0, 56, 180, 8, SS_CENTER),
                                 Button("OK", IDOK, 71, 129, 26, 14),
                             }});
+    RegisterPrintResources();
 }
