@@ -90,4 +90,21 @@ TEST_F(Printer, StartDocFailsWhereTheFileCannotBeWritten) {
     }
 }
 
+TEST_F(Printer, AnyOtherPortHandsTheFinishedDocumentToTheSpooler) {
+    StandIns programs;
+    programs.add("lp");
+    HDC printer = CreateDC("PDF", "Office; rm", "LPT1:", nullptr);
+    ASSERT_GT(Escape(printer, STARTDOC, 4, "Quillmar", nullptr), 0);
+    TextOut(printer, 0, 50, "text", 4);
+    EXPECT_GT(Escape(printer, NEWFRAME, 0, nullptr, nullptr), 0);
+    EXPECT_FALSE(programs.ran("lp"));
+    EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(printer);
+    std::vector<std::string> args = programs.arguments("lp");
+    ASSERT_EQ(args.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.end() - 1),
+              (std::vector<std::string>{"-d", "Office; rm", "-t", "Quillmar", "--"}));
+    EXPECT_FALSE(std::filesystem::exists(args[5])) << "the spooled copy is removed";
+}
+
 } // namespace
