@@ -142,6 +142,8 @@ UINT startInBackground(const std::vector<std::string>& argv, UINT) {
                 if (null != 0)
                     ::close(null);
             }
+            // Nothing of ours (note files, the terminal's descriptors) stays open in it.
+            ::close_range(3, ~0U, 0);
             ::execv(args[0], args.data());
             ::_exit(127);
         }

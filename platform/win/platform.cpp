@@ -1,8 +1,8 @@
 // Installing the driver, resetting the window system, and starting WinMain.
 
 #include "win/platform.h"
-#include "win/detail/resources.h"
 #include "win/detail/printer.h"
+#include "win/detail/resources.h"
 #include "win/detail/state.h"
 #include "win/windows.h"
 

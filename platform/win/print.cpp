@@ -10,6 +10,7 @@
 #include "dosfs/stream.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
@@ -88,6 +89,25 @@ void dropJob(Printer& printer) {
     printer.spooled.clear();
 }
 
+// lp only hands the file to the scheduler; one that does not answer within a minute is
+// given up, so printing never hangs the program.
+bool waitForSpooler(pid_t child) {
+    constexpr int kPollsPerSecond = 50;
+    int status = 0;
+    for (int poll = 0; poll < 60 * kPollsPerSecond; ++poll) {
+        pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0 && errno != EINTR)
+            return false;
+        ::usleep(1000000 / kPollsPerSecond);
+    }
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+}
+
 // Hands the document to the spooler: `lp -d device -t jobname file`, no shell, its output
 // kept off the screen. True when lp took the job.
 bool spool(Printer& printer) {
@@ -126,15 +146,12 @@ bool spool(Printer& printer) {
                 ::dup2(null, 1);
                 ::dup2(null, 2);
             }
+            ::close_range(3, ~0U, 0);
             ::execvp("lp", argv.data());
             ::_exit(127);
         }
-        int status = 0;
-        if (child > 0) {
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-            taken = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
+        if (child > 0)
+            taken = waitForSpooler(child);
     }
     ::unlink(path.c_str());
     printer.spooled.clear();

@@ -4,6 +4,7 @@
 
 #include "outside_programs.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace {
@@ -46,9 +47,19 @@ class Print : public QuillmarTest {
     }
 };
 
-// pdftotext places words by where they were drawn, give or take a blank.
+// pdftotext places words by where they were drawn, give or take a blank between them; an
+// indent at the start of a line it keeps exactly.
 std::string squeezed(const std::string& line) {
-    return std::regex_replace(line, std::regex(" +"), " ");
+    size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string::npos)
+        return "";
+    return line.substr(0, indent) + std::regex_replace(line.substr(indent), std::regex(" +"), " ");
+}
+
+std::vector<std::string> squeezed(std::vector<std::string> lines) {
+    for (std::string& line : lines)
+        line = squeezed(line);
+    return lines;
 }
 
 // Lines 1 and 3 on: pdftotext keeps the blank line between the header and the entries.
@@ -92,7 +103,7 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
         "[..]",
         "[SUBDIR]        a directory",
     };
-    EXPECT_EQ(entriesOf(pages[0]), expected);
+    EXPECT_EQ(squeezed(entriesOf(pages[0])), squeezed(expected));
 }
 
 TEST_F(Print, EveryPageHasItsHeaderAndAFullLastPageIsEndedOnItsLastLine) {
@@ -116,6 +127,31 @@ TEST_F(Print, EveryPageHasItsHeaderAndAFullLastPageIsEndedOnItsLastLine) {
         }
         hangUp();
     }
+}
+
+TEST_F(Print, WithSizesFilesKeepTheirColumnsAndDirectoriesTheirName) {
+    drive.writeFile("WORK/a.txt", "12345");
+    drive.writeFile("WORK/a_rather_long_file_name.txt", "x");
+    drive.makeDirectory("WORK/subdirectory_with_a_long_name");
+    drive.writeFile("WORK/QUILLMAR.DAT",
+                    notePair("a.txt", "sized") + notePair("a_rather_long_file_name.txt", "long"));
+    start("C:\\WORK");
+    print();
+    auto names = entriesOf(printed().at(0));
+    // Without sizes, a name longer than the column is printed whole; a directory is not.
+    EXPECT_EQ(squeezed(names.at(1)), "A_RATHER_LONG_FILE_NAME.TXT long");
+    EXPECT_EQ(names.at(4), "[SUBDIRECTORY_"); // cut to 14 characters, its note empty
+    screen->key('O', drv::ModAlt);
+    screen->key(VK_RETURN); // Size, Time
+    idle();
+    ASSERT_TRUE(listingHasSizeTime);
+    print();
+    auto sized = entriesOf(printed().at(0));
+    std::string line = listing()[0];
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    std::transform(line.begin(), line.end(), line.begin(), ::toupper);
+    EXPECT_EQ(squeezed(sized.at(0)), squeezed(line + "  sized"));
+    EXPECT_EQ(sized.at(4), "[SUBDIRECTORY_");
 }
 
 TEST_F(Print, AnEmptyListingPrintsTheHeaderAlone) {

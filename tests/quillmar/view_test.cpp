@@ -88,6 +88,28 @@ TEST_F(View, InTheRootThePathHasOneBackslash) {
     EXPECT_EQ(workPath.view(), "NOTEPAD C:\\notes.txt");
 }
 
+TEST_F(View, ACommandLineThatDoesNotFitStartsNothing) {
+    // A program name of 78 characters and a directory of some 4000: together more than the
+    // command line holds, although the file itself can be listed.
+    std::string program = "P" + std::string(77, 'p');
+    programs.add(program);
+    useExtensions("[extensions]\ntxt=" + program + "\n");
+    std::string dir = "DEEP", dos = "C:\\DEEP";
+    for (int i = 0; i < 16; ++i) {
+        std::string name(250, char('a' + i));
+        dir += "/" + name;
+        dos += "\\" + name;
+    }
+    drive.writeFile(dir + "/" + std::string(26, 'f') + ".txt", "x");
+    start(dos);
+    ASSERT_EQ(entryCount, 2u) << "the file and [..]";
+    viewLine(0);
+    EXPECT_TRUE(showing("Command line too long.")) << screenDump();
+    screen->key(VK_RETURN);
+    idle();
+    EXPECT_FALSE(programs.ran(program));
+}
+
 TEST_F(View, DirectoriesAreNotFiles) {
     drive.makeDirectory("DOCS/sub");
     start("C:\\DOCS");
