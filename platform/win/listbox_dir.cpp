@@ -80,10 +80,9 @@ int addDirectoryListing(HWND listBox, UINT attributes, const char* pattern) {
     // A sorted box gets the lines in its own order, so each lands at its end: a directory
     // of many thousand names is not sorted by one insertion at a time.
     if (get(listBox).style & LBS_SORT)
-        std::stable_sort(lines.begin(), lines.end(),
-                         [](const std::string& a, const std::string& b) {
-                             return dos::compareFolded(a, b) < 0;
-                         });
+        std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+            return dos::compareFolded(a, b) < 0;
+        });
     for (const std::string& line : lines)
         if (add(listBox, line, last) == LB_ERRSPACE)
             return LB_ERRSPACE;
