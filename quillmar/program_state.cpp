@@ -20,4 +20,5 @@ void ResetProgramState() {
     clientWidth = clientHeight = 0;
     firstSizeMarker = 10000;
     copiedNote.clear();
+    listPattern = "*.*";
 }

@@ -18,7 +18,7 @@
 namespace win::detail {
 namespace {
 
-constexpr size_t kSelectBuffer = 128; // what DlgDirSelect may write, with the NUL
+constexpr size_t kSelectBuffer = DLGDIRSELECT_BUFFER;
 
 std::string withPattern(std::string_view path) {
     std::string full(path);

@@ -124,9 +124,18 @@ void SaveNotes() {
 
 BOOL SaveNotesBeforeLeaving() {
     SaveNotes();
+    return LeaveUnsavedNotes();
+}
+
+BOOL LeaveUnsavedNotes() {
     if (!notesDirty || notesBelongTo.empty())
         return TRUE;
-    return MessageBox(mainWindow,
-                      "The notes of this directory could not be saved.\nGo on without them?",
-                      "Notes", MB_YESNO | MB_ICONHAND) == IDYES;
+    if (MessageBox(mainWindow,
+                   "The notes of this directory could not be saved.\nGo on without them?", "Notes",
+                   MB_YESNO | MB_ICONHAND) != IDYES)
+        return FALSE;
+    // Given up: no later save tries again and reports the failure a second time.
+    notesDirty = FALSE;
+    SendMessage(noteEdit, EM_SETMODIFY, FALSE, 0);
+    return TRUE;
 }
