@@ -253,6 +253,22 @@ bool readDirectory(const std::string& path, std::vector<std::string>& names) {
     return true;
 }
 
+bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
+    if (fires(Op::ReadDir))
+        return false;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir)
+        return false;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        entries.push_back({entry->d_name, entry->d_type});
+    }
+    ::closedir(dir);
+    return true;
+}
+
 int syncDirectory(const std::string& path) {
     int fd = open(path, O_RDONLY | O_DIRECTORY);
     if (fd < 0)
