@@ -237,22 +237,6 @@ int chdir(const std::string& path) {
     return ::chdir(path.c_str());
 }
 
-bool readDirectory(const std::string& path, std::vector<std::string>& names) {
-    names.clear();
-    if (fires(Op::ReadDir))
-        return false;
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir)
-        return false;
-    while (dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    return true;
-}
-
 bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
     entries.clear();
     if (fires(Op::ReadDir))
@@ -266,6 +250,17 @@ bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries
         entries.push_back({entry->d_name, entry->d_type});
     }
     ::closedir(dir);
+    return true;
+}
+
+bool readDirectory(const std::string& path, std::vector<std::string>& names) {
+    std::vector<DirectoryEntry> entries;
+    names.clear();
+    if (!readDirectory(path, entries))
+        return false;
+    names.reserve(entries.size());
+    for (DirectoryEntry& entry : entries)
+        names.push_back(std::move(entry.name));
     return true;
 }
 
