@@ -35,26 +35,9 @@ runs=${BENCH_RUNS:-3}
 read -r -a sizes <<<"${BENCH_SIZES:-1000 10000 100000}"
 limit=${BENCH_LIMIT:-120}
 
-# /usr/bin/time gives the peak resident set size.
-if [ ! -x /usr/bin/time ]; then
-    echo "Installing: time"
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq time
-fi
-
-echo "Building the optimised programs..."
-if [ -n "${BENCH_BUILD_DIR:-}" ]; then
-    cmake -S "$repo" -B "$BENCH_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUILLMAR_TESTS=OFF >/dev/null
-    cmake --build "$BENCH_BUILD_DIR" >/dev/null
-    bin=$(cd "$BENCH_BUILD_DIR" && pwd)/bin
-else
-    (cd "$repo" && cmake --workflow --preset default >/dev/null)
-    bin=$repo/build/default/bin
-fi
+# shellcheck source=common.sh
+source "$here/common.sh"
+bench_prepare "$repo"
 quillmar=$bin/quillmar
 make_notes_dir=$bin/make_notes_dir
 
