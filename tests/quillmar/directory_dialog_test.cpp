@@ -134,6 +134,24 @@ TEST_F(DirectoryDialog, ClicksCopyAndDoubleClicksDescend) {
     EXPECT_TRUE(showing("Current directory=> D:\\ ")) << screenDump();
 }
 
+TEST_F(DirectoryDialog, NamesAsLongAsTheHostAllowsAreNeverCut) {
+    std::string longName(250, 'L');
+    drive.makeDirectory("WORK/" + longName);
+    start("C:\\WORK");
+    open();
+    clickLine(3); // the long name sorts before SUB
+    EXPECT_EQ(entry(), longName + "\\*.*");
+    screen->key(VK_RETURN);
+    idle();
+    EXPECT_EQ(dos::getcwd(), "C:\\WORK\\" + longName);
+    // A typed path far longer than DOS's 128 bytes.
+    std::string deep = "C:\\WORK\\" + longName + "\\..\\" + longName + "\\..\\SUB\\DEEP";
+    open();
+    screen->key(VK_BACK);
+    type(deep);
+    EXPECT_EQ(dos::getcwd(), "C:\\WORK\\SUB\\DEEP");
+}
+
 TEST_F(DirectoryDialog, CancelAfterBrowsingReturnsToTheShownDirectory) {
     screen->text("stays here");
     open();
