@@ -73,6 +73,10 @@ inline int clientWidth = 0, clientHeight = 0;
 // 10000 until the first WM_SIZE, which only resets the indices.
 inline LONG firstSizeMarker = 10000;
 inline FixedText<kSlotBytes> copiedNote;
+// The pattern the Directory dialog lists, kept from one opening to the next. DOS held one
+// 8.3 pattern; here a pattern as long as a host name fits.
+using PatternText = FixedText<256>;
+inline PatternText listPattern = "*.*";
 
 // Directory listing and note table.
 BOOL BuildListing();
@@ -91,6 +95,8 @@ void ImportFolderlyFile();
 // SaveNotes before the notes in memory are dropped; when they could not be saved, asks
 // whether to go on without them. FALSE: stay.
 BOOL SaveNotesBeforeLeaving();
+// After a SaveNotes: TRUE when nothing is left unsaved, or the user lets it go.
+BOOL LeaveUnsavedNotes();
 
 // Main window.
 int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int cmdShow);
@@ -128,6 +134,12 @@ BOOL CALLBACK FOLDERLYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 // Resources.
 void RegisterResources();
+
+// Tools: the Directory dialog.
+BOOL CALLBACK OPENDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void FillDirectoryList(HWND dialog);
+// Makes a directory, given as getcwd gives it, current again with its drive.
+void ReturnToDirectory(std::string_view dosPath);
 
 // Tools: options.
 void ToggleSizeTime();
