@@ -34,6 +34,7 @@ struct Printer {
     // Where the document goes: a file, replaced only when the job is complete, or the
     // bytes collected for the spooler.
     bool toFile = false;
+    std::string filePath;
     dos::Stream file;
     std::string spooled;
 };
@@ -51,26 +52,25 @@ bool equalsIgnoringCase(const char* a, const char* b) {
     return lstrcmpi(a, b) == 0;
 }
 
-// "FILE:path", or a port that is itself a path: a DOS path, or a host path on a drive.
-bool filePortPath(const std::string& port, std::string& dosPath) {
-    std::string path = port;
-    if (path.size() >= 5 && lstrcmpi(path.substr(0, 5).c_str(), "FILE:") == 0)
-        path = path.substr(5);
-    else if (path.find_first_of("/\\") == std::string::npos && path.find('~') != 0)
-        return false;
-    return !path.empty() && dos::fromUserPath(path, dosPath);
-}
-
-bool isFilePort(const std::string& port) {
-    if (port.size() >= 5 && lstrcmpi(port.substr(0, 5).c_str(), "FILE:") == 0)
+// The file a port names: "FILE:path", or a port that is a path itself (a DOS path, or a
+// host path on a drive). False for a port of the spooler, such as "LPT1:".
+bool fileOfPort(const std::string& port, std::string& path) {
+    if (port.size() >= 5 && lstrcmpi(port.substr(0, 5).c_str(), "FILE:") == 0) {
+        path = port.substr(5);
         return true;
-    return port.find_first_of("/\\") != std::string::npos || port.find('~') == 0;
+    }
+    if (port.find_first_of("/\\") != std::string::npos || port[0] == '~') {
+        path = port;
+        return true;
+    }
+    return false;
 }
 
 bool startJob(Printer& printer) {
     if (printer.toFile) {
         std::string dosPath;
-        if (!filePortPath(printer.port, dosPath) || !printer.file.openReplacing(dosPath, false))
+        if (printer.filePath.empty() || !dos::fromUserPath(printer.filePath, dosPath) ||
+            !printer.file.openReplacing(dosPath, false))
             return false;
         return printer.pages.begin(
             [&printer](std::string_view bytes) { return printer.file.puts(bytes); });
@@ -232,7 +232,7 @@ HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const void*) {
     auto printer = std::make_unique<Printer>();
     printer->device = device ? device : "";
     printer->port = port;
-    printer->toFile = isFilePort(printer->port);
+    printer->toFile = fileOfPort(printer->port, printer->filePath);
     size_t slot = 0;
     while (slot < printers.size() && printers[slot])
         ++slot;

@@ -104,3 +104,11 @@ void PdfPages::abandon() {
 }
 
 } // namespace win::detail
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig, through which cairo finds its fonts, keeps its caches until the process ends
+// by design; the leak checker of a sanitized build is told so.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -78,8 +78,3 @@ std::vector<std::string> pageLines(const std::string& page) {
         lines.pop_back();
     return lines;
 }
-
-// fontconfig, which cairo finds its fonts through, keeps its caches until the process ends.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}

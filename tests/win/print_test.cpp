@@ -5,6 +5,10 @@
 
 #include "win/windows.h"
 
+#include "dosfs/host_io.h"
+
+#include <cerrno>
+
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -74,6 +78,12 @@ TEST_F(Printer, AJobEndedEarlyLeavesTheOldFileAndNothingElse) {
     ASSERT_GT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0);
     EXPECT_LT(Escape(printer, NEWFRAME, 0, nullptr, nullptr), 0);
     EXPECT_EQ(abortCalls, 1);
+    EXPECT_LT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(printer);
+    // The disk fills while the document is written.
+    printer = open("FILE:C:\\JOB.PDF");
+    ASSERT_GT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0);
+    hostio::armFault({hostio::Op::Write, 1, ENOSPC, false});
     EXPECT_LT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
     DeleteDC(printer);
     EXPECT_EQ(drive.readFile("JOB.PDF"), "old");
