@@ -8,6 +8,8 @@
 #include "notestore/entry_text.h"
 #include "win/windows.h"
 
+#include <ctime>
+
 // DOS held a path in 128 bytes; the DOS view names paths as long as the host allows.
 constexpr std::size_t kPathBytes = 4096;
 // A NoteSlot: a note of at most 80 bytes and its NUL.
@@ -152,8 +154,6 @@ void SaveOptions();
 void ResetProgramState();
 
 // Tools: viewing and printing.
-#include <ctime>
-
 void ViewEntry();
 void PrintListing();
 HDC OpenPrinterContext();
