@@ -53,9 +53,10 @@ void BuildProgramPart(const ViewKind& kind) {
 
 } // namespace
 
-// The file's path is a DOS path whose names are ones the DOS view shows, which never hold a
-// blank or a double quote, so it always stays one word of the command line; WinExec turns
-// it into one host argument whatever the host path holds.
+// The file's name is one the DOS view shows, which never holds a blank or a double quote;
+// the directory can, when the program was started in one whose name the view does not show
+// (quillmar "~/My Documents"). A path with a blank is quoted, so it stays one word of the
+// command line, and WinExec turns it into one host argument whatever the host path holds.
 void ViewEntry() {
     currentDir = dos::getcwd();
     // An empty listing has no entry to view.
@@ -72,15 +73,29 @@ void ViewEntry() {
     bool addDot = std::strchr(name.c_str(), '.') == nullptr;
     // A command line cut short could name another file: one that does not fit whole is
     // not started at all.
-    std::size_t needed = workPath.size() + currentDir.size() + 1 + name.size() + (addDot ? 1 : 0);
+    PathText program = workPath;
+    workPath = currentDir;
+    AppendBackslash();
+    if (addDot)
+        name.append('.');
+    bool quoted = workPath.view().find(' ') != std::string_view::npos;
+    if (workPath.view().find('"') != std::string_view::npos) {
+        MessageBox(mainWindow, "The file's path holds a quote and cannot be passed on.", nullptr,
+                   MB_ICONHAND);
+        return;
+    }
+    std::size_t needed = program.size() + workPath.size() + name.size() + (quoted ? 2 : 0);
     if (needed > PathText::capacity) {
         MessageBox(mainWindow, "Command line too long.", nullptr, MB_ICONHAND);
         return;
     }
-    workPath.append(currentDir);
-    AppendBackslash();
-    if (addDot)
-        name.append('.');
-    workPath.append(name);
+    PathText path = workPath;
+    path.append(name);
+    workPath = program;
+    if (quoted)
+        workPath.append('"');
+    workPath.append(path);
+    if (quoted)
+        workPath.append('"');
     WinExec(workPath.c_str(), SW_SHOWNORMAL);
 }

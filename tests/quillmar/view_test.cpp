@@ -70,6 +70,13 @@ TEST_F(View, EachKindStartsItsProgramWithTheFilesPath) {
     EXPECT_EQ(currentDir.view(), "C:\\DOCS");
 }
 
+TEST_F(View, ADirectoryWithABlankInItsNameStaysOneArgument) {
+    drive.writeFile("My Documents/notes.txt", "x");
+    start(drive.path("My Documents"));
+    viewLine(0);
+    EXPECT_EQ(programs.arguments("NOTEPAD"), Words{drive.path("My Documents/notes.txt")});
+}
+
 TEST_F(View, AnEmptyAssociationLeavesTheLineStartingWithTheBlank) {
     // " C:\readme." names no program: nothing runs and nothing is reported.
     useExtensions("[extensions]\ntxt=\n");
