@@ -24,26 +24,9 @@ runs=${BENCH_RUNS:-3}
 small=${BENCH_SMALL:-"2000 200 200 100"}
 large=${BENCH_LARGE:-"20000 2000 2000 100"}
 
-# /usr/bin/time gives the peak resident set size.
-if [ ! -x /usr/bin/time ]; then
-    echo "Installing: time"
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    export DEBIAN_FRONTEND=noninteractive
-    $sudo apt-get update -qq
-    $sudo apt-get install -y -qq time
-fi
-
-echo "Building the optimised programs..."
-if [ -n "${BENCH_BUILD_DIR:-}" ]; then
-    cmake -S "$repo" -B "$BENCH_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQUILLMAR_TESTS=OFF >/dev/null
-    cmake --build "$BENCH_BUILD_DIR" >/dev/null
-    bin=$(cd "$BENCH_BUILD_DIR" && pwd)/bin
-else
-    (cd "$repo" && cmake --workflow --preset default >/dev/null)
-    bin=$repo/build/default/bin
-fi
+# shellcheck source=common.sh
+source "$here/common.sh"
+bench_prepare "$repo"
 mergator=$bin/mergator
 make_tree=$bin/make_tree
 

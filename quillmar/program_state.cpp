@@ -20,4 +20,7 @@ void ResetProgramState() {
     clientWidth = clientHeight = 0;
     firstSizeMarker = 10000;
     copiedNote.clear();
+    listPattern = "*.*";
+    printAborted = FALSE;
+    abortDialog = nullptr;
 }

@@ -8,6 +8,8 @@
 #include "notestore/entry_text.h"
 #include "win/windows.h"
 
+#include <ctime>
+
 // DOS held a path in 128 bytes; the DOS view names paths as long as the host allows.
 constexpr std::size_t kPathBytes = 4096;
 // A NoteSlot: a note of at most 80 bytes and its NUL.
@@ -73,6 +75,10 @@ inline int clientWidth = 0, clientHeight = 0;
 // 10000 until the first WM_SIZE, which only resets the indices.
 inline LONG firstSizeMarker = 10000;
 inline FixedText<kSlotBytes> copiedNote;
+// The pattern the Directory dialog lists, kept from one opening to the next. DOS held one
+// 8.3 pattern; here a pattern as long as a host name fits.
+using PatternText = FixedText<256>;
+inline PatternText listPattern = "*.*";
 
 // Directory listing and note table.
 BOOL BuildListing();
@@ -91,6 +97,8 @@ void ImportFolderlyFile();
 // SaveNotes before the notes in memory are dropped; when they could not be saved, asks
 // whether to go on without them. FALSE: stay.
 BOOL SaveNotesBeforeLeaving();
+// After a SaveNotes: TRUE when nothing is left unsaved, or the user lets it go.
+BOOL LeaveUnsavedNotes();
 
 // Main window.
 int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int cmdShow);
@@ -129,6 +137,12 @@ BOOL CALLBACK FOLDERLYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 // Resources.
 void RegisterResources();
 
+// Tools: the Directory dialog.
+BOOL CALLBACK OPENDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void FillDirectoryList(HWND dialog);
+// Makes a directory, given as getcwd gives it, current again with its drive.
+void ReturnToDirectory(std::string_view dosPath);
+
 // Tools: options.
 void ToggleSizeTime();
 void ToggleFixedFont();
@@ -138,3 +152,15 @@ void SaveOptions();
 // Puts every process-wide variable back to its value at start, so that tests can run the
 // program more than once in one process.
 void ResetProgramState();
+
+// Tools: viewing and printing.
+void ViewEntry();
+void PrintListing();
+HDC OpenPrinterContext();
+BOOL CALLBACK ABORTPROC(HDC printer, int code);
+BOOL CALLBACK ABORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void RegisterPrintResources();
+inline BOOL printAborted = FALSE;
+inline HWND abortDialog = nullptr;
+// The clock of the print header; tests set their own.
+inline time_t (*printClock)(time_t*) = time;

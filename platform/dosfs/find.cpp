@@ -5,6 +5,7 @@
 #include "dosfs/names.h"
 
 #include <algorithm>
+#include <dirent.h>
 #include <unordered_set>
 
 namespace dos {
@@ -36,15 +37,22 @@ FoundEntry describe(const std::string& name, const struct stat& status, bool wal
 bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
                        std::vector<FoundEntry>& entries) {
     entries.clear();
-    std::vector<std::string> names;
+    std::vector<hostio::DirectoryEntry> found;
     struct stat dirStatus;
-    if (hostio::stat(hostDir, &dirStatus) != 0 || !hostio::readDirectory(hostDir, names))
+    if (hostio::stat(hostDir, &dirStatus) != 0 || !hostio::readDirectory(hostDir, found))
         return false;
-    std::sort(names.begin(), names.end());
+    std::sort(found.begin(), found.end(),
+              [](const hostio::DirectoryEntry& a, const hostio::DirectoryEntry& b) {
+                  return a.name < b.name;
+              });
 
+    const bool wantDirectories = attrib & FA_DIREC;
+    const bool directoriesOnly = wantDirectories && (attrib & SEARCH_DIRECTORIES_ONLY);
+    const bool namesOnly = attrib & SEARCH_NAMES_ONLY;
     std::string prefix = hostDir.back() == '/' ? hostDir : hostDir + "/";
     std::unordered_set<std::string> seen;
-    for (const std::string& name : names) {
+    for (const hostio::DirectoryEntry& entry : found) {
+        const std::string& name = entry.name;
         if (!isVisibleName(name))
             continue;
         // Of names that differ only in case the first in byte order stands for all:
@@ -54,19 +62,31 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
             c = foldCase(c);
         if (!seen.insert(std::move(folded)).second)
             continue;
+        // What the directory tells of a type is enough where the caller needs no more.
+        if (entry.type == DT_REG && directoriesOnly)
+            continue;
+        if (entry.type == DT_DIR && !wantDirectories)
+            continue;
+        if (namesOnly && (entry.type == DT_REG || entry.type == DT_DIR)) {
+            FoundEntry named;
+            named.name = name;
+            named.attrib = entry.type == DT_DIR ? FA_DIREC : FA_ARCH;
+            entries.push_back(std::move(named));
+            continue;
+        }
         struct stat status, linkStatus;
         if (hostio::stat(prefix + name, &status) != 0)
             continue; // a broken link
         if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
             continue; // devices, FIFOs and sockets never appear
-        if (S_ISDIR(status.st_mode) && !(attrib & FA_DIREC))
+        if (S_ISDIR(status.st_mode) ? !wantDirectories : directoriesOnly)
             continue;
         bool walkable = false;
         if (S_ISDIR(status.st_mode) && hostio::lstat(prefix + name, &linkStatus) == 0)
             walkable = !S_ISLNK(linkStatus.st_mode) && status.st_dev == dirStatus.st_dev;
         entries.push_back(describe(name, status, walkable));
     }
-    if (!isRoot && (attrib & FA_DIREC)) {
+    if (!isRoot && wantDirectories) {
         struct stat parentStatus = dirStatus;
         hostio::stat(prefix + "..", &parentStatus);
         entries.insert(entries.begin(),

@@ -18,6 +18,14 @@ enum : unsigned char {
     FA_ARCH = 0x20,
 };
 
+// Search flags of our own, above the DOS attribute byte, for listings that need less than
+// a find record holds: SEARCH_NAMES_ONLY reads no sizes, times or attributes but the
+// directory bit wherever the directory itself tells an entry's type; SEARCH_DIRECTORIES_ONLY
+// leaves out plain files. A directory of many thousand files is then listed without
+// looking at each file.
+constexpr int SEARCH_NAMES_ONLY = 0x100;
+constexpr int SEARCH_DIRECTORIES_ONLY = 0x200;
+
 struct FoundEntry {
     std::string name;
     unsigned char attrib = 0;

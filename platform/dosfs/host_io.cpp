@@ -237,8 +237,8 @@ int chdir(const std::string& path) {
     return ::chdir(path.c_str());
 }
 
-bool readDirectory(const std::string& path, std::vector<std::string>& names) {
-    names.clear();
+bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
     if (fires(Op::ReadDir))
         return false;
     DIR* dir = ::opendir(path.c_str());
@@ -247,9 +247,20 @@ bool readDirectory(const std::string& path, std::vector<std::string>& names) {
     while (dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        names.emplace_back(entry->d_name);
+        entries.push_back({entry->d_name, entry->d_type});
     }
     ::closedir(dir);
+    return true;
+}
+
+bool readDirectory(const std::string& path, std::vector<std::string>& names) {
+    std::vector<DirectoryEntry> entries;
+    names.clear();
+    if (!readDirectory(path, entries))
+        return false;
+    names.reserve(entries.size());
+    for (DirectoryEntry& entry : entries)
+        names.push_back(std::move(entry.name));
     return true;
 }
 

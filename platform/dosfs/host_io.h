@@ -67,6 +67,14 @@ int chdir(const std::string& path);
 // Names in a host directory, without "." and ".."; false when it cannot be read.
 bool readDirectory(const std::string& path, std::vector<std::string>& names);
 
+// The same with what the directory itself says of each entry's type (DT_REG, DT_DIR,
+// DT_LNK, or DT_UNKNOWN where the file system does not tell).
+struct DirectoryEntry {
+    std::string name;
+    unsigned char type;
+};
+bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries);
+
 // Syncs a directory so that a rename in it reaches the disk.
 int syncDirectory(const std::string& path);
 

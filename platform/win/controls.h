@@ -88,6 +88,8 @@
 #define BN_CLICKED 0
 
 int DlgDirList(HWND dialog, LPSTR pathPattern, int listBoxId, int staticPathId, UINT attributes);
-// Copies the selected entry as a path into buffer (at most 128 bytes with the NUL): a
-// directory as "name\", a drive as "x:", a file as its name. TRUE for a directory or drive.
+// Copies the selected entry as a path into buffer (at most DLGDIRSELECT_BUFFER bytes with
+// the NUL, room for the longest name the host allows and its backslash): a directory as
+// "name\", a drive as "x:", a file as its name. TRUE for a directory or drive.
+#define DLGDIRSELECT_BUFFER 260
 BOOL DlgDirSelect(HWND dialog, LPSTR buffer, int listBoxId);

@@ -2,6 +2,7 @@
 // cell font), metrics, invalid areas, and the cursor and icons.
 
 #include "win/gdi.h"
+#include "win/detail/printer.h"
 #include "win/detail/resources.h"
 #include "win/detail/state.h"
 
@@ -130,6 +131,9 @@ void EndPaint(HWND, const PAINTSTRUCT* paint) {
 }
 
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
+    if (isPrinter(hdc))
+        return text ? printerTextOut(hdc, x, y, std::string_view(text, size_t(std::max(length, 0))))
+                    : FALSE;
     DeviceContext* dc = dcOf(hdc);
     if (!dc || !text)
         return FALSE;
@@ -223,6 +227,8 @@ HFONT CreateFont(int, int, int, int, int, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, BY
 }
 
 BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC metrics) {
+    if (isPrinter(hdc))
+        return printerTextMetrics(hdc, metrics);
     if (!dcOf(hdc) || !metrics)
         return FALSE;
     *metrics = TEXTMETRIC{
@@ -230,7 +236,9 @@ BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC metrics) {
     return TRUE;
 }
 
-int GetDeviceCaps(HDC, int index) {
+int GetDeviceCaps(HDC hdc, int index) {
+    if (isPrinter(hdc))
+        return printerDeviceCaps(hdc, index);
     drv::Size size = screenSize();
     switch (index) {
     case HORZRES:

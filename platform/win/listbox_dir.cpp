@@ -18,7 +18,7 @@
 namespace win::detail {
 namespace {
 
-constexpr size_t kSelectBuffer = 128; // what DlgDirSelect may write, with the NUL
+constexpr size_t kSelectBuffer = DLGDIRSELECT_BUFFER;
 
 std::string withPattern(std::string_view path) {
     std::string full(path);
@@ -68,7 +68,10 @@ int addDirectoryListing(HWND listBox, UINT attributes, const char* pattern) {
     LRESULT last = LB_ERR;
     std::vector<std::string> lines;
     dos::ffblk block;
-    if (dos::findfirst(path, block, directories ? dos::FA_DIREC : 0) == 0) {
+    // A listing shows names only; a listing of directories alone passes over every file.
+    int search = dos::SEARCH_NAMES_ONLY | (directories ? dos::FA_DIREC : 0) |
+                 (directories && exclusive ? dos::SEARCH_DIRECTORIES_ONLY : 0);
+    if (dos::findfirst(path, block, search) == 0) {
         do {
             const std::string& name = block.ff_name;
             bool isDirectory = block.ff_attrib & dos::FA_DIREC;
@@ -80,9 +83,10 @@ int addDirectoryListing(HWND listBox, UINT attributes, const char* pattern) {
     // A sorted box gets the lines in its own order, so each lands at its end: a directory
     // of many thousand names is not sorted by one insertion at a time.
     if (get(listBox).style & LBS_SORT)
-        std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
-            return dos::compareFolded(a, b) < 0;
-        });
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const std::string& a, const std::string& b) {
+                             return dos::compareFolded(a, b) < 0;
+                         });
     for (const std::string& line : lines)
         if (add(listBox, line, last) == LB_ERRSPACE)
             return LB_ERRSPACE;

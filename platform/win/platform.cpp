@@ -1,6 +1,7 @@
 // Installing the driver, resetting the window system, and starting WinMain.
 
 #include "win/platform.h"
+#include "win/detail/printer.h"
 #include "win/detail/resources.h"
 #include "win/detail/state.h"
 #include "win/windows.h"
@@ -38,6 +39,7 @@ void resetWindowSystem() {
     resetCaret();
     resetInput();
     resetPainting();
+    resetPrinters();
     resetMemory();
     resetScreen();
 }

@@ -4,9 +4,11 @@
 
 #include "win/controls.h"
 #include "win/dialog.h"
+#include "win/exec.h"
 #include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/menu.h"
+#include "win/print.h"
 #include "win/types.h"
 #include "win/window.h"
 

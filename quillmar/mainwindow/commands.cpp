@@ -19,11 +19,19 @@ int RunDialog(LPCSTR name, DLGPROC proc) {
 
 void HandleCommand(int command) {
     switch (command) {
-    case CmdDir:
-        // FIXME: the Directory dialog comes with the tools; until then the notes are saved
-        // and the listing stays.
+    case CmdDir: {
         SaveNotes();
+        // Browsing moves the current directory; a cancelled dialog must not leave the
+        // listing shown in one directory and its notes saved into another.
+        std::string opened = dos::getcwd();
+        if (RunDialog("Open", OPENDLG) && LeaveUnsavedNotes()) {
+            ChangeDirectory();
+            InvalidateRect(mainWindow, nullptr, TRUE);
+        } else {
+            ReturnToDirectory(opened);
+        }
         break;
+    }
     case CmdDeleteFile:
         CommitEdit();
         DeleteCurrentFile();
@@ -50,9 +58,12 @@ void HandleCommand(int command) {
             SearchByPrefix();
         break;
     case CmdView:
-    case CmdPrint:
-        // FIXME: viewing and printing come with the tools.
         CommitEdit();
+        ViewEntry();
+        break;
+    case CmdPrint:
+        CommitEdit();
+        PrintListing();
         break;
     case CmdSizeTime:
         CommitEdit();

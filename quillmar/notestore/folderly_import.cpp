@@ -4,10 +4,8 @@
 
 #include "dosfs/drives.h"
 #include "notestore/entry_text.h"
+#include "notestore/note_loading.h"
 #include "notestore/note_lookup.h"
-
-#include <cstring>
-#include <sys/stat.h>
 
 void ImportFolderlyFile() {
     std::string cwd = dos::getcwd();
@@ -28,38 +26,13 @@ void ImportFolderlyFile() {
         InvalidateRect(mainWindow, nullptr, TRUE);
         return;
     }
-    struct stat status;
-    DWORD size = fstat(file, &status) == 0 ? static_cast<DWORD>(status.st_size) : 0;
-    HGLOBAL imageBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 81);
-    if (!imageBlock) {
-        _lclose(file);
-        MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
-        DestroyWindow(mainWindow);
+    UINT length;
+    HGLOBAL imageBlock = ReadFileImage(file, length);
+    if (!imageBlock)
         return;
-    }
-    char* image = static_cast<char*>(GlobalLock(imageBlock));
-    UINT got = _lread(file, image, size);
-    _lclose(file);
-    if (got == static_cast<UINT>(HFILE_ERROR))
-        got = 0;
-    if (got < size)
-        MessageBox(mainWindow, "disk read error", nullptr, MB_OK);
-
-    FolderlyLookup lookup(std::string_view(image, got));
-    char* table = static_cast<char*>(GlobalLock(noteTable));
-    for (DWORD i = 0; i < entryCount; ++i) {
-        LineText name = EntryName(static_cast<int>(i));
-        // The directories, which close the Listing, get no notes from the FOLDERLY file.
-        if (name[0] == '[')
-            break;
-        if (auto note = lookup.find(name)) {
-            std::string_view slot = NoteForSlot(*note);
-            char* target = table + static_cast<std::size_t>(i) * kSlotBytes;
-            std::memcpy(target, slot.data(), slot.size());
-            target[slot.size()] = '\0';
-        }
-    }
-    GlobalUnlock(noteTable);
+    FolderlyLookup lookup(
+        std::string_view(static_cast<const char*>(GlobalLock(imageBlock)), length));
+    FillNoteSlots([&](std::string_view name) { return lookup.find(name); }, true);
     GlobalUnlock(imageBlock);
     GlobalFree(imageBlock);
 

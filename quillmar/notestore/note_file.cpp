@@ -3,6 +3,7 @@
 #include "quillmar.h"
 
 #include "dosfs/drives.h"
+#include "notestore/note_loading.h"
 #include "notestore/note_lookup.h"
 
 #include <cstring>
@@ -24,6 +25,42 @@ char* Slot(char* table, int index) {
 
 } // namespace
 
+HGLOBAL ReadFileImage(HFILE file, UINT& length) {
+    struct stat status;
+    DWORD size = fstat(file, &status) == 0 ? static_cast<DWORD>(status.st_size) : 0;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    if (!block) {
+        _lclose(file);
+        MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
+        DestroyWindow(mainWindow);
+        return nullptr;
+    }
+    length = _lread(file, GlobalLock(block), size);
+    GlobalUnlock(block);
+    _lclose(file);
+    if (length == static_cast<UINT>(HFILE_ERROR))
+        length = 0;
+    if (length < size)
+        MessageBox(mainWindow, "disk read error", nullptr, MB_OK);
+    return block;
+}
+
+void FillNoteSlots(const std::function<std::optional<std::string_view>(std::string_view)>& find,
+                   bool filesOnly) {
+    char* table = static_cast<char*>(GlobalLock(noteTable));
+    for (DWORD i = 0; i < entryCount; ++i) {
+        LineText name = EntryName(static_cast<int>(i));
+        if (filesOnly && name[0] == '[')
+            break;
+        if (auto note = find(name)) {
+            std::string_view slot = NoteForSlot(*note);
+            std::memcpy(Slot(table, static_cast<int>(i)), slot.data(), slot.size());
+            Slot(table, static_cast<int>(i))[slot.size()] = '\0';
+        }
+    }
+    GlobalUnlock(noteTable);
+}
+
 void LoadNotes() {
     NoteFileName();
     OFSTRUCT of;
@@ -32,37 +69,16 @@ void LoadNotes() {
         notesDirty = FALSE;
         return;
     }
-    struct stat status;
-    DWORD size = fstat(file, &status) == 0 ? static_cast<DWORD>(status.st_size) : 0;
-    // One byte more than the file, so the image always ends in a NUL.
-    HGLOBAL imageBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
-    if (!imageBlock) {
-        _lclose(file);
-        MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
-        DestroyWindow(mainWindow);
+    // The records are read by their length: the image needs no NUL behind it.
+    UINT length;
+    HGLOBAL imageBlock = ReadFileImage(file, length);
+    if (!imageBlock)
         return;
-    }
-    char* image = static_cast<char*>(GlobalLock(imageBlock));
-    UINT got = _lread(file, image, size);
-    _lclose(file);
-    if (got == static_cast<UINT>(HFILE_ERROR))
-        got = 0;
-    if (got < size)
-        MessageBox(mainWindow, "disk read error", nullptr, MB_OK);
-
     // Every entry gets the note of the first record with its name, in whatever order the
     // records stand.
-    NoteFileLookup lookup(std::string_view(image, got));
-    char* table = static_cast<char*>(GlobalLock(noteTable));
-    for (DWORD i = 0; i < entryCount; ++i) {
-        LineText name = EntryName(static_cast<int>(i));
-        if (auto note = lookup.find(name)) {
-            std::string_view slot = NoteForSlot(*note);
-            std::memcpy(Slot(table, static_cast<int>(i)), slot.data(), slot.size());
-            Slot(table, static_cast<int>(i))[slot.size()] = '\0';
-        }
-    }
-    GlobalUnlock(noteTable);
+    NoteFileLookup lookup(
+        std::string_view(static_cast<const char*>(GlobalLock(imageBlock)), length));
+    FillNoteSlots([&](std::string_view name) { return lookup.find(name); }, false);
     GlobalUnlock(imageBlock);
     GlobalFree(imageBlock);
 
@@ -124,9 +140,18 @@ void SaveNotes() {
 
 BOOL SaveNotesBeforeLeaving() {
     SaveNotes();
+    return LeaveUnsavedNotes();
+}
+
+BOOL LeaveUnsavedNotes() {
     if (!notesDirty || notesBelongTo.empty())
         return TRUE;
-    return MessageBox(mainWindow,
-                      "The notes of this directory could not be saved.\nGo on without them?",
-                      "Notes", MB_YESNO | MB_ICONHAND) == IDYES;
+    if (MessageBox(mainWindow,
+                   "The notes of this directory could not be saved.\nGo on without them?", "Notes",
+                   MB_YESNO | MB_ICONHAND) != IDYES)
+        return FALSE;
+    // Given up: no later save tries again and reports the failure a second time.
+    notesDirty = FALSE;
+    SendMessage(noteEdit, EM_SETMODIFY, FALSE, 0);
+    return TRUE;
 }

@@ -11,13 +11,18 @@ constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAM
 // The texts were laid out for a proportional font; in the fixed cells of this display
 // (4 dialog units to a character) a label is made as wide as its text, so none is cut.
 DialogItemTemplate Text(LPCSTR text, int id, int x, int y, int cx, int cy, DWORD style = SS_LEFT) {
-    int needed = style == SS_ICON ? cx : static_cast<int>(std::strlen(text)) * 4;
+    int length = static_cast<int>(std::strlen(text)) - (std::strchr(text, '&') ? 1 : 0);
+    int needed = style == SS_ICON ? cx : length * 4;
     return {"static", text, id, style, x, y, cx > needed ? cx : needed, cy};
 }
 
-DialogItemTemplate Button(LPCSTR text, int id, int x, int y, int cx, int cy) {
-    int needed = (static_cast<int>(std::strlen(text)) + 2) * 4; // the text and its brackets
-    return {"button", text, id, WS_TABSTOP | BS_PUSHBUTTON, x, y, cx > needed ? cx : needed, cy};
+DialogItemTemplate Button(LPCSTR text, int id, int x, int y, int cx, int cy,
+                          DWORD style = BS_PUSHBUTTON) {
+    int length = static_cast<int>(std::strlen(text)) - (std::strchr(text, '&') ? 1 : 0);
+    int needed = (length + 2) * 4; // the text and its brackets
+    return {
+        "button", text, id, static_cast<DWORD>(WS_TABSTOP | style), x, y, cx > needed ? cx : needed,
+        cy};
 }
 
 } // namespace
@@ -87,6 +92,26 @@ void RegisterResources() {
                             }});
 
     RegisterDialogResource(
+        "OPEN", {kDialogStyle,
+                 10,
+                 10,
+                 148,
+                 112,
+                 "Open ",
+                 "Helv",
+                 8,
+                 {
+                     Text("Directories:", 400, 4, 4, 60, 10),
+                     {"edit", "", 401, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 4, 16, 100, 12},
+                     Text("&Directory", 402, 4, 40, 32, 10),
+                     Text("", 403, 44, 40, 100, 10), // 40 in a proportional font
+                     {"listbox", "", 404,
+                      WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT, 4, 52, 70, 56},
+                     Button("&OK", IDOK, 87, 70, 50, 14, BS_DEFPUSHBUTTON),
+                     Button("Cancel", IDCANCEL, 87, 90, 50, 14),
+                 }});
+
+    RegisterDialogResource(
         "HELPBOX", {kDialogStyle,
                     6,
                     18,
@@ -120,4 +145,5 @@ void RegisterResources() {
                                 Text("A note for every file", -1, 0, 56, 180, 8, SS_CENTER),
                                 Button("OK", IDOK, 71, 129, 26, 14),
                             }});
+    RegisterPrintResources();
 }

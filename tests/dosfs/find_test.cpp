@@ -53,6 +53,18 @@ TEST_F(Find, ShowsWhatTheViewShowsInByteOrder) {
     EXPECT_EQ(dos::findfirst("C:\\missing\\*.*", *std::make_unique<dos::ffblk>(), 0), -1);
 }
 
+TEST_F(Find, ListingsForNamesOnlyShowTheSameEntries) {
+    // Links are still followed to tell a directory from a file; FIFOs still never appear.
+    EXPECT_EQ(search("C:\\dir\\*.*", dos::SEARCH_NAMES_ONLY), search("C:\\dir\\*.*", 0));
+    EXPECT_EQ(search("C:\\dir\\*.*", dos::FA_DIREC | dos::SEARCH_NAMES_ONLY),
+              search("C:\\dir\\*.*", dos::FA_DIREC));
+    EXPECT_EQ(search("C:\\dir\\*.*",
+                     dos::FA_DIREC | dos::SEARCH_NAMES_ONLY | dos::SEARCH_DIRECTORIES_ONLY),
+              (std::vector<std::string>{"./", "../", "link/", "sub/"}));
+    EXPECT_EQ(search("C:\\dir\\*.*", dos::FA_DIREC | dos::SEARCH_DIRECTORIES_ONLY),
+              (std::vector<std::string>{"./", "../", "link/", "sub/"}));
+}
+
 TEST_F(Find, GivesDosAttributesSizesAndWhatAWalkMayEnter) {
     struct Expected {
         const char* name;

@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# Benchmark of quillmar on directories of many files that all have notes: start-up to the
+# first painted screen, and saving the notes, against `ls -l` over the same directory.
+#
+#   bench/quillmar.sh
+#
+# Builds the optimised programs (the default preset; with BENCH_BUILD_DIR=DIR, that
+# build directory instead, so as not to disturb a build in progress), generates with
+# make_notes_dir, in a temporary directory, one directory of each size in BENCH_SIZES
+# (1000, 10000 and 100000 files unless told), each with a QUILLMAR.DAT holding a record
+# for every listed line, maps drive C: to the parent of those directories through a
+# win.ini of its own, and runs quillmar in scripted mode (headless) on each:
+#
+# - start-up: the input is only `screen`; quillmar lists the directory, loads the notes,
+#   paints, writes the screen and ends with its input, saving nothing. The screen must
+#   show "Current directory=> C:\DIR" and the count of files plus QUILLMAR.DAT and [..].
+# - save: the input is `text x`; quillmar types one character into the first note and,
+#   as its input ends, saves the whole QUILLMAR.DAT. The saved file must be the old one
+#   with that character in front of the first note, and hold as many records. Before
+#   each run the old QUILLMAR.DAT is put back.
+# - `ls -l DIR >/dev/null`, for reference.
+#
+# After one warm-up run of each (page cache warm), it times BENCH_RUNS runs (3 unless
+# told) of each and prints the medians of wall-clock time and peak resident memory
+# (from /usr/bin/time), and the growth from the second-largest size to the largest. The
+# start-up "with size and time" runs with the option on from quillmar.ini, so every file
+# is opened for its size and last-write time as the listing is built. A run that takes longer than
+# BENCH_LIMIT seconds (120 unless told) is stopped, and with it that size and any larger.
+# The exit code is 0 when every check passed.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/.." && pwd)
+runs=${BENCH_RUNS:-3}
+read -r -a sizes <<<"${BENCH_SIZES:-1000 10000 100000}"
+limit=${BENCH_LIMIT:-120}
+
+# shellcheck source=common.sh
+source "$here/common.sh"
+bench_prepare "$repo"
+quillmar=$bin/quillmar
+make_notes_dir=$bin/make_notes_dir
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quillmar-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+root=$work/root # drive C:
+mkdir -p "$root" "$work/config/quillmar"
+printf '[drives]\nC=%s\n' "$root" >"$work/config/quillmar/win.ini"
+# A second system directory, the same drive, with the size and time columns switched on.
+mkdir -p "$work/config-sizes/quillmar"
+cp "$work/config/quillmar/win.ini" "$work/config-sizes/quillmar/"
+printf '[options]\nsize=1\n' >"$work/config-sizes/quillmar/quillmar.ini"
+printf 'screen\n' >"$work/startup.in"
+printf 'text x\n' >"$work/save.in"
+
+now() { echo "${EPOCHREALTIME/,/.}"; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0) printf "x%.1f", b / a; else print "-" }'; }
+# The number of records of a note file: its NULs, two a record.
+records() { tr -cd '\0' <"$1" | wc -c | awk '{ print int($1 / 2) }'; }
+
+failed=0
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}
+
+# Runs quillmar on C:\$1 with the input file $2; sets run_seconds, run_kib and run_rc
+# (124 when stopped after $limit seconds). The screen goes to $work/screen.txt.
+run_quillmar() {
+    local dir=$1 input=$2 label=$3 config=${4:-$work/config} start end
+    rm -f "$work/screen.txt"
+    run_rc=0
+    start=$(now)
+    (cd "$root" && XDG_CONFIG_HOME="$config" QUILLMAR_DRIVER=headless \
+        QUILLMAR_INPUT="$input" QUILLMAR_SCREEN="$work/screen.txt" \
+        /usr/bin/time -f '%e %M' -o "$work/time.txt" \
+        timeout "$limit" "$quillmar" "C:\\$dir" >"$work/out.txt" 2>"$work/err.txt") ||
+        run_rc=$?
+    end=$(now)
+    run_seconds=$(elapsed "$start" "$end")
+    run_kib=$(awk 'END { print $2 }' "$work/time.txt")
+    if [ "$run_rc" -eq 124 ]; then
+        fail "$label: stopped after $limit s"
+    elif [ "$run_rc" -ne 0 ]; then
+        fail "$label: quillmar exited with $run_rc: $(head -c 300 "$work/err.txt")"
+    elif [ -s "$work/err.txt" ]; then
+        echo "note: $label: quillmar wrote to stderr: $(head -c 300 "$work/err.txt")" >&2
+    fi
+}
+
+# The screen of a start-up run names the directory and counts its lines.
+check_screen() {
+    local dir=$1 expected=$2 label=$3 header
+    header=$(grep -m1 'Current directory=>' "$work/screen.txt" 2>/dev/null || true)
+    if ! [[ "$header" =~ Current\ directory=\>\ C:\\$dir\ +$expected\ files ]]; then
+        fail "$label: the screen's header is '${header:-missing}', not C:\\$dir with $expected files"
+    fi
+}
+
+# A save run leaves the old note file with an x in front of the first note.
+check_saved() {
+    local dat=$1 original=$2 label=$3 name_bytes before after
+    name_bytes=$(($(head -c 300 "$original" | tr '\0' '\n' | head -1 | wc -c)))
+    if ! cmp -s <(head -c "$name_bytes" "$original"; printf x; tail -c "+$((name_bytes + 1))" "$original") \
+        "$dat"; then
+        fail "$label: the saved QUILLMAR.DAT is not the old one with 'x' in front of the first note;" \
+            "its first record: $(head -c 120 "$dat" | tr '\0' '|')"
+    fi
+    before=$(records "$original")
+    after=$(records "$dat")
+    [ "$before" = "$after" ] || fail "$label: the saved QUILLMAR.DAT has $after records, not $before"
+}
+
+restore_notes() {
+    cp "$2" "$root/$1/QUILLMAR.DAT"
+    sync
+}
+
+run_ls() {
+    local start end
+    start=$(now)
+    ls -l "$root/$1" >/dev/null
+    end=$(now)
+    ls_seconds=$(elapsed "$start" "$end")
+}
+
+declare -A start_s start_k sizes_s sizes_k save_s save_k ls_s
+stopped=""
+for files in "${sizes[@]}"; do
+    dir=F$files
+    echo "Generating a directory of $files files with notes..."
+    count=$("$make_notes_dir" "$root/$dir" "$files")
+    expected=$((files + 2)) # and QUILLMAR.DAT and [..]
+    [ "$count" -eq "$expected" ] || fail "$files files: make_notes_dir wrote $count records"
+    original=$work/notes-$files.dat
+    cp "$root/$dir/QUILLMAR.DAT" "$original"
+    sync
+
+    # Warm-up: the program and the directory in the page cache.
+    run_ls "$dir"
+    run_quillmar "$dir" "$work/startup.in" "$files files, warm-up"
+    [ "$run_rc" -eq 124 ] && { stopped=$files; break; }
+    check_screen "$dir" "$expected" "$files files, warm-up"
+
+    run_quillmar "$dir" "$work/startup.in" "$files files, size and time warm-up" "$work/config-sizes"
+    st=() sk=() zt=() zk=() vt=() vk=() lt=()
+    for ((i = 1; i <= runs; i++)); do
+        run_ls "$dir"
+        lt+=("$ls_seconds")
+        run_quillmar "$dir" "$work/startup.in" "$files files, start-up run $i"
+        [ "$run_rc" -eq 124 ] && { stopped=$files; break 2; }
+        check_screen "$dir" "$expected" "$files files, start-up run $i"
+        cmp -s "$original" "$root/$dir/QUILLMAR.DAT" ||
+            fail "$files files, start-up run $i: QUILLMAR.DAT changed though nothing was typed"
+        st+=("$run_seconds")
+        sk+=("$run_kib")
+        run_quillmar "$dir" "$work/startup.in" "$files files, size and time run $i" "$work/config-sizes"
+        [ "$run_rc" -eq 124 ] && { stopped=$files; break 2; }
+        check_screen "$dir" "$expected" "$files files, size and time run $i"
+        zt+=("$run_seconds")
+        zk+=("$run_kib")
+    done
+    for ((i = 0; i <= runs; i++)); do # run 0 is the warm-up
+        restore_notes "$dir" "$original"
+        label="$files files, save run $i"
+        [ "$i" -eq 0 ] && label="$files files, save warm-up"
+        run_quillmar "$dir" "$work/save.in" "$label"
+        [ "$run_rc" -eq 124 ] && { stopped=$files; break 2; }
+        check_saved "$root/$dir/QUILLMAR.DAT" "$original" "$label"
+        if [ "$i" -gt 0 ]; then
+            vt+=("$run_seconds")
+            vk+=("$run_kib")
+        fi
+    done
+    start_s[$files]=$(median "${st[@]}")
+    start_k[$files]=$(median "${sk[@]}")
+    sizes_s[$files]=$(median "${zt[@]}")
+    sizes_k[$files]=$(median "${zk[@]}")
+    save_s[$files]=$(median "${vt[@]}")
+    save_k[$files]=$(median "${vk[@]}")
+    ls_s[$files]=$(median "${lt[@]}")
+    echo "  start-up (s): ${st[*]}; with size and time (s): ${zt[*]}; save (s): ${vt[*]}; ls -l (s): ${lt[*]}"
+    rm -rf "${root:?}/$dir" "$original"
+done
+
+format='%9s %11s %13s %16s %18s %8s %10s %8s\n'
+echo
+echo "Medians of $runs runs, page cache warm (time: wall clock; peak: maximum resident set):"
+printf "$format" files "start-up s" "start-up KiB" "size, time s" "size, time KiB" "save s" "save KiB" "ls -l s"
+measured=()
+for files in "${sizes[@]}"; do
+    if [ "$files" = "$stopped" ]; then
+        printf '%9s %s\n' "$files" "stopped: a run took over $limit s"
+        break
+    fi
+    [ -n "${start_s[$files]:-}" ] || break
+    measured+=("$files")
+    printf "$format" "$files" "${start_s[$files]}" "${start_k[$files]}" "${sizes_s[$files]}" \
+        "${sizes_k[$files]}" "${save_s[$files]}" "${save_k[$files]}" "${ls_s[$files]}"
+done
+if [ "${#measured[@]}" -ge 2 ]; then
+    a=${measured[-2]} b=${measured[-1]}
+    printf "$format" "x$((b / a)) files" "$(ratio "${start_s[$a]}" "${start_s[$b]}")" \
+        "$(ratio "${start_k[$a]}" "${start_k[$b]}")" "$(ratio "${sizes_s[$a]}" "${sizes_s[$b]}")" \
+        "$(ratio "${sizes_k[$a]}" "${sizes_k[$b]}")" "$(ratio "${save_s[$a]}" "${save_s[$b]}")" \
+        "$(ratio "${save_k[$a]}" "${save_k[$b]}")" "$(ratio "${ls_s[$a]}" "${ls_s[$b]}")"
+    echo "(last line: growth from $a to $b files)"
+fi
+echo
+[ "$failed" -eq 0 ] && echo "All checks passed." || echo "Some checks FAILED." >&2
+exit "$failed"

@@ -1,0 +1,54 @@
+#pragma once
+
+// The pages of a print job drawn with cairo into a PDF, in printer dots: A4 at 300 dots per
+// inch, text in a fixed-pitch font whose metrics follow from its size alone, so that a page
+// holds the same lines on every machine.
+
+#include "win/gdi.h"
+
+#include <functional>
+#include <string_view>
+
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
+
+namespace win::detail {
+
+constexpr int kPrinterDpi = 300;
+constexpr int kPageWidthDots = 2480;  // 210 mm
+constexpr int kPageHeightDots = 3508; // 297 mm
+constexpr int kPrinterFontDots = 42;  // 10 points
+
+TEXTMETRIC printerFontMetrics();
+
+class PdfPages {
+  public:
+    // Bytes of the document as cairo makes them; false stops the document with an error.
+    using Sink = std::function<bool(std::string_view bytes)>;
+
+    PdfPages() = default;
+    PdfPages(const PdfPages&) = delete;
+    PdfPages& operator=(const PdfPages&) = delete;
+    ~PdfPages() { abandon(); }
+
+    bool begin(Sink sink);
+    bool started() const { return m_surface != nullptr; }
+    // Text drawn with its cell's top at y; bytes that are not UTF-8 are Windows-1252.
+    void text(int x, int y, std::string_view bytes);
+    bool endPage();
+    // Writes what is left of the document; false when any of it failed.
+    bool finish();
+    // Drops the document without writing any more of it.
+    void abandon();
+
+  private:
+    bool healthy() const;
+
+    cairo_surface_t* m_surface = nullptr;
+    cairo_t* m_cr = nullptr;
+    Sink m_sink;
+    bool m_sinkFailed = false;
+    bool m_dropping = false;
+};
+
+} // namespace win::detail

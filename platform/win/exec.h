@@ -1,0 +1,35 @@
+#pragma once
+
+// Starting outside programs. A command line is split into words and never given to a
+// shell, so no character of a file name can change what runs.
+
+#include "win/types.h"
+
+#include <string>
+#include <vector>
+
+// Starts the program the command line names and does not wait for it. Greater than 31 when
+// it was started; 2 when the program was not found, 0 when it could not be started.
+UINT WinExec(LPCSTR commandLine, UINT show);
+
+namespace win {
+
+// The words of a command line: split at blanks; a word that begins with a double quote
+// runs to the next one (the quotes dropped), so a path with blanks can still be named.
+std::vector<std::string> splitCommandLine(const char* commandLine);
+
+// What WinExec will run: the host program and its arguments. The first word is looked up
+// without regard to case in WIN.INI [programs] (a host command line that takes its place),
+// then on PATH as given and in lower case; the other words that are DOS paths on a drive
+// become host paths. Empty when there is no program to run.
+std::vector<std::string> resolveCommand(const std::vector<std::string>& words);
+
+// Runs a resolved command; gives WinExec's result. The default starts the program in the
+// background, with standard input from /dev/null, and never waits for it. A driver that
+// owns a terminal sets one that runs the program in the foreground and gives the screen back
+// afterwards; null puts the default back.
+using ProgramRunner = UINT (*)(const std::vector<std::string>& argv, UINT show);
+void setForegroundRunner(ProgramRunner runner);
+UINT startInBackground(const std::vector<std::string>& argv, UINT show);
+
+} // namespace win

@@ -1,0 +1,283 @@
+// Printer device contexts: a job's life from STARTDOC to ENDDOC, the abort procedure run at
+// every NEWFRAME, and the delivery of the finished document to a file or the spooler.
+
+#include "win/print.h"
+#include "win/detail/pdf_pages.h"
+#include "win/detail/printer.h"
+#include "win/kernel.h"
+
+#include "dosfs/drives.h"
+#include "dosfs/stream.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace win::detail {
+namespace {
+
+// Printer contexts have handles of their own, above those of display contexts.
+constexpr std::uintptr_t kFirstPrinterHandle = 0x10000;
+
+struct Printer {
+    std::string device, port;
+    AbortProcedure abort = nullptr;
+    std::string jobName;
+    bool aborted = false;
+    PdfPages pages;
+    // Where the document goes: a file, replaced only when the job is complete, or the
+    // bytes collected for the spooler.
+    bool toFile = false;
+    std::string filePath;
+    dos::Stream file;
+    std::string spooled;
+};
+
+std::vector<std::unique_ptr<Printer>> printers;
+
+Printer* printerOf(HDC hdc) {
+    auto handle = reinterpret_cast<std::uintptr_t>(hdc);
+    if (handle < kFirstPrinterHandle || handle - kFirstPrinterHandle >= printers.size())
+        return nullptr;
+    return printers[handle - kFirstPrinterHandle].get();
+}
+
+bool equalsIgnoringCase(const char* a, const char* b) {
+    return lstrcmpi(a, b) == 0;
+}
+
+// The file a port names: "FILE:path", or a port that is a path itself (a DOS path, or a
+// host path on a drive). False for a port of the spooler, such as "LPT1:".
+bool fileOfPort(const std::string& port, std::string& path) {
+    if (port.size() >= 5 && lstrcmpi(port.substr(0, 5).c_str(), "FILE:") == 0) {
+        path = port.substr(5);
+        return true;
+    }
+    if (port.find_first_of("/\\") != std::string::npos || port[0] == '~') {
+        path = port;
+        return true;
+    }
+    return false;
+}
+
+bool startJob(Printer& printer) {
+    if (printer.toFile) {
+        std::string dosPath;
+        if (printer.filePath.empty() || !dos::fromUserPath(printer.filePath, dosPath) ||
+            !printer.file.openReplacing(dosPath, false))
+            return false;
+        return printer.pages.begin(
+            [&printer](std::string_view bytes) { return printer.file.puts(bytes); });
+    }
+    printer.spooled.clear();
+    return printer.pages.begin([&printer](std::string_view bytes) {
+        printer.spooled.append(bytes);
+        return true;
+    });
+}
+
+void dropJob(Printer& printer) {
+    printer.pages.abandon();
+    if (printer.file.isOpen())
+        printer.file.discard();
+    printer.spooled.clear();
+}
+
+// lp only hands the file to the scheduler; one that does not answer within a minute is
+// given up, so printing never hangs the program.
+bool waitForSpooler(pid_t child) {
+    constexpr int kPollsPerSecond = 50;
+    int status = 0;
+    for (int poll = 0; poll < 60 * kPollsPerSecond; ++poll) {
+        pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (done < 0 && errno != EINTR)
+            return false;
+        ::usleep(1000000 / kPollsPerSecond);
+    }
+    ::kill(child, SIGKILL);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+}
+
+// Hands the document to the spooler: `lp -d device -t jobname file`, no shell, its output
+// kept off the screen. True when lp took the job.
+bool spool(Printer& printer) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillmar-print-XXXXXX";
+    std::vector<char> templ(name.begin(), name.end());
+    templ.push_back('\0');
+    int fd = ::mkstemp(templ.data());
+    if (fd < 0)
+        return false;
+    std::string path = templ.data();
+    bool written = true;
+    for (size_t done = 0; done < printer.spooled.size() && written;) {
+        ssize_t n = ::write(fd, printer.spooled.data() + done, printer.spooled.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += n > 0 ? size_t(n) : 0;
+    }
+    written = ::close(fd) == 0 && written;
+    bool taken = false;
+    if (written) {
+        std::vector<std::string> words{"lp"};
+        if (!printer.device.empty())
+            words.insert(words.end(), {"-d", printer.device});
+        words.insert(words.end(), {"-t", printer.jobName, "--", path});
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t child = ::fork();
+        if (child == 0) {
+            int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                ::dup2(null, 0);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+            }
+            ::close_range(3, ~0U, 0);
+            ::execvp("lp", argv.data());
+            ::_exit(127);
+        }
+        if (child > 0)
+            taken = waitForSpooler(child);
+    }
+    ::unlink(path.c_str());
+    printer.spooled.clear();
+    return taken;
+}
+
+int newFrame(HDC hdc, Printer& printer) {
+    if (!printer.pages.endPage()) {
+        dropJob(printer);
+        printer.aborted = true;
+        return SP_OUTOFDISK;
+    }
+    // The program's abort procedure runs its message loop here, while the page is sent.
+    if (printer.abort && !printer.abort(hdc, 0)) {
+        dropJob(printer);
+        printer.aborted = true;
+        return SP_APPABORT;
+    }
+    return 1;
+}
+
+int endDoc(Printer& printer) {
+    bool ok = printer.pages.finish();
+    if (printer.toFile)
+        ok = ok ? printer.file.close() : (printer.file.discard(), false);
+    else
+        ok = ok && spool(printer);
+    return ok ? 1 : SP_ERROR;
+}
+
+} // namespace
+
+bool isPrinter(HDC hdc) {
+    return reinterpret_cast<std::uintptr_t>(hdc) >= kFirstPrinterHandle;
+}
+
+BOOL printerTextOut(HDC hdc, int x, int y, std::string_view text) {
+    Printer* printer = printerOf(hdc);
+    if (!printer || !printer->pages.started())
+        return FALSE;
+    printer->pages.text(x, y, text);
+    return TRUE;
+}
+
+BOOL printerTextMetrics(HDC hdc, LPTEXTMETRIC metrics) {
+    if (!printerOf(hdc) || !metrics)
+        return FALSE;
+    *metrics = printerFontMetrics();
+    return TRUE;
+}
+
+int printerDeviceCaps(HDC hdc, int index) {
+    if (!printerOf(hdc))
+        return 0;
+    switch (index) {
+    case HORZRES:
+        return kPageWidthDots;
+    case VERTRES:
+        return kPageHeightDots;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return kPrinterDpi;
+    }
+    return 0;
+}
+
+void resetPrinters() {
+    printers.clear();
+}
+
+} // namespace win::detail
+
+using namespace win::detail;
+
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const void*) {
+    if (!driver || !equalsIgnoringCase(driver, "PDF") || !port || !*port)
+        return nullptr;
+    auto printer = std::make_unique<Printer>();
+    printer->device = device ? device : "";
+    printer->port = port;
+    printer->toFile = fileOfPort(printer->port, printer->filePath);
+    size_t slot = 0;
+    while (slot < printers.size() && printers[slot])
+        ++slot;
+    if (slot == printers.size())
+        printers.emplace_back();
+    printers[slot] = std::move(printer);
+    return reinterpret_cast<HDC>(kFirstPrinterHandle + slot);
+}
+
+BOOL DeleteDC(HDC hdc) {
+    Printer* printer = printerOf(hdc);
+    if (!printer)
+        return FALSE;
+    dropJob(*printer);
+    printers[reinterpret_cast<std::uintptr_t>(hdc) - kFirstPrinterHandle].reset();
+    return TRUE;
+}
+
+int Escape(HDC hdc, int escape, int, LPCSTR inData, LPVOID) {
+    Printer* printer = printerOf(hdc);
+    if (!printer)
+        return SP_ERROR;
+    switch (escape) {
+    case SETABORTPROC:
+        printer->abort = reinterpret_cast<AbortProcedure>(inData);
+        return 1;
+    case STARTDOC:
+        if (printer->pages.started() || printer->aborted)
+            return SP_ERROR;
+        // The name is read to its NUL; programs have always passed a count that does not
+        // match it.
+        printer->jobName = inData ? inData : "";
+        if (!startJob(*printer)) {
+            dropJob(*printer);
+            return SP_ERROR;
+        }
+        return 1;
+    case NEWFRAME:
+        if (!printer->pages.started() || printer->aborted)
+            return SP_ERROR;
+        return newFrame(hdc, *printer);
+    case ENDDOC:
+        if (!printer->pages.started() || printer->aborted)
+            return SP_ERROR;
+        return endDoc(*printer);
+    }
+    return SP_ERROR;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// Printer device contexts and the printing escapes. The only printer driver is "PDF": it
+// draws the pages of a job into a PDF, A4 at 300 dots per inch, and delivers the finished
+// document to its port: "FILE:path" (or a port that is a path) writes the file there, any
+// other port hands it to the print spooler as `lp -d device -t jobname`.
+
+#include "win/types.h"
+
+#define NEWFRAME 1
+#define SETABORTPROC 9
+#define STARTDOC 10
+#define ENDDOC 11
+
+// Negative results of the escapes.
+#define SP_ERROR (-1)
+#define SP_APPABORT (-2)
+#define SP_OUTOFDISK (-4)
+
+// Called by NEWFRAME while a page is ended; FALSE aborts the job.
+using AbortProcedure = BOOL(CALLBACK*)(HDC printer, int code);
+
+// NULL when the driver is not one the platform has, or the port is missing.
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const void* initData);
+// A job still open is thrown away: nothing is delivered and no partial file is left.
+BOOL DeleteDC(HDC hdc);
+// SETABORTPROC takes the procedure as inData; STARTDOC the job name (count bytes of it);
+// NEWFRAME and ENDDOC nothing. Negative on failure and once the job was aborted.
+int Escape(HDC hdc, int escape, int count, LPCSTR inData, LPVOID outData);

@@ -1,0 +1,114 @@
+// The PDF printer driver's pages, drawn with cairo.
+
+#include "win/detail/pdf_pages.h"
+#include "win/detail/state.h"
+
+#include "common/utf8.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+namespace win::detail {
+namespace {
+
+constexpr double kPointsPerDot = 72.0 / kPrinterDpi;
+
+cairo_status_t writeToSink(void* closure, const unsigned char* data, unsigned int length) {
+    auto* sink = static_cast<std::function<bool(std::string_view)>*>(closure);
+    return (*sink)(std::string_view(reinterpret_cast<const char*>(data), length))
+               ? CAIRO_STATUS_SUCCESS
+               : CAIRO_STATUS_WRITE_ERROR;
+}
+
+} // namespace
+
+TEXTMETRIC printerFontMetrics() {
+    // A fixed-pitch face is 0.6 of its size wide; 2 points between lines.
+    constexpr int ascent = kPrinterFontDots * 4 / 5;
+    return TEXTMETRIC{kPrinterFontDots,          ascent,
+                      kPrinterFontDots - ascent, 0,
+                      kPrinterFontDots / 5,      kPrinterFontDots * 3 / 5,
+                      kPrinterFontDots * 3 / 5,  FW_NORMAL,
+                      FIXED_PITCH | FF_MODERN};
+}
+
+bool PdfPages::begin(Sink sink) {
+    abandon();
+    m_sink = [this, sink = std::move(sink)](std::string_view bytes) {
+        if (m_dropping)
+            return true;
+        if (!m_sinkFailed && !sink(bytes))
+            m_sinkFailed = true;
+        return !m_sinkFailed;
+    };
+    m_sinkFailed = m_dropping = false;
+    m_surface = cairo_pdf_surface_create_for_stream(
+        writeToSink, &m_sink, kPageWidthDots * kPointsPerDot, kPageHeightDots * kPointsPerDot);
+    m_cr = cairo_create(m_surface);
+    cairo_scale(m_cr, kPointsPerDot, kPointsPerDot);
+    cairo_select_font_face(m_cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(m_cr, kPrinterFontDots);
+    cairo_set_source_rgb(m_cr, 0, 0, 0);
+    if (!healthy()) {
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+bool PdfPages::healthy() const {
+    return m_surface && cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS &&
+           cairo_status(m_cr) == CAIRO_STATUS_SUCCESS && !m_sinkFailed;
+}
+
+void PdfPages::text(int x, int y, std::string_view bytes) {
+    if (!healthy())
+        return;
+    // cairo takes UTF-8 only, and one invalid text would end the whole document.
+    std::string utf8;
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t ch = decodeChar(bytes, i);
+        utf8 += encodeUtf8(ch < U' ' ? U' ' : ch);
+    }
+    cairo_move_to(m_cr, x, y + printerFontMetrics().tmAscent);
+    cairo_show_text(m_cr, utf8.c_str());
+}
+
+bool PdfPages::endPage() {
+    if (!healthy())
+        return false;
+    cairo_show_page(m_cr);
+    return healthy();
+}
+
+bool PdfPages::finish() {
+    if (!m_surface)
+        return false;
+    cairo_surface_finish(m_surface);
+    bool ok = healthy();
+    cairo_destroy(m_cr);
+    cairo_surface_destroy(m_surface);
+    m_cr = nullptr;
+    m_surface = nullptr;
+    return ok;
+}
+
+void PdfPages::abandon() {
+    if (!m_surface)
+        return;
+    m_dropping = true;
+    cairo_destroy(m_cr);
+    cairo_surface_destroy(m_surface);
+    m_cr = nullptr;
+    m_surface = nullptr;
+}
+
+} // namespace win::detail
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig, through which cairo finds its fonts, keeps its caches until the process ends
+// by design; the leak checker of a sanitized build is told so.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -1,0 +1,129 @@
+// The Directory dialog: browse drives and directories and choose the one to list.
+
+#include "quillmar.h"
+
+#include "dosfs/drives.h"
+#include "dosfs/names.h"
+
+#include <cstring>
+
+#include <string>
+
+namespace {
+
+constexpr int kPathEdit = 401;
+constexpr int kPathShown = 403;
+constexpr int kDirectoryList = 404;
+constexpr UINT kListAttributes = DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY; // 0xC010
+
+void ListDirectory(HWND dialog, std::string_view path) {
+    char buffer[kPathBytes];
+    FixedText<kPathBytes> text = path;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    DlgDirList(dialog, buffer, kDirectoryList, kPathShown, kListAttributes);
+}
+
+// Splits a path at its last colon or backslash: the directory part keeps the separator.
+// (Neither byte occurs inside a UTF-8 character, so a byte search steps over them whole.)
+void SplitPath(std::string_view path, PathText& directory, PatternText& last) {
+    std::size_t separator = path.find_last_of(":\\");
+    if (separator == std::string_view::npos) {
+        directory.clear();
+        last = path;
+        return;
+    }
+    directory = path.substr(0, separator + 1);
+    last = path.substr(separator + 1);
+}
+
+void SelectWholeEntry(HWND dialog) {
+    SendDlgItemMessage(dialog, kPathEdit, EM_SETSEL, 0, MAKELPARAM(0, 0x7FFF));
+}
+
+// Reads the entry and takes it apart: the directory into currentDir, the rest into
+// listPattern. FALSE when the entry is empty.
+BOOL TakeEntry(HWND dialog) {
+    workPath.write([&](char* bytes, std::size_t size) {
+        GetDlgItemText(dialog, kPathEdit, bytes, static_cast<int>(size));
+    });
+    // A host path (/home/..., ~/...) stands for the DOS path of its drive.
+    std::string dosPath;
+    if (dos::fromUserPath(workPath, dosPath))
+        workPath = dosPath;
+    AppendBackslash();
+    if (workPath.empty())
+        return FALSE;
+    PathText directory;
+    SplitPath(workPath, directory, listPattern);
+    if (!directory.empty())
+        currentDir = directory;
+    return TRUE;
+}
+
+} // namespace
+
+void FillDirectoryList(HWND dialog) {
+    PathText path = currentDir;
+    if (!path.empty() && path.back() != '\\')
+        path.append('\\');
+    path.append(listPattern);
+    ListDirectory(dialog, path);
+    // A path without a drive was taken relative to the drive's own directory; list the
+    // directory that call made current.
+    if (currentDir.view().find(':') == std::string_view::npos)
+        ListDirectory(dialog, listPattern);
+    if (currentDir.view().find("..") != std::string_view::npos)
+        currentDir.clear();
+    SetDlgItemText(dialog, kPathEdit, listPattern.c_str());
+}
+
+BOOL CALLBACK OPENDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        FillDirectoryList(dialog);
+        SetDlgItemText(dialog, kPathEdit, listPattern.c_str());
+        SelectWholeEntry(dialog);
+        SetFocus(GetDlgItem(dialog, kPathEdit));
+        return FALSE;
+    case WM_COMMAND:
+        switch (wParam) {
+        case IDOK:
+            if (!TakeEntry(dialog)) {
+                MessageBox(dialog, "No filename specified.", nullptr, MB_OK | MB_ICONHAND);
+                return TRUE;
+            }
+            EndDialog(dialog, 1);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, 0);
+            return FALSE;
+        case kDirectoryList:
+            if (HIWORD(lParam) == LBN_SELCHANGE) {
+                char selected[kPathBytes];
+                FixedText<kPathBytes> entry;
+                if (DlgDirSelect(dialog, selected, kDirectoryList)) {
+                    entry = selected;
+                    entry.append(listPattern);
+                } else {
+                    entry = selected;
+                }
+                SetDlgItemText(dialog, kPathEdit, entry.c_str());
+                SelectWholeEntry(dialog);
+            } else if (HIWORD(lParam) == LBN_DBLCLK) {
+                TakeEntry(dialog);
+                FillDirectoryList(dialog);
+            }
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    default:
+        return FALSE;
+    }
+}
+
+void ReturnToDirectory(std::string_view dosPath) {
+    if (dosPath.size() >= 2 && dosPath[1] == ':')
+        (void)dos::setdisk(dos::foldCase(dosPath[0]) - 'A');
+    (void)dos::chdir(dosPath);
+}

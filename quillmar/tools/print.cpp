@@ -1,0 +1,270 @@
+// Print: the listing with its notes on the default printer, a header on every page, and a
+// small modeless dialog that lets the user cancel the job while its pages are sent.
+
+#include "quillmar.h"
+
+#include "dosfs/drives.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+// Each printed line is built here: a whole Listing line, two blanks and a note always fit.
+using PrintLine = FixedText<kLineBytes + 2 + kSlotBytes>;
+// The header keeps to a line of 127 characters and to the width of the page: a directory
+// too long for it loses its middle, so that the drive, the innermost names, the count and
+// the date are still printed.
+constexpr std::size_t kHeaderChars = 127;
+std::size_t headerChars = kHeaderChars;
+constexpr std::size_t kWrapColumn = 75;
+constexpr int kNameColumn = 14;
+constexpr int kIndent = 16;
+
+int printerLineHeight = 0;
+
+void DrawLine(HDC printer, int line, std::string_view text) {
+    TextOut(printer, 0, line * printerLineHeight, text.data(), static_cast<int>(text.size()));
+}
+
+// "Www Mmm dd hh:mm:ss yyyy": the day with its leading zero, as the header always had it.
+FixedText<28> DateText() {
+    time_t now = printClock(nullptr);
+    FixedText<28> date;
+    date.write([&](char* bytes, std::size_t size) {
+        if (std::strftime(bytes, size, "%a %b %d %H:%M:%S %Y", std::localtime(&now)) == 0)
+            bytes[0] = '\0';
+    });
+    date.cut(24);
+    return date;
+}
+
+// The directory shortened to `room` bytes as "C:\...\tail", never cut inside a character.
+PathText ShortenedDirectory(std::string_view dir, std::size_t room) {
+    if (dir.size() <= room)
+        return dir;
+    constexpr std::string_view kElided = "...";
+    std::size_t head = dir.size() >= 3 && dir[1] == ':' ? 3 : 0;
+    std::size_t tail = room > head + kElided.size() ? room - head - kElided.size() : 0;
+    std::size_t from = dir.size() - tail;
+    while (from < dir.size() && (static_cast<unsigned char>(dir[from]) & 0xC0) == 0x80)
+        ++from;
+    PathText shortened = dir.substr(0, head);
+    shortened.append(kElided);
+    shortened.append(dir.substr(from));
+    return shortened;
+}
+
+void PrintHeader(HDC printer) {
+    currentDir = dos::getcwd();
+    FixedText<28> date = DateText();
+    char count[16];
+    wsprintf(count, "%lu", static_cast<DWORD>(entryCount));
+    std::size_t fixed = std::strlen("Directory    ") + std::strlen(count) +
+                        std::strlen(" files      ") + date.size();
+    PathText dir = ShortenedDirectory(currentDir, headerChars > fixed ? headerChars - fixed : 0);
+    FixedText<kHeaderChars + 1> header;
+    header.write([&](char* bytes, std::size_t) {
+        char formatted[1024];
+        wsprintf(formatted, "Directory %s   %s files      %s", dir.c_str(), count, date.c_str());
+        formatted[headerChars] = '\0';
+        lstrcpy(bytes, formatted);
+    });
+    DrawLine(printer, 1, header);
+}
+
+// Bytes of the first `chars` characters of a text.
+std::size_t CharsToBytes(const char* text, int chars) {
+    const char* p = text;
+    for (int i = 0; i < chars && *p; ++i)
+        p = AnsiNext(p);
+    return static_cast<std::size_t>(p - text);
+}
+
+PrintLine EntryLine(int index, const char* notes) {
+    PrintLine line = ListingLine(index).view();
+    LineText name = EntryName(index);
+    if (line[0] == '[') {
+        line.append("                 ");
+        line.cut(CharsToBytes(line.c_str(), kNameColumn));
+    }
+    // The name column alone, also when the Listing still holds sizes from an earlier build.
+    // A name longer than the column is printed whole.
+    if (!showSizeTime)
+        line.cut(std::max(CharsToBytes(line.c_str(), kNameColumn), name.size()));
+    line.write([](char* bytes, std::size_t) {
+        AnsiUpper(bytes);
+        for (char* p = bytes; *p; ++p)
+            if (*p == '\t')
+                *p = ' ';
+    });
+    line.append("  ");
+    line.append(notes + static_cast<std::size_t>(index) * kSlotBytes);
+    return line;
+}
+
+// A line longer than the wrap column goes on two: up to the last blank before the column,
+// then the rest from that blank on behind an indent. Gives the lines used.
+int DrawEntry(HDC printer, int line, const PrintLine& text) {
+    std::string_view all = text.view();
+    if (all.size() <= kWrapColumn) {
+        DrawLine(printer, line, all);
+        return 1;
+    }
+    std::size_t cut = all.substr(0, kWrapColumn).rfind(' ');
+    // Only a name longer than the column has no blank there; it is broken at the column.
+    if (cut == std::string_view::npos || cut == 0)
+        cut = CharsToBytes(text.c_str(), static_cast<int>(kWrapColumn));
+    DrawLine(printer, line, all.substr(0, cut));
+    PrintLine continuation = std::string_view("                ", kIndent);
+    continuation.append(all.substr(cut));
+    DrawLine(printer, line + 1, continuation);
+    return 2;
+}
+
+void ReportPrintError(const char* text) {
+    MessageBox(mainWindow, text, nullptr, MB_ICONHAND);
+}
+
+} // namespace
+
+HDC OpenPrinterContext() {
+    char setting[80];
+    if (GetProfileString("windows", "Device", "", setting, sizeof setting) == 0)
+        return nullptr;
+    char* device = setting;
+    char* driver = nullptr;
+    char* port = nullptr;
+    char* p = setting;
+    while (*p && !port) {
+        if (*p != ',') {
+            p = AnsiNext(p);
+            continue;
+        }
+        // A comma ends a name; the blanks after it are skipped, those before it kept.
+        *p++ = '\0';
+        while (*p == ' ')
+            ++p;
+        (driver ? port : driver) = p;
+    }
+    return CreateDC(driver, device, port, nullptr);
+}
+
+void PrintListing() {
+    HCURSOR previousCursor = SetCursor(waitCursor);
+    HDC printer = OpenPrinterContext();
+    if (!printer) {
+        SetCursor(previousCursor);
+        ReportPrintError("cannot print");
+        return;
+    }
+    DLGPROC dialogProc = MakeProcInstance(ABORTDLG, appInstance);
+    AbortProcedure abortProc = MakeProcInstance(ABORTPROC, appInstance);
+    Escape(printer, SETABORTPROC, 0, reinterpret_cast<LPCSTR>(abortProc), nullptr);
+    if (Escape(printer, STARTDOC, 4, "Quillmar", nullptr) < 0) {
+        ReportPrintError("Unable to start print job");
+        FreeProcInstance(dialogProc);
+        FreeProcInstance(abortProc);
+        DeleteDC(printer);
+        SetCursor(previousCursor);
+        return;
+    }
+    printAborted = FALSE;
+    abortDialog = CreateDialog(appInstance, "AbortDlg", mainWindow, dialogProc);
+    if (!abortDialog) {
+        SetCursor(previousCursor);
+        ReportPrintError("NULL Abort window handle");
+        FreeProcInstance(dialogProc);
+        FreeProcInstance(abortProc);
+        DeleteDC(printer);
+        return;
+    }
+    ShowWindow(abortDialog, SW_SHOWNORMAL);
+    EnableWindow(mainWindow, FALSE);
+    SetCursor(previousCursor);
+
+    TEXTMETRIC metrics;
+    GetTextMetrics(printer, &metrics);
+    printerLineHeight = metrics.tmHeight + metrics.tmExternalLeading;
+    int linesPerPage = GetDeviceCaps(printer, VERTRES) / printerLineHeight - 1;
+    int pageChars = GetDeviceCaps(printer, HORZRES) / std::max(metrics.tmAveCharWidth, 1);
+    headerChars =
+        std::min<std::size_t>(kHeaderChars, static_cast<std::size_t>(std::max(pageChars, 40)));
+
+    static const char kNoNotes[kSlotBytes] = "";
+    const char* notes = noteTable ? static_cast<const char*>(GlobalLock(noteTable)) : nullptr;
+    PrintHeader(printer);
+    int line = 3;
+    int result = 0;
+    for (DWORD i = 0; i < entryCount; ++i) {
+        line += DrawEntry(printer, line, EntryLine(static_cast<int>(i), notes ? notes : kNoNotes));
+        // A wrapped entry may end on the page's last line and pass it.
+        if (line >= linesPerPage) {
+            line = 1;
+            result = Escape(printer, NEWFRAME, 0, nullptr, nullptr);
+            if (result < 0 || printAborted)
+                break;
+            PrintHeader(printer);
+            line = 3;
+        }
+    }
+    if (result >= 0 && !printAborted) {
+        Escape(printer, NEWFRAME, 0, nullptr, nullptr);
+        Escape(printer, ENDDOC, 0, nullptr, nullptr);
+    }
+
+    SetCursor(previousCursor);
+    EnableWindow(mainWindow, TRUE);
+    DestroyWindow(abortDialog);
+    abortDialog = nullptr;
+    FreeProcInstance(dialogProc);
+    FreeProcInstance(abortProc);
+    if (notes)
+        GlobalUnlock(noteTable);
+    DeleteDC(printer);
+}
+
+BOOL CALLBACK ABORTPROC(HDC, int) {
+    MSG msg;
+    while (!printAborted && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!IsDialogMessage(abortDialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    return !printAborted;
+}
+
+BOOL CALLBACK ABORTDLG(HWND dialog, UINT message, WPARAM, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SetFocus(GetDlgItem(dialog, IDCANCEL));
+        return TRUE;
+    case WM_COMMAND:
+        printAborted = TRUE;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void RegisterPrintResources() {
+    constexpr DWORD kCentred = SS_CENTER;
+    RegisterDialogResource(
+        "ABORTDLG",
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+         20,
+         20,
+         90,
+         64,
+         "Print Notes",
+         "Helv",
+         8,
+         {
+             {"static", "Sending", -1, kCentred, 0, 8, 90, 8},
+             {"static", "notes", -1, kCentred, 0, 18, 90, 8},
+             {"static", "to print manager.", -1, kCentred, 0, 28, 90, 8},
+             {"button", "Cancel", IDCANCEL, WS_TABSTOP | BS_DEFPUSHBUTTON, 29, 44, 32, 14},
+         }});
+}

@@ -1,0 +1,101 @@
+// View: the selected file opened in an outside program, chosen by the file's kind through
+// the association table of WIN.INI, or an archive lister.
+
+#include "quillmar.h"
+
+#include "dosfs/drives.h"
+
+#include <cstring>
+
+namespace {
+
+struct ViewKind {
+    const char* found;   // looked for anywhere in the name, case and all
+    const char* key;     // the [extensions] key, or null for an archive lister
+    const char* program; // the default program, or the lister's fixed text
+};
+
+// In this order; the first kind found decides. A name matching none is text.
+constexpr ViewKind kKinds[] = {
+    {".bmp", "bmp", "PBRUSH"},       {".pcx", "pcx", "PBRUSH"},   {".wri", "wri", "WRITE"},
+    {".zip", nullptr, "PKZIP -vb "}, {".arj", nullptr, "ARJ l "}, {".lzh", nullptr, "LHA l "},
+};
+constexpr ViewKind kText = {"", "txt", "NOTEPAD"};
+
+const ViewKind& KindOf(const char* name) {
+    for (const ViewKind& kind : kKinds)
+        if (std::strstr(name, kind.found))
+            return kind;
+    return kText;
+}
+
+// The program part of the command line: an association keeps only its first word, as
+// "program ^.ext" associations name the program first.
+void BuildProgramPart(const ViewKind& kind) {
+    if (!kind.key) {
+        workPath = kind.program;
+        return;
+    }
+    workPath.write([&](char* bytes, std::size_t) {
+        GetProfileString("extensions", kind.key, kind.program, bytes, 79);
+    });
+    std::string_view value = workPath.view();
+    std::size_t start = value.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        workPath.clear();
+    } else {
+        std::size_t end = value.find(' ', start);
+        PathText program = value.substr(start, end == std::string_view::npos ? end : end - start);
+        workPath = program;
+    }
+    workPath.append(' ');
+}
+
+} // namespace
+
+// The file's name is one the DOS view shows, which never holds a blank or a double quote;
+// the directory can, when the program was started in one whose name the view does not show
+// (quillmar "~/My Documents"). A path with a blank is quoted, so it stays one word of the
+// command line, and WinExec turns it into one host argument whatever the host path holds.
+void ViewEntry() {
+    currentDir = dos::getcwd();
+    // An empty listing has no entry to view.
+    if (entryCount == 0)
+        return;
+    LineText name = EntryName(currentIndex);
+    if (name.empty())
+        return;
+    if (name[0] == '[') {
+        MessageBox(mainWindow, "Not a file.", nullptr, MB_ICONHAND);
+        return;
+    }
+    BuildProgramPart(KindOf(name.c_str()));
+    bool addDot = std::strchr(name.c_str(), '.') == nullptr;
+    // A command line cut short could name another file: one that does not fit whole is
+    // not started at all.
+    PathText program = workPath;
+    workPath = currentDir;
+    AppendBackslash();
+    if (addDot)
+        name.append('.');
+    bool quoted = workPath.view().find(' ') != std::string_view::npos;
+    if (workPath.view().find('"') != std::string_view::npos) {
+        MessageBox(mainWindow, "The file's path holds a quote and cannot be passed on.", nullptr,
+                   MB_ICONHAND);
+        return;
+    }
+    std::size_t needed = program.size() + workPath.size() + name.size() + (quoted ? 2 : 0);
+    if (needed > PathText::capacity) {
+        MessageBox(mainWindow, "Command line too long.", nullptr, MB_ICONHAND);
+        return;
+    }
+    PathText path = workPath;
+    path.append(name);
+    workPath = program;
+    if (quoted)
+        workPath.append('"');
+    workPath.append(path);
+    if (quoted)
+        workPath.append('"');
+    WinExec(workPath.c_str(), SW_SHOWNORMAL);
+}

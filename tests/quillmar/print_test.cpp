@@ -1,0 +1,241 @@
+// Print: the pages of the listing read back from the PDF the printer wrote.
+
+#include "quillmar_fixture.h"
+
+#include "outside_programs.h"
+
+#include <algorithm>
+#include <regex>
+
+namespace {
+
+time_t fixedClock(time_t* out) {
+    time_t t = 1767225600; // a Thursday
+    if (out)
+        *out = t;
+    return t;
+}
+
+class Print : public QuillmarTest {
+  protected:
+    void SetUp() override {
+        printClock = fixedClock;
+        writeHostFile(drive.configHome() + "/quillmar/win.ini",
+                      "[drives]\nC=" + drive.root() +
+                          "\n[windows]\nDevice=PDF, PDF, FILE:C:\\OUT.PDF\n");
+        drive.restart();
+    }
+    void TearDown() override { printClock = time; }
+    void print() {
+        screen->key('P', drv::ModAlt);
+        idle();
+    }
+    std::vector<std::vector<std::string>> printed() const {
+        std::vector<std::vector<std::string>> pages;
+        for (const std::string& page : pdfPages(drive.path("OUT.PDF")))
+            pages.push_back(pageLines(page));
+        return pages;
+    }
+    bool showing(const std::string& text) const {
+        return screenDump().find(text) != std::string::npos;
+    }
+    static std::string header(const std::string& dir, int count) {
+        char date[32];
+        time_t t = fixedClock(nullptr);
+        std::strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y", std::localtime(&t));
+        return "Directory " + dir + "   " + std::to_string(count) + " files      " + date;
+    }
+};
+
+// pdftotext places words by where they were drawn, give or take a blank between them; an
+// indent at the start of a line it keeps exactly.
+std::string squeezed(const std::string& line) {
+    size_t indent = line.find_first_not_of(' ');
+    if (indent == std::string::npos)
+        return "";
+    return line.substr(0, indent) + std::regex_replace(line.substr(indent), std::regex(" +"), " ");
+}
+
+std::vector<std::string> squeezed(std::vector<std::string> lines) {
+    for (std::string& line : lines)
+        line = squeezed(line);
+    return lines;
+}
+
+// Lines 1 and 3 on: pdftotext keeps the blank line between the header and the entries.
+std::vector<std::string> entriesOf(const std::vector<std::string>& page) {
+    std::vector<std::string> entries;
+    for (size_t i = 1; i < page.size(); ++i)
+        if (!page[i].empty())
+            entries.push_back(page[i]);
+    return entries;
+}
+
+TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
+    std::string note80 = std::string(60, 'n') + " and the rest";
+    note80.resize(80, 'z');
+    drive.writeFile("WORK/short.txt", "x");
+    drive.writeFile("WORK/wrapme.txt", "x");
+    drive.writeFile("WORK/exact.txt", "x");
+    drive.writeFile("WORK/over.txt", "x");
+    drive.makeDirectory("WORK/subdir");
+    // exact: 14 + 2 + 59 = 75 characters; over: 76.
+    drive.writeFile("WORK/QUILLMAR.DAT", notePair("exact.txt", std::string(59, 'e')) +
+                                             notePair("over.txt", std::string(57, 'o') + " xy") +
+                                             notePair("short.txt", "Mixed Case note") +
+                                             notePair("wrapme.txt", note80) +
+                                             notePair("[subdir]", "a directory"));
+    start("C:\\WORK");
+    print();
+    EXPECT_FALSE(IsWindow(abortDialog));
+    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    auto pages = printed();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(squeezed(pages[0][0]), squeezed(header("C:\\WORK", 7)));
+    std::vector<std::string> expected = {
+        "EXACT.TXT       " + std::string(59, 'e'),
+        "OVER.TXT        " + std::string(57, 'o'),
+        "                 xy",
+        "QUILLMAR.DAT",
+        "SHORT.TXT       Mixed Case note",
+        "WRAPME.TXT",
+        "                 " + note80,
+        "[..]",
+        "[SUBDIR]        a directory",
+    };
+    EXPECT_EQ(squeezed(entriesOf(pages[0])), squeezed(expected));
+}
+
+TEST_F(Print, EveryPageHasItsHeaderAndAFullLastPageIsEndedOnItsLastLine) {
+    // 69 lines a page: the header, a blank line, then lines 3 to 68 for 66 entries.
+    struct Case {
+        int entries;
+        std::vector<size_t> perPage;
+    } cases[] = {{66, {66, 0}}, {67, {66, 1}}};
+    for (const Case& c : cases) {
+        std::string dir = "MANY" + std::to_string(c.entries);
+        for (int i = 0; i < c.entries - 1; ++i) // and [..]
+            drive.writeFile(dir + "/F" + std::to_string(1000 + i), "");
+        start("C:\\" + dir);
+        print();
+        auto pages = printed();
+        ASSERT_EQ(pages.size(), c.perPage.size()) << c.entries;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            EXPECT_EQ(squeezed(pages[p][0]), squeezed(header("C:\\" + dir, c.entries)))
+                << c.entries;
+            EXPECT_EQ(entriesOf(pages[p]).size(), c.perPage[p]) << c.entries << " page " << p;
+        }
+        hangUp();
+    }
+}
+
+TEST_F(Print, WithSizesFilesKeepTheirColumnsAndDirectoriesTheirName) {
+    drive.writeFile("WORK/a.txt", "12345");
+    drive.writeFile("WORK/a_rather_long_file_name.txt", "x");
+    drive.makeDirectory("WORK/subdirectory_with_a_long_name");
+    drive.writeFile("WORK/QUILLMAR.DAT",
+                    notePair("a.txt", "sized") + notePair("a_rather_long_file_name.txt", "long"));
+    start("C:\\WORK");
+    print();
+    auto names = entriesOf(printed().at(0));
+    // Without sizes, a name longer than the column is printed whole; a directory is not.
+    EXPECT_EQ(squeezed(names.at(1)), "A_RATHER_LONG_FILE_NAME.TXT long");
+    EXPECT_EQ(names.at(4), "[SUBDIRECTORY_"); // cut to 14 characters, its note empty
+    screen->key('O', drv::ModAlt);
+    screen->key(VK_RETURN); // Size, Time
+    idle();
+    ASSERT_TRUE(listingHasSizeTime);
+    print();
+    auto sized = entriesOf(printed().at(0));
+    std::string line = listing()[0];
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    std::transform(line.begin(), line.end(), line.begin(), ::toupper);
+    EXPECT_EQ(squeezed(sized.at(0)), squeezed(line + "  sized"));
+    EXPECT_EQ(sized.at(4), "[SUBDIRECTORY_");
+}
+
+TEST_F(Print, AnEmptyListingPrintsTheHeaderAlone) {
+    drive.makeDirectory("EMPTY");
+    start("C:\\EMPTY");
+    // The root of a drive has no [..]; an empty directory below it has one.
+    ResolveListedDirectory();
+    print();
+    auto pages = printed();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0][0].rfind("Directory C:\\EMPTY   1 files", 0), 0u) << pages[0][0];
+}
+
+TEST_F(Print, ALongDirectoryLosesItsMiddleInTheHeader) {
+    std::string dir = "WORK";
+    for (int i = 0; i < 6; ++i)
+        dir += "/" + std::string(20, char('a' + i));
+    drive.makeDirectory(dir);
+    std::string dos = "C:\\" + std::regex_replace(dir, std::regex("/"), "\\");
+    start(dos);
+    print();
+    auto pages = printed();
+    ASSERT_EQ(pages.size(), 1u);
+    const std::string& line = pages[0][0];
+    // The whole header fits the width of the page, 99 characters.
+    EXPECT_LE(line.size(), 100u) << line;
+    EXPECT_EQ(line.rfind("Directory C:\\...", 0), 0u) << line;
+    EXPECT_NE(squeezed(line).find(std::string(20, 'f') + " 1 files Thu Jan 01 "), std::string::npos)
+        << line;
+}
+
+TEST_F(Print, CancelDuringTheFirstPageLeavesNoFile) {
+    drive.makeDirectory("MANY");
+    for (int i = 0; i < 100; ++i)
+        drive.writeFile("MANY/F" + std::to_string(1000 + i), "");
+    start("C:\\MANY");
+    // Queued before printing: handled while the first page is ended.
+    screen->key('P', drv::ModAlt);
+    screen->key(VK_RETURN);
+    idle();
+    EXPECT_FALSE(drive.exists("OUT.PDF"));
+    EXPECT_TRUE(printAborted);
+    EXPECT_FALSE(IsWindow(abortDialog));
+    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_EQ(namesIn(drive.root()), (std::vector<std::string>{"MANY"}));
+}
+
+TEST_F(Print, FailuresAreReportedAndNothingIsPrinted) {
+    struct Case {
+        const char* device;
+        const char* message;
+    } cases[] = {
+        {"", "cannot print"},
+        {"PDF,PDF", "cannot print"},
+        {"Laser,HPPCL,LPT1:", "cannot print"},
+        {"PDF,PDF,FILE:C:\\NO\\OUT.PDF", "Unable to start print job"},
+    };
+    for (const Case& c : cases) {
+        writeHostFile(drive.configHome() + "/quillmar/win.ini",
+                      "[drives]\nC=" + drive.root() + "\n[windows]\nDevice=" + c.device + "\n");
+        drive.restart();
+        start();
+        print();
+        EXPECT_TRUE(showing(c.message)) << c.device << "\n" << screenDump();
+        screen->key(VK_RETURN);
+        idle();
+        EXPECT_TRUE(IsWindowEnabled(mainWindow)) << c.device;
+        EXPECT_FALSE(screen->busy()) << c.device;
+        hangUp();
+    }
+}
+
+TEST_F(Print, TheDeviceSettingSplitsAtItsFirstTwoCommas) {
+    writeHostFile(drive.configHome() + "/quillmar/win.ini",
+                  "[drives]\nC=" + drive.root() +
+                      "\n[windows]\nDevice=My Printer ,PDF,   FILE:C:\\A,B.PDF\n");
+    drive.restart();
+    start();
+    HDC printer = OpenPrinterContext();
+    ASSERT_NE(printer, nullptr);
+    ASSERT_GT(Escape(printer, STARTDOC, 4, "Quillmar", nullptr), 0);
+    EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(printer);
+    EXPECT_TRUE(drive.exists("A,B.PDF"));
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// Printer device contexts: the PDF driver's pages, a file port, and jobs that end early.
+
+#include "outside_programs.h"
+#include "temp_drive.h"
+
+#include "win/windows.h"
+
+#include "dosfs/host_io.h"
+
+#include <cerrno>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Printer : public ::testing::Test {
+  protected:
+    HDC open(const std::string& port) { return CreateDC("PDF", "PDF", port.c_str(), nullptr); }
+    TempDrive drive;
+};
+
+TEST_F(Printer, OnlyThePdfDriverWithAPortMakesAContext) {
+    EXPECT_EQ(CreateDC("EPSON9", "Epson", "LPT1:", nullptr), nullptr);
+    EXPECT_EQ(CreateDC(nullptr, "PDF", "FILE:C:\\x.pdf", nullptr), nullptr);
+    EXPECT_EQ(CreateDC("pdf", "PDF", nullptr, nullptr), nullptr);
+    HDC printer = CreateDC("pdf", "PDF", "LPT1:", nullptr);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(GetDeviceCaps(printer, VERTRES), 3508); // A4 at 300 dots per inch
+    EXPECT_EQ(GetDeviceCaps(printer, HORZRES), 2480);
+    TEXTMETRIC metrics;
+    ASSERT_TRUE(GetTextMetrics(printer, &metrics));
+    EXPECT_EQ(metrics.tmHeight + metrics.tmExternalLeading, 50);
+    EXPECT_TRUE(DeleteDC(printer));
+    EXPECT_FALSE(DeleteDC(printer));
+    EXPECT_EQ(Escape(printer, STARTDOC, 4, "Job", nullptr), SP_ERROR);
+}
+
+TEST_F(Printer, AFilePortGetsTheDocumentAtEndDoc) {
+    for (std::string port : {std::string("FILE:C:\\OUT\\JOB.PDF"), std::string("C:\\OUT\\JOB.PDF"),
+                             "FILE:" + drive.path("OUT/JOB.PDF")}) {
+        drive.makeDirectory("OUT");
+        HDC printer = open(port);
+        ASSERT_NE(printer, nullptr) << port;
+        ASSERT_GT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0) << port;
+        TextOut(printer, 0, 50, "first page", 10);
+        EXPECT_GT(Escape(printer, NEWFRAME, 0, nullptr, nullptr), 0);
+        TextOut(printer, 0, 100, "second \xe9t\xe9 page", 16); // Windows-1252 bytes
+        EXPECT_GT(Escape(printer, NEWFRAME, 0, nullptr, nullptr), 0);
+        EXPECT_FALSE(drive.exists("OUT/JOB.PDF")) << "only a finished job is delivered";
+        EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+        DeleteDC(printer);
+        std::vector<std::string> pages = pdfPages(drive.path("OUT/JOB.PDF"));
+        ASSERT_EQ(pages.size(), 2u) << port;
+        EXPECT_NE(pages[0].find("first page"), std::string::npos);
+        EXPECT_NE(pages[1].find("second été page"), std::string::npos) << pages[1];
+        std::filesystem::remove_all(drive.path("OUT"));
+    }
+}
+
+int abortCalls = 0;
+BOOL CALLBACK stopAtOnce(HDC, int) {
+    ++abortCalls;
+    return FALSE;
+}
+
+TEST_F(Printer, AJobEndedEarlyLeavesTheOldFileAndNothingElse) {
+    drive.writeFile("JOB.PDF", "old");
+    // Deleted without ENDDOC.
+    HDC printer = open("FILE:C:\\JOB.PDF");
+    ASSERT_GT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0);
+    TextOut(printer, 0, 50, "text", 4);
+    EXPECT_GT(Escape(printer, NEWFRAME, 0, nullptr, nullptr), 0);
+    DeleteDC(printer);
+    // Aborted by its abort procedure during the first page.
+    printer = open("FILE:C:\\JOB.PDF");
+    Escape(printer, SETABORTPROC, 0, reinterpret_cast<LPCSTR>(stopAtOnce), nullptr);
+    ASSERT_GT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0);
+    EXPECT_LT(Escape(printer, NEWFRAME, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(abortCalls, 1);
+    EXPECT_LT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(printer);
+    // The disk fills while the document is written.
+    printer = open("FILE:C:\\JOB.PDF");
+    ASSERT_GT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0);
+    hostio::armFault({hostio::Op::Write, 1, ENOSPC, false});
+    EXPECT_LT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(printer);
+    EXPECT_EQ(drive.readFile("JOB.PDF"), "old");
+    EXPECT_EQ(namesIn(drive.root()), (std::vector<std::string>{"JOB.PDF"}));
+}
+
+TEST_F(Printer, StartDocFailsWhereTheFileCannotBeWritten) {
+    for (const char* port : {"FILE:C:\\NO\\DIR\\JOB.PDF", "FILE:", "FILE:/proc/none/x.pdf"}) {
+        HDC printer = open(port);
+        ASSERT_NE(printer, nullptr) << port;
+        EXPECT_LT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0) << port;
+        EXPECT_LT(Escape(printer, NEWFRAME, 0, nullptr, nullptr), 0) << port;
+        DeleteDC(printer);
+    }
+}
+
+TEST_F(Printer, AnyOtherPortHandsTheFinishedDocumentToTheSpooler) {
+    StandIns programs;
+    programs.add("lp");
+    HDC printer = CreateDC("PDF", "Office; rm", "LPT1:", nullptr);
+    ASSERT_GT(Escape(printer, STARTDOC, 4, "Quillmar", nullptr), 0);
+    TextOut(printer, 0, 50, "text", 4);
+    EXPECT_GT(Escape(printer, NEWFRAME, 0, nullptr, nullptr), 0);
+    EXPECT_FALSE(programs.ran("lp"));
+    EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(printer);
+    std::vector<std::string> args = programs.arguments("lp");
+    ASSERT_EQ(args.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.end() - 1),
+              (std::vector<std::string>{"-d", "Office; rm", "-t", "Quillmar", "--"}));
+    EXPECT_FALSE(std::filesystem::exists(args[5])) << "the spooled copy is removed";
+}
+
+} // namespace
