@@ -45,8 +45,8 @@ class InputDecoder {
     std::uint64_t m_pendingSince = 0;
     std::uint64_t m_now = 0;
     bool m_pasting = false;
-    bool m_pasteLineBreak = false; // a pasted line break waits to see if text follows
-    bool m_pasteTyped = false;     // the paste has typed something
+    bool m_pasteLineBreak = false;  // a pasted line break waits to see if text follows
+    bool m_pasteTyped = false;      // the paste has typed something
     std::uint8_t m_buttonsDown = 0; // 1 left, 2 middle, 4 right: what an X10 release lets go
 };
 

@@ -3,12 +3,14 @@
 #include "drivers/terminal/clipboard_sequence.h"
 #include "drivers/terminal/look.h"
 #include "drivers/terminal/terminal_state.h"
+#include "win/exec.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -58,6 +61,12 @@ void chooseLocale() {
     const char* name = std::setlocale(LC_CTYPE, nullptr);
     if (name && (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0))
         std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+TerminalDriver* activeDriver = nullptr;
+
+UINT runOnTerminal(const std::vector<std::string>& argv, UINT) {
+    return activeDriver ? activeDriver->runInForeground(argv) : 0;
 }
 
 short colourNumber(Colour colour, bool bright, int colourCount) {
@@ -127,10 +136,60 @@ bool TerminalDriver::start(const char* program) {
     state::setUndo(std::string(kModesOff) + capability("sgr0") + capability("cnorm") +
                    capability("rmcup"));
     writeAll(kModesOn);
+    activeDriver = this;
+    win::setForegroundRunner(runOnTerminal);
     return true;
 }
 
+UINT TerminalDriver::runInForeground(const std::vector<std::string>& argv) {
+    if (argv.empty())
+        return 2;
+    std::vector<char*> args;
+    for (const std::string& word : argv)
+        args.push_back(const_cast<char*>(word.c_str()));
+    args.push_back(nullptr);
+    // The terminal is the program's while it runs, as a DOS box had the whole screen.
+    writeAll(kModesOff);
+    endwin();
+    // Ctrl+C and Ctrl+\ are for the program; quillmar waits, as a shell does.
+    struct sigaction ignore {
+    }, savedInt{}, savedQuit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &savedInt);
+    sigaction(SIGQUIT, &ignore, &savedQuit);
+    pid_t child = fork();
+    if (child == 0) {
+        for (int number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP})
+            std::signal(number, SIG_DFL);
+        close_range(3, ~0U, 0);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child > 0)
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    sigaction(SIGINT, &savedInt, nullptr);
+    sigaction(SIGQUIT, &savedQuit, nullptr);
+    // What it printed stays on the screen until the user has read it.
+    if (child > 0) {
+        writeAll("\r\n[Press Enter to return to quillmar]");
+        char byte = 0;
+        while (read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n' && byte != '\r') {
+        }
+    }
+    clearok(curscr, TRUE);
+    refresh();
+    writeAll(kModesOn);
+    if (child < 0)
+        return 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? 2 : 33;
+}
+
 TerminalDriver::~TerminalDriver() {
+    win::setForegroundRunner(nullptr);
+    activeDriver = nullptr;
     writeAll(kModesOff);
     endwin();
     state::giveBack();

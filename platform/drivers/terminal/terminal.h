@@ -12,6 +12,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace drv::term {
@@ -33,6 +34,10 @@ class TerminalDriver : public Driver {
     void clipboardChanged(std::string_view text) override;
     InputEvent waitEvent() override;
     bool pollEvent(InputEvent& event) override;
+
+    // WinExec's program, run in the foreground on the terminal; the screen comes back when
+    // it ends and the user has pressed Enter. WinExec's result.
+    unsigned runInForeground(const std::vector<std::string>& argv);
 
   private:
     TerminalDriver() = default;

@@ -201,6 +201,24 @@ TEST_F(QuillmarInTmux, TheScrollBarsArrowAndThumbMoveThroughTheListing) {
     expectCleanEnd();
 }
 
+// View runs its program on the terminal, like a DOS box, and the screen comes back.
+TEST_F(QuillmarInTmux, ViewRunsItsProgramInTheForegroundAndGivesTheScreenBack) {
+    std::string winIni = drive.configHome() + "/quillmar/win.ini";
+    writeHostFile(winIni, readHostFile(winIni) + "[programs]\nNOTEPAD=cat\n");
+    drive.writeFile("WORK/alpha.txt", "the text of alpha\n");
+    start();
+    session->keys({"M-v"});
+    ASSERT_TRUE(session->waitFor("[Press Enter to return to quillmar]")) << session->screen();
+    EXPECT_NE(session->screen().find("the text of alpha"), std::string::npos);
+    EXPECT_EQ(session->screen().find("Current directory"), std::string::npos);
+    session->keys({"Enter"});
+    ASSERT_TRUE(session->waitFor("Current directory=> C:\\WORK")) << session->screen();
+    session->type("viewed");
+    ASSERT_TRUE(session->waitFor("alpha.txt       viewed")) << session->screen();
+    session->keys({"M-F4"});
+    expectCleanEnd();
+}
+
 TEST_F(QuillmarInTmux, MonochromeWithNoColorStillShowsTheSelection) {
     start(80, 25, "NO_COLOR=1");
     session->keys({"F10"});
