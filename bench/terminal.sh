@@ -27,7 +27,9 @@ build=$(cd "$build" && pwd)
 quillmar=$build/bin/quillmar
 
 work=$(mktemp -d)
-socket=qm-bench-$$
+# A server of its own for each run: a new one on the socket of a server that is still
+# shutting down would not start.
+socket=qm-bench-$$-0
 tmux_() { tmux -L "$socket" "$@"; }
 trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
@@ -62,6 +64,7 @@ settled_size() {
 start_times=()
 failures=0
 for run in $(seq 1 "$runs"); do
+    socket=qm-bench-$$-$run
     tmux_ -f /dev/null new-session -d -s main -x 80 -y 25 "sleep 3600"
     tmux_ set -g status off
     : >"$work/out"
