@@ -152,8 +152,9 @@ UINT TerminalDriver::runInForeground(const std::vector<std::string>& argv) {
     writeAll(kModesOff);
     endwin();
     // Ctrl+C and Ctrl+\ are for the program; quillmar waits, as a shell does.
-    struct sigaction ignore {
-    }, savedInt{}, savedQuit{};
+    struct sigaction ignore = {};
+    struct sigaction savedInt = {};
+    struct sigaction savedQuit = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &savedInt);
@@ -167,9 +168,17 @@ UINT TerminalDriver::runInForeground(const std::vector<std::string>& argv) {
         _exit(127);
     }
     int status = 0;
-    if (child > 0)
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    // There is no shell to bring back a program stopped by Ctrl+Z: it goes on at once.
+    while (child > 0) {
+        pid_t done = waitpid(child, &status, WUNTRACED);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done == child && WIFSTOPPED(status)) {
+            kill(child, SIGCONT);
+            continue;
         }
+        break;
+    }
     sigaction(SIGINT, &savedInt, nullptr);
     sigaction(SIGQUIT, &savedQuit, nullptr);
     // What it printed stays on the screen until the user has read it.
