@@ -138,6 +138,7 @@ bool TerminalDriver::start(const char* program) {
     writeAll(kModesOn);
     activeDriver = this;
     win::setForegroundRunner(runOnTerminal);
+    m_started = true;
     return true;
 }
 
@@ -197,6 +198,8 @@ UINT TerminalDriver::runInForeground(const std::vector<std::string>& argv) {
 }
 
 TerminalDriver::~TerminalDriver() {
+    if (!m_started)
+        return; // start() has undone what it began
     win::setForegroundRunner(nullptr);
     activeDriver = nullptr;
     writeAll(kModesOff);

@@ -61,6 +61,7 @@ class TerminalDriver : public Driver {
     std::vector<Cell> m_shadow; // what the window system put, to redraw under the busy mark
     std::deque<InputEvent> m_events;
     InputDecoder m_decoder;
+    bool m_started = false;
     bool m_ended = false;
     bool m_busy = false;
     Cursor m_caret;
