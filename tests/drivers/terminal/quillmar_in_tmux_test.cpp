@@ -100,6 +100,19 @@ TEST_F(QuillmarInTmux, MenusOpenWithF10AndAltAndAMessageBoxIsAnswered) {
     expectCleanEnd();
 }
 
+TEST_F(QuillmarInTmux, PastedLinesBecomeOneNote) {
+    start();
+    // Enter inside the paste would move to the next entry if it were taken as a key.
+    session->paste("pasted\nin two lines\n");
+    session->type("!");
+    ASSERT_TRUE(session->waitFor("alpha.txt       pasted in two lines!")) << session->screen();
+    session->keys({"M-F4"});
+    expectCleanEnd();
+    EXPECT_NE(
+        drive.readFile("WORK/QUILLMAR.DAT").find(notePair("alpha.txt", "pasted in two lines!")),
+        std::string::npos);
+}
+
 TEST_F(QuillmarInTmux, TheMouseChoosesRowsAndEntersADirectory) {
     start();
     // SGR mouse reports as a terminal sends them (columns and rows from 1).

@@ -104,6 +104,11 @@ void TmuxSession::type(const std::string& text) {
     tmux({"send-keys", "-t", "main", "-l", text});
 }
 
+void TmuxSession::paste(const std::string& text) {
+    tmux({"set-buffer", "-b", "test", text});
+    tmux({"paste-buffer", "-p", "-d", "-b", "test", "-t", "main"});
+}
+
 void TmuxSession::resize(int columns, int rows) {
     tmux(
         {"resize-window", "-t", "main", "-x", std::to_string(columns), "-y", std::to_string(rows)});

@@ -26,6 +26,8 @@ class TmuxSession {
     void keys(const std::vector<std::string>& names);
     // The text typed as it stands (bytes sent to the program, escapes included).
     void type(const std::string& text);
+    // Pastes the text as the terminal pastes it, bracketed when the program asked for that.
+    void paste(const std::string& text);
     void resize(int columns, int rows);
     std::string screen();
     // Polls the pane until `text` shows, for at most `limit`; false if it never does.
