@@ -29,8 +29,8 @@ quillmar=$build/bin/quillmar
 work=$(mktemp -d)
 # A server of its own for each run: a new one on the socket of a server that is still
 # shutting down would not start.
-socket=qm-bench-$$-0
-tmux_() { tmux -L "$socket" "$@"; }
+socket=$work/tmux-0.sock
+tmux_() { tmux -S "$socket" "$@"; }
 trap 'tmux_ kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 mkdir -p "$work/c/big" "$work/config/quillmar"
@@ -64,7 +64,7 @@ settled_size() {
 start_times=()
 failures=0
 for run in $(seq 1 "$runs"); do
-    socket=qm-bench-$$-$run
+    socket=$work/tmux-$run.sock
     tmux_ -f /dev/null new-session -d -s main -x 80 -y 25 "sleep 3600"
     tmux_ set -g status off
     : >"$work/out"

@@ -69,8 +69,9 @@ std::string TmuxSession::tmuxProgram() {
 TmuxSession::TmuxSession(const std::string& workDir, const std::string& directory,
                          const std::string& command, int columns, int rows)
     : m_workDir(workDir) {
+    // The socket lives in the test's own directory, so it goes when the directory does.
     static std::atomic<int> sessions{0};
-    m_socket = "qm-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+    m_socket = workDir + "/tmux-" + std::to_string(++sessions) + ".sock";
     // set-clipboard on: OSC 52 from the program lands in tmux's buffer, where a test can
     // read it. The status line is off so the pane is the whole window.
     writeHostFile(workDir + "/tmux.conf", "set -g status off\nset -s set-clipboard on\n"
@@ -88,7 +89,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args) {
-    std::vector<std::string> all{"-L", m_socket};
+    std::vector<std::string> all{"-S", m_socket};
     all.insert(all.end(), args.begin(), args.end());
     bool startsServer = std::find(args.begin(), args.end(), "new-session") != args.end();
     return capture(tmuxProgram(), all, startsServer);

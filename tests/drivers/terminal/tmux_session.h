@@ -1,9 +1,10 @@
 #pragma once
 
 // A program run in a tmux session of its own, as a person would run it in a terminal:
-// keys sent, the pane's text read back, the window resized. Each session has a private
-// server socket, so tests can run side by side. The pane's command records the terminal's
-// modes before and after the program and its exit code, and the pane stays afterwards.
+// keys sent, the pane's text read back, the window resized. Each session has a server of
+// its own, on a socket in the test's directory, so tests can run side by side. The pane's command
+// records the terminal's modes before and after the program and its exit code, and the pane stays
+// afterwards.
 
 #include <chrono>
 #include <string>
