@@ -104,12 +104,11 @@ int findfirst(std::string_view pattern, ffblk& block, int attrib) {
     if (namePart.empty())
         namePart = "*.*";
 
-    std::string dir(dirPart);
-    if (dir.empty())
-        dir = ".";
-    else if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') &&
-             dir[dir.size() - 2] != ':')
-        dir.pop_back();
+    // The directory part without its trailing separator, unless that ends a root.
+    if (dirPart.size() > 1 && (dirPart.back() == '\\' || dirPart.back() == '/') &&
+        dirPart[dirPart.size() - 2] != ':')
+        dirPart.remove_suffix(1);
+    std::string dir(dirPart.empty() ? std::string_view(".") : dirPart);
     ResolvedPath resolved;
     if (!resolve(dir, resolved) || !resolved.isDirectory)
         return -1;
