@@ -6,6 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+void execProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& directory,
                          const std::vector<std::string>& environment) {
@@ -24,12 +33,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
             _exit(126);
         for (const std::string& entry : environment)
             putenv(const_cast<char*>(entry.c_str()));
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        execProgram(program, args);
     }
     close(out[1]);
     close(err[1]);

@@ -15,3 +15,6 @@ struct ProgramResult {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& directory,
                          const std::vector<std::string>& environment = {});
+
+// In a child process: replaces it with `program` and `args`; exits with 127 when that fails.
+[[noreturn]] void execProgram(const std::string& program, const std::vector<std::string>& args);

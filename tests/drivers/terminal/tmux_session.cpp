@@ -1,5 +1,6 @@
 #include "tmux_session.h"
 
+#include "run_program.h"
 #include "temp_drive.h"
 
 #include <algorithm>
@@ -29,12 +30,7 @@ std::string capture(const std::string& program, const std::vector<std::string>& 
         dup2(null, 2);
         close(out[0]);
         close(out[1]);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        execProgram(program, args);
     }
     close(out[1]);
     std::string text;
