@@ -1,40 +1,55 @@
 #include "mergator/sync.h"
 
 #include "common/fixed_text.h"
-#include "common/utf8.h"
 #include "dosfs/drives.h"
 #include "dosfs/files.h"
 #include "dosfs/names.h"
-#include "dosfs/stream.h"
+#include "mergator/messages.h"
 #include "mergator/state.h"
+#include "notefiles/folderly_file.h"
+#include "notefiles/note_file.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
 // The six names of one directory's file set.
 FixedText<94> folderlyDat, folderlyNew, folderlyOld, noteDat, noteNew, noteOld;
 
-dos::Stream folderlyIn, noteIn, folderlyOut, noteOut;
+// What the directory's two files held, whole, and whether each was there. Both are read
+// before anything is written, so a file that cannot be read stops the directory before
+// any of it changes.
+std::string noteBytes, folderlyBytes, folderlyText;
+bool noteIn = false, folderlyIn = false;
 
-// The current FOLDERLY record; an empty name marks the end of the file.
-struct {
-    FixedText<83> name, extension, note;
-    FixedText<27> field; // columns 13 to 38, which only the FOLDERLY program reads
-} folderly;
+// A note-file record split as the merge compares it: a directory record ("[..]") whole,
+// any other name at its first dot.
+struct NoteEntry {
+    std::string_view name, extension, note;
+};
 
-// The current note-file record. Names on the host may be far longer than DOS's 8.3.
+// Both inputs in the one order the merge compares with, one record of each entry.
+std::vector<NoteEntry> notePairs;
+std::vector<notefiles::FolderlyRecord> folderlyLines;
+std::size_t nextPair = 0, nextLine = 0;
+// Bytes of the note file after its last whole record: kept at its end, never carried over.
+std::string_view noteTail;
+
+// The current records; an empty name marks the end of the FOLDERLY file.
+notefiles::FolderlyRecord folderly;
 struct {
     bool present = false;
-    FixedText<260> name, extension;
-    FixedText<253> note;
+    std::string_view name, extension, note;
 } pair;
+
+// The new contents of the two files; the FOLDERLY one as text, its line ends LF.
+std::string noteOut, folderlyOut;
 
 // Note-file entries whose names the FOLDERLY columns cannot hold, in this directory.
 int keptOutOfFolderly = 0;
-
-constexpr int kFolderlyNoteWidth = 38;
 
 void JoinDirectory(FixedText<94>& name) {
     FixedText<94> full = targetDir.view();
@@ -44,16 +59,70 @@ void JoinDirectory(FixedText<94>& name) {
     name = full.view();
 }
 
+// Puts entries into merge order, stably, and keeps the first record of each entry; a
+// later record of the same entry gives its note only where the first has none.
+template <typename Entry> void SortAndJoin(std::vector<Entry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return CompareEntries(a.name, a.extension, b.name, b.extension) < 0;
+    });
+    std::vector<Entry> joined;
+    joined.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        if (!joined.empty() && CompareEntries(joined.back().name, joined.back().extension,
+                                              entry.name, entry.extension) == 0) {
+            if (joined.back().note.empty())
+                joined.back().note = entry.note;
+            continue;
+        }
+        joined.push_back(entry);
+    }
+    entries.swap(joined);
+}
+
+// Both inputs as their files hold them: the copy of one file into the other keeps its
+// order, as the FOLDERLY program and the note file's readers expect.
+void ReadInputs() {
+    notefiles::NoteFileImage image = notefiles::parseNoteFile(noteBytes);
+    noteTail = image.tail;
+    notePairs.clear();
+    for (const notefiles::NoteRecord& record : image.records) {
+        NoteEntry entry{record.name, {}, record.note};
+        std::size_t dot = record.name.find('.');
+        if (record.name[0] != '[' && dot != std::string_view::npos) {
+            entry.name = record.name.substr(0, dot);
+            entry.extension = record.name.substr(dot + 1);
+        }
+        notePairs.push_back(entry);
+    }
+    folderlyText = dos::fromDosText(folderlyBytes);
+    folderlyLines = notefiles::parseFolderlyText(folderlyText);
+}
+
+// The merge pairs entries whatever order the files hold them in: both are brought into
+// its order first. A file already in that order comes out as it went in.
+void PrepareNotePairs() {
+    std::vector<NoteEntry> files, directories;
+    for (const NoteEntry& entry : notePairs)
+        (entry.name[0] == '[' ? directories : files).push_back(entry);
+    // The directory records stay behind every file record, as the note file keeps them.
+    SortAndJoin(files);
+    SortAndJoin(directories);
+    notePairs = std::move(files);
+    notePairs.insert(notePairs.end(), directories.begin(), directories.end());
+}
+
 enum class OpenResult { Proceed, Skip };
 
-void CloseAll() {
-    for (dos::Stream* stream : {&folderlyIn, &noteIn})
-        if (stream->isOpen())
-            (void)stream->close();
-    // A new file created before the skip stays on disk as it is.
-    for (dos::Stream* stream : {&folderlyOut, &noteOut})
-        if (stream->isOpen())
-            (void)stream->close();
+// Reads one file of the set; false, with the directory failed and the reason said, when
+// it is there but cannot be read.
+bool ReadInput(const FixedText<94>& name, std::string& bytes, bool& present) {
+    dos::ReadResult result = dos::readFile(name, bytes);
+    present = result.ok();
+    if (!result.unreadable())
+        return true;
+    ReportFailure("cannot read " + result.host, result.reason);
+    dirFailed = 1;
+    return false;
 }
 
 OpenResult OpenFileSet() {
@@ -64,14 +133,13 @@ OpenResult OpenFileSet() {
             return OpenResult::Skip;
         }
     }
-    char base[9];
-    FolderlyBaseName(targetDir, base);
+    std::string base = notefiles::folderlyBaseName(targetDir);
     size_t last = targetDir.view().rfind('\\');
     if (last != std::string_view::npos && last + 1 == targetDir.size() && last > 0 &&
         targetDir[last - 1] != ':')
         targetDir.cut(last);
 
-    auto makeName = [&](FixedText<94>& name, const char* stem, const char* suffix) {
+    auto makeName = [&](FixedText<94>& name, std::string_view stem, const char* suffix) {
         name = stem;
         name.append(suffix);
         JoinDirectory(name);
@@ -86,12 +154,15 @@ OpenResult OpenFileSet() {
     failureCount += dirFailed;
     dirFailed = 0;
     keptOutOfFolderly = 0;
+    noteOut.clear();
+    folderlyOut.clear();
+    nextPair = nextLine = 0;
 
     // The note file is read as bytes: a note may hold any byte but NUL, and a Ctrl-Z or
     // CR in one must not end or change the records after it.
-    (void)noteIn.open(noteDat, "rb");
-    (void)folderlyIn.open(folderlyDat, "rt");
-    if (!noteIn.isOpen() && !folderlyIn.isOpen()) {
+    if (!ReadInput(noteDat, noteBytes, noteIn) || !ReadInput(folderlyDat, folderlyBytes, folderlyIn))
+        return OpenResult::Skip;
+    if (!noteIn && !folderlyIn) {
         if (!walkAll) {
             std::fputs("Nothing to do\n", stderr);
             dirFailed = 1;
@@ -99,112 +170,34 @@ OpenResult OpenFileSet() {
         return OpenResult::Skip;
     }
     ++syncCount;
-    if (noteIn.isOpen() && !folderlyOut.open(folderlyNew, "wt")) {
-        std::fputs("Cannot create new FOLDERLY file.\n", stderr);
-        dirFailed = 1;
-        CloseAll();
-        return OpenResult::Skip;
-    }
-    if (folderlyIn.isOpen() && !noteOut.open(noteNew, "wb")) {
-        std::fputs("Cannot create new QUILLMAR file.\n", stderr);
-        dirFailed = 1;
-        CloseAll();
-        return OpenResult::Skip;
-    }
+    ReadInputs();
     return OpenResult::Proceed;
 }
 
-std::string_view UpTo(std::string_view text, char stop) {
-    return text.substr(0, text.find(stop));
-}
-
-// Reads the next record. A line whose name field is blank is no record: it is passed
-// over, so the lines after it are not lost when the file is written again.
 void ReadFolderlyLine() {
-    char line[83];
-    for (;;) {
-        folderly.name.clear();
-        folderly.extension.clear();
-        folderly.field.clear();
-        folderly.note.clear();
-        if (!folderlyIn.gets(line, 82))
-            return;
-        std::string_view text = line;
-        if (!text.empty() && text.back() == '\n')
-            text.remove_suffix(1);
-        folderly.name = UpTo(text, ' ');
-        if (text.size() > 9)
-            folderly.extension = UpTo(text.substr(9), ' ');
-        if (text.size() > 13)
-            folderly.field = text.substr(13, 26);
-        if (text.size() > 41) {
-            std::string_view note = text.substr(41);
-            while (!note.empty() && note.back() == ' ')
-                note.remove_suffix(1);
-            folderly.note = note;
-        }
-        if (!folderly.name.empty())
-            return;
-    }
-}
-
-// Reads bytes up to a NUL into text (keeping what fits); false at the end of the file
-// before any byte.
-template <std::size_t N> bool ReadUpToNul(FixedText<N>& text) {
-    text.clear();
-    int c = noteIn.getc();
-    if (c < 0)
-        return false;
-    while (c > 0) {
-        text.append(static_cast<char>(c));
-        c = noteIn.getc();
-    }
-    return true;
+    folderly = nextLine < folderlyLines.size() ? folderlyLines[nextLine++]
+                                               : notefiles::FolderlyRecord{};
 }
 
 void ReadNotePair() {
-    pair.extension.clear();
-    pair.note.clear();
-    pair.present = ReadUpToNul(pair.name);
+    pair.present = nextPair < notePairs.size();
     if (!pair.present)
         return;
-    (void)ReadUpToNul(pair.note);
-    if (pair.name.empty() || pair.name[0] == '[')
-        return;
-    size_t dot = pair.name.view().find('.');
-    if (dot != std::string_view::npos) {
-        pair.extension = pair.name.view().substr(dot + 1);
-        pair.name.cut(dot);
-    }
-}
-
-template <std::size_t N>
-void ChangeCase(FixedText<N>& out, std::string_view text, char (*change)(char)) {
-    out.clear();
-    for (char c : text)
-        out.append(change(c));
+    const NoteEntry& entry = notePairs[nextPair++];
+    pair.name = entry.name;
+    pair.extension = entry.extension;
+    pair.note = entry.note;
 }
 
 void WriteFolderlyLine(std::string_view name, std::string_view extension, std::string_view field,
                        std::string_view note) {
-    FixedText<83> upperName, upperExtension;
-    ChangeCase(upperName, name, dos::foldCase);
-    ChangeCase(upperExtension, extension, dos::foldCase);
-    // The FOLDERLY file is DOS text: a CR, LF or Ctrl-Z in a note would break its lines,
-    // so control bytes are written as blanks.
-    FixedText<83> cutNote;
-    for (char c : cutText(note, kFolderlyNoteWidth))
-        cutNote.append(static_cast<unsigned char>(c) < ' ' ? ' ' : c);
-    if (!folderlyOut.printf("%-8.8s %-3.3s %-26.26s  %-*.*s\n", upperName.c_str(),
-                            upperExtension.c_str(), FixedText<27>(field).c_str(),
-                            kFolderlyNoteWidth, kFolderlyNoteWidth, cutNote.c_str()))
-        dirFailed = 1;
+    notefiles::appendFolderlyLine(folderlyOut, name, extension, field, note);
 }
 
 // A note-file entry carried to the FOLDERLY file, unless its name cannot be held there:
 // cut to 8 + 3 columns it would come back from the next merge as another entry.
 void WriteNoteEntryToFolderly() {
-    if (!FitsFolderlyColumns(pair.name, pair.extension)) {
+    if (!notefiles::fitsFolderlyColumns(pair.name, pair.extension)) {
         ++keptOutOfFolderly;
         return;
     }
@@ -212,17 +205,15 @@ void WriteNoteEntryToFolderly() {
 }
 
 void WriteNotePair(std::string_view name, std::string_view extension, std::string_view note) {
-    FixedText<260> lowerName, lowerExtension;
-    ChangeCase(lowerName, name, dos::lowerCase);
-    ChangeCase(lowerExtension, extension, dos::lowerCase);
-    bool ok = noteOut.puts(lowerName);
-    if (!lowerExtension.empty())
-        ok = noteOut.putc('.') && noteOut.puts(lowerExtension) && ok;
-    ok = noteOut.putc('\0') && ok;
-    ok = noteOut.puts(note) && ok;
-    ok = noteOut.putc('\0') && ok;
-    if (!ok)
-        dirFailed = 1;
+    std::string lower;
+    for (char c : name)
+        lower += dos::lowerCase(c);
+    if (!extension.empty()) {
+        lower += '.';
+        for (char c : extension)
+            lower += dos::lowerCase(c);
+    }
+    notefiles::appendNoteRecord(noteOut, lower, note);
 }
 
 void CopyFolderlyToNoteFile() {
@@ -238,7 +229,7 @@ void CopyFolderlyToNoteFile() {
 void CopyNoteFileToFolderly() {
     for (;;) {
         ReadNotePair();
-        if (!pair.present || pair.name.empty() || pair.name[0] == '[')
+        if (!pair.present || pair.name[0] == '[')
             break;
         WriteNoteEntryToFolderly();
     }
@@ -258,9 +249,11 @@ void FolderlyEntryOnly() {
 }
 
 void MergeBothFiles() {
+    PrepareNotePairs();
+    SortAndJoin(folderlyLines);
     ReadFolderlyLine();
     ReadNotePair();
-    while (pair.present && !pair.name.empty() && !folderly.name.empty()) {
+    while (pair.present && !folderly.name.empty()) {
         int order = CompareEntries(pair.name, pair.extension, folderly.name, folderly.extension);
         if (order < 0) {
             NoteEntryOnly();
@@ -268,43 +261,43 @@ void MergeBothFiles() {
             FolderlyEntryOnly();
         } else {
             // Each side keeps its own note; an empty one takes the other's.
-            std::string_view lineNote =
-                folderly.note.empty() ? pair.note.view() : folderly.note.view();
-            std::string_view pairNote = pair.note.empty() ? folderly.note.view() : pair.note.view();
+            std::string_view lineNote = folderly.note.empty() ? pair.note : folderly.note;
+            std::string_view pairNote = pair.note.empty() ? folderly.note : pair.note;
             WriteFolderlyLine(folderly.name, folderly.extension, folderly.field, lineNote);
             WriteNotePair(pair.name, pair.extension, pairNote);
             ReadFolderlyLine();
             ReadNotePair();
         }
     }
-    while (pair.present && !pair.name.empty())
+    while (pair.present)
         NoteEntryOnly();
     while (!folderly.name.empty())
         FolderlyEntryOnly();
+    // What follows the last whole record stays where it was, at the end of the file.
+    noteOut.append(noteTail);
 }
 
+// The note file is put in place first, then the FOLDERLY file; both change together or
+// not at all. A file whose new content is what it holds already is left alone.
 void ReplaceFiles() {
     dos::Replacement replacement;
-    if (folderlyIn.isOpen()) {
-        if (!folderlyIn.close())
-            dirFailed = 1;
-        if (!noteOut.close())
-            dirFailed = 1;
-        if (!dirFailed && !replacement.put(noteNew, noteDat, noteOld))
-            dirFailed = 1;
+    bool ok = true;
+    if (folderlyIn && (!noteIn || noteOut != noteBytes) &&
+        !replacement.stage(noteDat, noteOut, noteNew, noteOld)) {
+        std::fputs("Cannot create new QUILLMAR file.\n", stderr);
+        ok = false;
     }
-    if (noteIn.isOpen()) {
-        if (!noteIn.close())
-            dirFailed = 1;
-        if (!folderlyOut.close())
-            dirFailed = 1;
-        if (!dirFailed && !replacement.put(folderlyNew, folderlyDat, folderlyOld))
-            dirFailed = 1;
+    std::string folderlyDos = dos::toDosText(folderlyOut);
+    if (ok && noteIn && (!folderlyIn || folderlyDos != folderlyBytes) &&
+        !replacement.stage(folderlyDat, folderlyDos, folderlyNew, folderlyOld)) {
+        std::fputs("Cannot create new FOLDERLY file.\n", stderr);
+        ok = false;
     }
-    // Both files of a directory change together or not at all.
-    if (dirFailed)
-        replacement.rollBack();
-    replacement.finish();
+    ok = ok && replacement.commit();
+    if (!ok) {
+        ReportFailure(replacement.error(), "");
+        dirFailed = 1;
+    }
 }
 
 } // namespace
@@ -315,47 +308,26 @@ int CompareEntries(std::string_view noteName, std::string_view noteExtension,
     return order != 0 ? order : dos::compareFolded(noteExtension, folderlyExtension);
 }
 
-void FolderlyBaseName(std::string_view directory, char (&base)[9]) {
-    size_t last = directory.rfind('\\');
-    if (last != std::string_view::npos && last + 1 == directory.size() && last > 0 &&
-        directory[last - 1] != ':') {
-        directory.remove_suffix(1);
-        last = directory.rfind('\\');
-    }
-    if (last == std::string_view::npos)
-        last = directory.find(':');
-    std::string_view component =
-        last == std::string_view::npos ? directory : directory.substr(last + 1);
-    std::memcpy(base, "fold----", 9);
-    for (size_t i = 0; i < 3 && i < component.size(); ++i)
-        base[5 + i] = component[i];
-}
-
-bool FitsFolderlyColumns(std::string_view name, std::string_view extension) {
-    return !name.empty() && name.size() <= 8 && extension.size() <= 3 &&
-           extension.find('.') == std::string_view::npos;
-}
-
 void SyncDirectory() {
     if (OpenFileSet() == OpenResult::Skip)
         return;
-    if (folderlyIn.isOpen() && noteIn.isOpen())
+    if (folderlyIn && noteIn)
         MergeBothFiles();
-    else if (folderlyIn.isOpen())
+    else if (folderlyIn)
         CopyFolderlyToNoteFile();
     else
         CopyNoteFileToFolderly();
     ReplaceFiles();
     if (keptOutOfFolderly > 0)
         std::fprintf(stderr,
-                     "%d name%s too long for the FOLDERLY file kept in the QUILLMAR file only.\n",
+                     "%d name%s that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n",
                      keptOutOfFolderly, keptOutOfFolderly == 1 ? "" : "s");
 }
 
 bool SetTargetDir(std::string_view path) {
     if (!decltype(targetDir)::fits(path)) {
-        std::fprintf(stderr, "Path too long (more than %zu characters): %.*s\n",
-                     decltype(targetDir)::capacity, static_cast<int>(path.size()), path.data());
+        std::fprintf(stderr, "Path too long (more than %zu characters): %s\n",
+                     decltype(targetDir)::capacity, Printable(path).c_str());
         return false;
     }
     targetDir = path;

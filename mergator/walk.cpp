@@ -3,12 +3,14 @@
 #include "console/console.h"
 #include "dosfs/drives.h"
 #include "dosfs/find.h"
+#include "mergator/messages.h"
 #include "mergator/state.h"
 #include "mergator/sync.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -74,7 +76,7 @@ void ShowProgress() {
         return;
     lastShown = now;
     dos::clreol();
-    std::printf("%s", walkDir.c_str());
+    std::printf("%s", Printable(walkDir).c_str());
     dos::gotoxy(1, dos::wherey());
 }
 
@@ -129,6 +131,11 @@ void WalkDrive() {
             // A linked directory or a mounted disk below the drive is passed over.
             if ((found.ff_attrib & dos::FA_DIREC) && found.ff_walkable)
                 PushDirectory(found.ff_name);
+        }
+        // A directory that cannot be searched hides every directory below it.
+        if (found.error != 0) {
+            ReportFailure("cannot search " + walkDir, std::strerror(found.error));
+            dirFailed = 1;
         }
     } while (PopDirectory());
 }

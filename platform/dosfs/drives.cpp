@@ -1,11 +1,14 @@
 #include "dosfs/drives.h"
 
+#include "dosfs/files.h"
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
 
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -112,10 +115,18 @@ int driveHolding(const std::string& hostPath, std::vector<std::string>& names) {
     return best;
 }
 
-bool isFileOrDirectory(const std::string& host, bool& isDirectory) {
+// A name that is missing is no failure; any other error of the host is kept in error.
+void keepError(int& error) {
+    if (errno != ENOENT && errno != ENOTDIR && error == 0)
+        error = errno;
+}
+
+bool isFileOrDirectory(const std::string& host, bool& isDirectory, int& error) {
     struct stat status;
-    if (hostio::stat(host, &status) != 0)
+    if (hostio::stat(host, &status) != 0) {
+        keepError(error);
         return false;
+    }
     isDirectory = S_ISDIR(status.st_mode);
     return isDirectory || S_ISREG(status.st_mode);
 }
@@ -123,23 +134,25 @@ bool isFileOrDirectory(const std::string& host, bool& isDirectory) {
 // The host spelling of name inside hostDir: the exact name when it exists, else the first
 // visible name in byte order that equals it without regard to case.
 bool matchName(const std::string& hostDir, const std::string& name, std::string& spelling,
-               bool& isDirectory) {
+               bool& isDirectory, int& error) {
     std::string dir = hostDir.empty() ? "/" : hostDir;
     std::string prefix = dir.back() == '/' ? dir : dir + "/";
-    if (isFileOrDirectory(prefix + name, isDirectory)) {
+    if (isFileOrDirectory(prefix + name, isDirectory, error)) {
         spelling = name;
         return true;
     }
     std::vector<std::string> entries;
-    if (!hostio::readDirectory(dir, entries))
+    if (!hostio::readDirectory(dir, entries)) {
+        keepError(error);
         return false;
+    }
     const std::string* best = nullptr;
     bool bestIsDirectory = false;
     for (const std::string& entry : entries) {
         bool entryIsDirectory;
         if (!equalFolded(entry, name) || !isVisibleName(entry) || (best && !(entry < *best)))
             continue;
-        if (isFileOrDirectory(prefix + entry, entryIsDirectory)) {
+        if (isFileOrDirectory(prefix + entry, entryIsDirectory, error)) {
             best = &entry;
             bestIsDirectory = entryIsDirectory;
         }
@@ -168,11 +181,22 @@ const IniFile& winIni() {
 }
 
 bool initialize(std::string& error) {
-    loadedWinIniPath = systemDirectory() + "/win.ini";
-    if (!loadedWinIni.load(loadedWinIniPath)) {
-        loadedWinIniPath = programDirectory() + "/../share/quillmar/win.ini";
-        if (!loadedWinIni.load(loadedWinIniPath))
-            loadedWinIniPath.clear();
+    // A WIN.INI that is there but cannot be read is no missing one: its drives would be
+    // taken for the defaults and the programs would act on other directories.
+    loadedWinIni = IniFile{};
+    std::string text;
+    for (std::string path :
+         {systemDirectory() + "/win.ini", programDirectory() + "/../share/quillmar/win.ini"}) {
+        ReadResult read = readHostFile(path, text);
+        if (read.unreadable()) {
+            error = "cannot read " + path + ": " + read.reason;
+            return false;
+        }
+        loadedWinIniPath = read.ok() ? path : "";
+        if (read.ok()) {
+            loadedWinIni.parse(text);
+            break;
+        }
     }
 
     for (Drive& drive : drives)
@@ -287,21 +311,24 @@ bool resolve(std::string_view path, ResolvedPath& out) {
     const std::string& root = drives[drive].root;
     bool isDirectory = false;
     size_t exact = 0;
-    if (isFileOrDirectory(joinHost(root, names, names.size()), isDirectory))
+    int ignored = 0;
+    if (isFileOrDirectory(joinHost(root, names, names.size()), isDirectory, ignored))
         exact = names.size();
     else if (!names.empty() &&
-             isFileOrDirectory(joinHost(root, names, names.size() - 1), isDirectory) && isDirectory)
+             isFileOrDirectory(joinHost(root, names, names.size() - 1), isDirectory, ignored) &&
+             isDirectory)
         exact = names.size() - 1;
-    else if (names.empty())
+    else if (names.empty()) {
+        out.error = ignored;
         return false; // the drive's root is gone
-    else
+    } else
         isDirectory = true;
 
     out.drive = drive;
     std::string host = joinHost(root, names, exact);
     for (size_t i = exact; i < names.size(); ++i) {
         std::string spelling;
-        if (!matchName(host, names[i], spelling, isDirectory)) {
+        if (!matchName(host, names[i], spelling, isDirectory, out.error)) {
             if (i + 1 < names.size())
                 return false;
             out.names = names;
@@ -337,6 +364,11 @@ int chdir(std::string_view path) {
     return 0;
 }
 
+bool isOnDrive(const std::string& hostPath) {
+    std::vector<std::string> names;
+    return driveHolding(hostPath, names) >= 0;
+}
+
 bool fromUserPath(std::string_view typed, std::string& dosPath) {
     std::string host;
     if (typed.substr(0, 1) == "/")
@@ -347,8 +379,10 @@ bool fromUserPath(std::string_view typed, std::string& dosPath) {
         dosPath = typed;
         return true;
     }
+    // "~/../other" leads off the home drive: the names are matched with the drive roots
+    // only once ".." has taken them back up, as the shell's cd does.
     std::vector<std::string> names;
-    int drive = driveHolding(stripSlashes(host), names);
+    int drive = driveHolding(stripSlashes(std::filesystem::path(host).lexically_normal()), names);
     if (drive < 0)
         return false;
     dosPath = formatDosPath(drive, names);

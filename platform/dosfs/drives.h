@@ -44,16 +44,23 @@ struct ResolvedPath {
     std::string host;               // the host path
     bool exists = false;            // the last name exists (as a file or directory)
     bool isDirectory = false;
+    // Set when a name could not be looked up because the host failed (a stat or a listing
+    // failing with anything but ENOENT or ENOTDIR): then "missing" is not known to be true.
+    int error = 0;
 };
 
 // Resolves every name without regard to case (an exact match wins, otherwise the first
 // match in byte order among the names the view shows). Every name but the last must be
 // an existing directory; the last may be missing, and then keeps the spelling given.
-// Fails for an unmapped drive, a wildcard or a missing parent.
+// Fails for an unmapped drive, a wildcard or a missing parent; error tells a parent that
+// could not be looked up from one that is missing.
 [[nodiscard]] bool resolve(std::string_view dosPath, ResolvedPath& out);
 
 // The host path of an existing regular file, or empty.
 std::string hostFile(std::string_view dosPath);
+
+// Whether a host path (absolute, without links) lies on a mapped drive.
+bool isOnDrive(const std::string& hostPath);
 
 // "X:\a\b" for a drive and names.
 std::string formatDosPath(int drive, const std::vector<std::string>& names);

@@ -1,47 +1,107 @@
 #pragma once
 
-// Deleting and renaming files through the DOS view, with names resolved as by open.
+// Reading, replacing, deleting and renaming files through the DOS view. Every program
+// reads a whole file with readFile and writes one with replaceFile (or a Replacement, for
+// files that must change together); nothing else opens a file of the user's for writing.
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace dos {
+
+// What a read found. A file that is not there (ENOENT, ENOTDIR) is Missing; one that is
+// there but could not be opened, listed, examined or read to its end is Unreadable, and
+// must never be taken for a missing or an empty file.
+enum class ReadStatus { Ok, Missing, Unreadable };
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Missing;
+    std::string host;   // the host path looked at
+    std::string reason; // why it was Unreadable, for the user
+
+    bool ok() const { return status == ReadStatus::Ok; }
+    bool missing() const { return status == ReadStatus::Missing; }
+    bool unreadable() const { return status == ReadStatus::Unreadable; }
+};
+
+// Reads a whole regular file into bytes (empty unless Ok). A symbolic link is read through
+// only when the link and its file have the same owner and the file lies on a drive, so a
+// link planted by another user can never make the program read someone else's file.
+[[nodiscard]] ReadResult readFile(std::string_view dosPath, std::string& bytes);
+// Opens a regular file for reading by the same rules: its descriptor, or -1 with result
+// saying whether it was missing or why it could not be opened.
+[[nodiscard]] int openFile(std::string_view dosPath, ReadResult& result);
+// The same for a host path (profiles in the system directory); a linked file must have
+// the link's owner.
+[[nodiscard]] ReadResult readHostFile(const std::string& hostPath, std::string& bytes);
+
+// DOS text as a program reads it: every CR dropped, the data ending at a Ctrl-Z.
+std::string fromDosText(std::string_view bytes);
+// Text as DOS writes it: every LF written as CR LF.
+std::string toDosText(std::string_view text);
+
+// Puts new contents in place of files so that none is ever lost or half written. Each
+// file is written to a temporary file beside the one it replaces (created with O_EXCL and
+// O_NOFOLLOW after removing any stale one, never followed), synced, given the permission
+// bits, owner and group of the old file (owner and group where the process may set them;
+// a new file gets 0666 less the umask), then renamed over it, and the directory synced.
+// A target that is a symbolic link stays a link: its file is replaced where it lives, but
+// only when the link and the file have the same owner and the file lies on a drive.
+// Every file staged in one Replacement changes, or none does.
+class Replacement {
+  public:
+    Replacement() = default;
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    // Removes every temporary file not put in place.
+    ~Replacement();
+
+    // Writes the new contents of a file given by its DOS path. newName and oldName, DOS
+    // paths in the same directory, name the temporary file and the copy of the old file
+    // kept while the set is put in place (a DOS program's ".new" and ".old"); left empty,
+    // both are hidden names that no listing shows.
+    [[nodiscard]] bool stage(std::string_view dosPath, std::string_view bytes,
+                             std::string_view newName = {}, std::string_view oldName = {});
+    // The same for a host path; the directory is made when it is missing.
+    [[nodiscard]] bool stageHost(const std::string& hostPath, std::string_view bytes);
+
+    // Puts every staged file in place; false, with every target as it was, when any
+    // could not be.
+    [[nodiscard]] bool commit();
+
+    // What failed, for the user: the path and the reason.
+    const std::string& error() const { return m_error; }
+
+  private:
+    struct Step {
+        std::string target; // the host file replaced (a link's file, where it is a link)
+        std::string temp;
+        std::string backup; // the old file's second name while the set is put in place
+        bool hiddenBackup = false;
+        bool existed = false;
+        bool placed = false;
+        bool backedUp = false;
+    };
+    bool stageAt(Step step, std::string_view bytes, bool onDriveOnly);
+    bool fail(const std::string& path, int error);
+    void rollBack();
+
+    std::vector<Step> m_steps;
+    std::string m_error;
+};
+
+// One file replaced on its own; error, when given, receives what failed.
+[[nodiscard]] bool replaceFile(std::string_view dosPath, std::string_view bytes,
+                               std::string* error = nullptr);
+[[nodiscard]] bool replaceHostFile(const std::string& hostPath, std::string_view bytes,
+                                   std::string* error = nullptr);
 
 // 0 on success, -1 when the file is missing or cannot be deleted.
 [[nodiscard]] int unlink(std::string_view dosPath);
 // Renames a file within its drive; a target that exists under another case is replaced
 // under its existing spelling. 0 on success, -1 on failure.
 [[nodiscard]] int rename(std::string_view from, std::string_view to);
-
-// Puts freshly written and closed ".new" files in place of their ".dat" files in the order
-// DOS programs spell as "delete .old, rename .dat to .old, rename .new to .dat, delete .old",
-// but without a moment in which a ".dat" is missing or incomplete: each old file is
-// hard-linked to its ".old" name and the new one renamed over it. Until finish(), every
-// file put in place can be rolled back, so a failure on a later file of the same set
-// leaves every ".dat" as it was.
-class Replacement {
-  public:
-    Replacement() = default;
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
-    ~Replacement() { finish(); }
-
-    // False, with datName as it was, when newName could not be put in its place.
-    [[nodiscard]] bool put(std::string_view newName, std::string_view datName,
-                           std::string_view oldName);
-    // Undoes every put() so far: each ".dat" gets its old content back and the new
-    // content goes back to its ".new" name.
-    void rollBack();
-    // Syncs the directories and removes the ".old" links.
-    void finish();
-
-  private:
-    struct Step {
-        std::string newHost, datHost, oldHost;
-        bool linked;
-    };
-    std::vector<Step> m_steps;
-};
 
 } // namespace dos

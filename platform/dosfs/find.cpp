@@ -5,6 +5,7 @@
 #include "dosfs/names.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <unordered_set>
 
@@ -110,12 +111,16 @@ int findfirst(std::string_view pattern, ffblk& block, int attrib) {
         dirPart.remove_suffix(1);
     std::string dir(dirPart.empty() ? std::string_view(".") : dirPart);
     ResolvedPath resolved;
-    if (!resolve(dir, resolved) || !resolved.isDirectory)
+    if (!resolve(dir, resolved) || !resolved.isDirectory) {
+        block.error = resolved.error;
         return -1;
+    }
 
     std::vector<FoundEntry> entries;
-    if (!listHostDirectory(resolved.host, resolved.names.empty(), attrib, entries))
+    if (!listHostDirectory(resolved.host, resolved.names.empty(), attrib, entries)) {
+        block.error = errno ? errno : EIO;
         return -1;
+    }
     for (FoundEntry& entry : entries)
         if (matchesPattern(namePart, entry.name))
             block.pending.push_back(std::move(entry));

@@ -45,6 +45,10 @@ struct ffblk {
     // system of its drive's root, so a walk never leaves the disk it started on.
     bool ff_walkable = false;
 
+    // Set by a findfirst that found nothing because the directory could not be read (its
+    // errno), so that a directory that cannot be searched is never taken for an empty one.
+    int error = 0;
+
     std::vector<FoundEntry> pending;
     size_t next = 0;
 };

@@ -43,7 +43,9 @@ bool parseOp(std::string_view name, Op& op) {
     } ops[] = {{"open", Op::Open},   {"read", Op::Read},       {"write", Op::Write},
                {"close", Op::Close}, {"fsync", Op::Fsync},     {"rename", Op::Rename},
                {"link", Op::Link},   {"unlink", Op::Unlink},   {"stat", Op::Stat},
-               {"mkdir", Op::Mkdir}, {"readdir", Op::ReadDir}, {"chdir", Op::Chdir}};
+               {"mkdir", Op::Mkdir}, {"readdir", Op::ReadDir}, {"chdir", Op::Chdir},
+               {"fstat", Op::Fstat}, {"fchmod", Op::Fchmod},   {"fchown", Op::Fchown},
+               {"opendir", Op::OpenDir}, {"seek", Op::Seek}};
     for (const auto& entry : ops)
         if (name == entry.name) {
             op = entry.op;
@@ -216,13 +218,27 @@ int lstat(const std::string& path, struct stat* status) {
 }
 
 int fstat(int fd, struct stat* status) {
-    if (fires(Op::Stat))
+    if (fires(Op::Fstat))
         return -1;
     return ::fstat(fd, status);
 }
 
 int fchmod(int fd, mode_t mode) {
+    if (fires(Op::Fchmod))
+        return -1;
     return ::fchmod(fd, mode);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+    if (fires(Op::Fchown))
+        return -1;
+    return ::fchown(fd, owner, group);
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+    if (fires(Op::Seek))
+        return -1;
+    return ::lseek(fd, offset, whence);
 }
 
 int mkdir(const std::string& path, mode_t mode) {
@@ -239,18 +255,32 @@ int chdir(const std::string& path) {
 
 bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
     entries.clear();
-    if (fires(Op::ReadDir))
+    if (fires(Op::OpenDir))
         return false;
     DIR* dir = ::opendir(path.c_str());
     if (!dir)
         return false;
-    while (dirent* entry = ::readdir(dir)) {
+    // A fault of the listing stands for a read that fails on the way, after the open.
+    bool failing = fires(Op::ReadDir);
+    int failure = errno;
+    // readdir tells the end of the directory from a failure only by errno.
+    for (;;) {
+        errno = 0;
+        dirent* entry = failing ? nullptr : ::readdir(dir);
+        if (failing)
+            errno = failure;
+        if (!entry) {
+            int error = errno;
+            ::closedir(dir);
+            if (error != 0)
+                entries.clear();
+            errno = error;
+            return error == 0;
+        }
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
         entries.push_back({entry->d_name, entry->d_type});
     }
-    ::closedir(dir);
-    return true;
 }
 
 bool readDirectory(const std::string& path, std::vector<std::string>& names) {
@@ -270,7 +300,7 @@ int syncDirectory(const std::string& path) {
         return -1;
     int result = fsync(fd);
     int error = errno;
-    ::close(fd);
+    close(fd);
     errno = error;
     return result;
 }

@@ -25,7 +25,12 @@ enum class Op {
     Stat,
     Mkdir,
     ReadDir,
-    Chdir
+    Chdir,
+    Fstat,
+    Fchmod,
+    Fchown,
+    OpenDir,
+    Seek
 };
 
 struct Fault {
@@ -61,11 +66,14 @@ int stat(const std::string& path, struct stat* status);
 int lstat(const std::string& path, struct stat* status);
 int fstat(int fd, struct stat* status);
 int fchmod(int fd, mode_t mode);
+int fchown(int fd, uid_t owner, gid_t group);
+off_t lseek(int fd, off_t offset, int whence);
 int mkdir(const std::string& path, mode_t mode = 0777);
 int chdir(const std::string& path);
 
-// Names in a host directory, without "." and ".."; false when it cannot be read.
-bool readDirectory(const std::string& path, std::vector<std::string>& names);
+// Names in a host directory, without "." and ".."; false, with errno set, when it cannot be
+// opened or read to its end.
+[[nodiscard]] bool readDirectory(const std::string& path, std::vector<std::string>& names);
 
 // The same with what the directory itself says of each entry's type (DT_REG, DT_DIR,
 // DT_LNK, or DT_UNKNOWN where the file system does not tell).
@@ -73,7 +81,7 @@ struct DirectoryEntry {
     std::string name;
     unsigned char type;
 };
-bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries);
+[[nodiscard]] bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries);
 
 // Syncs a directory so that a rename in it reaches the disk.
 int syncDirectory(const std::string& path);

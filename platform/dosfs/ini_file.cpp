@@ -1,8 +1,6 @@
 #include "dosfs/ini_file.h"
 
-#include "dosfs/host_io.h"
-
-#include <fcntl.h>
+#include "dosfs/files.h"
 
 namespace {
 
@@ -55,19 +53,8 @@ bool iniSplitKey(std::string_view line, std::string_view& key, std::string_view&
 
 bool IniFile::load(const std::string& hostPath) {
     m_lines.clear();
-    int fd = hostio::open(hostPath, O_RDONLY);
-    if (fd < 0)
-        return false;
     std::string text;
-    char buffer[8192];
-    ssize_t n;
-    while ((n = hostio::read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<size_t>(n));
-        if (static_cast<size_t>(n) < sizeof buffer)
-            break;
-    }
-    hostio::close(fd);
-    if (n < 0)
+    if (!dos::readHostFile(hostPath, text).ok())
         return false;
     parse(text);
     return true;

@@ -1,16 +1,17 @@
 // OpenFile and the _l functions over the DOS view. A file opened for reading is a host
 // file descriptor, so the standard fstat works on the handle. A file opened with
-// OF_CREATE is written beside the old one and put in its place only by an _lclose that
-// finds every write done, so a failed or short write never costs the old file.
+// OF_CREATE collects what is written and is put in place of the old one by the safe
+// replace only at an _lclose that finds every write done, so a failed or short write
+// never costs the old file.
 
 #include "win/kernel.h"
 
 #include "dosfs/drives.h"
 #include "dosfs/files.h"
 #include "dosfs/host_io.h"
-#include "dosfs/stream.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -19,8 +20,8 @@
 namespace {
 
 struct Created {
-    dos::Stream stream;
-    bool failed = false;
+    std::string dosPath;
+    std::string bytes;
 };
 
 // Handles of files being created. Each holds a descriptor of its own (of /dev/null) as its
@@ -47,12 +48,23 @@ HFILE fail(LPOFSTRUCT of, const dos::ResolvedPath& resolved, WORD error) {
 
 constexpr WORD kNotFound = 2, kAccessDenied = 5;
 
+// Why the last OpenFile or _lclose failed, as the host tells it.
+std::string lastFileError;
+
 } // namespace
+
+const std::string& LastFileError() {
+    return lastFileError;
+}
 
 HFILE OpenFile(LPCSTR name, LPOFSTRUCT of, UINT style) {
     dos::ResolvedPath resolved;
-    if (!name || !dos::resolve(name, resolved))
-        return fail(of, resolved, kNotFound);
+    lastFileError.clear();
+    if (!name || !dos::resolve(name, resolved)) {
+        if (resolved.error != 0)
+            lastFileError = std::string(name) + ": " + std::strerror(resolved.error);
+        return fail(of, resolved, resolved.error != 0 ? kAccessDenied : kNotFound);
+    }
     if (style & OF_DELETE) {
         if (!resolved.exists || resolved.isDirectory || dos::unlink(name) != 0)
             return fail(of, resolved, resolved.exists ? kAccessDenied : kNotFound);
@@ -66,20 +78,31 @@ HFILE OpenFile(LPCSTR name, LPOFSTRUCT of, UINT style) {
         return 1;
     }
     if (style & OF_CREATE) {
-        auto file = std::make_unique<Created>();
-        if (resolved.isDirectory || !file->stream.openReplacing(name, false))
+        if (resolved.isDirectory || resolved.error != 0)
             return fail(of, resolved, kAccessDenied);
-        int placeholder = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        auto file = std::make_unique<Created>();
+        file->dosPath = name;
+        int placeholder = hostio::open("/dev/null", O_WRONLY);
         if (placeholder < 0)
             return fail(of, resolved, kAccessDenied);
         created[placeholder] = std::move(file);
         fill(of, resolved, 0);
         return placeholder;
     }
+    if ((style & 3) == OF_READ) {
+        dos::ReadResult result;
+        int fd = dos::openFile(name, result);
+        if (fd < 0) {
+            lastFileError = result.missing() ? "" : result.host + ": " + result.reason;
+            return fail(of, resolved, result.missing() ? kNotFound : kAccessDenied);
+        }
+        fill(of, resolved, 0);
+        return fd;
+    }
     if (!resolved.exists || resolved.isDirectory)
         return fail(of, resolved, kNotFound);
-    int mode = (style & 3) == OF_WRITE ? O_WRONLY : (style & 3) == OF_READWRITE ? O_RDWR : O_RDONLY;
-    int fd = hostio::open(resolved.host, mode | O_CLOEXEC | O_NONBLOCK);
+    int mode = (style & 3) == OF_WRITE ? O_WRONLY : O_RDWR;
+    int fd = hostio::open(resolved.host, mode | O_NONBLOCK);
     if (fd < 0)
         return fail(of, resolved, errno == ENOENT ? kNotFound : kAccessDenied);
     struct stat status;
@@ -87,7 +110,6 @@ HFILE OpenFile(LPCSTR name, LPOFSTRUCT of, UINT style) {
         hostio::close(fd);
         return fail(of, resolved, kAccessDenied);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fill(of, resolved, 0);
     return fd;
 }
@@ -110,11 +132,9 @@ UINT _lread(HFILE file, LPVOID buffer, UINT count) {
 UINT _lwrite(HFILE file, LPCSTR buffer, UINT count) {
     auto it = created.find(file);
     if (it != created.end()) {
-        Created& c = *it->second;
-        if (c.failed || !c.stream.puts(std::string_view(buffer, count))) {
-            c.failed = true;
-            return 0;
-        }
+        if (!buffer)
+            return UINT(HFILE_ERROR);
+        it->second->bytes.append(buffer, count);
         return count;
     }
     if (file < 0 || !buffer)
@@ -128,12 +148,9 @@ HFILE _lclose(HFILE file) {
     if (it != created.end()) {
         std::unique_ptr<Created> c = std::move(it->second);
         created.erase(it);
-        ::close(file);
-        if (c->failed) {
-            c->stream.discard();
-            return HFILE_ERROR;
-        }
-        return c->stream.close() ? 0 : HFILE_ERROR;
+        hostio::close(file);
+        lastFileError.clear();
+        return dos::replaceFile(c->dosPath, c->bytes, &lastFileError) ? 0 : HFILE_ERROR;
     }
     if (file < 0)
         return HFILE_ERROR;
@@ -143,6 +160,7 @@ HFILE _lclose(HFILE file) {
 LONG _llseek(HFILE file, LONG offset, int origin) {
     if (file < 0 || created.count(file))
         return HFILE_ERROR;
-    off_t at = ::lseek(file, offset, origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET);
+    off_t at =
+        hostio::lseek(file, offset, origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET);
     return at < 0 ? HFILE_ERROR : LONG(at);
 }

@@ -6,6 +6,7 @@
 #include "win/types.h"
 
 #include <cstdarg>
+#include <string>
 
 // Global memory. Sizes are 32-bit: the 64 KB limit of a segment does not apply.
 #define GMEM_FIXED 0x0000
@@ -42,10 +43,14 @@ struct OFSTRUCT {
 };
 using LPOFSTRUCT = OFSTRUCT*;
 
-// OF_READ gives a host file descriptor, so the standard fstat works on it. OF_CREATE
-// writes a new file beside the old one, which it replaces only when _lclose finds every
-// write done; after a short write the new content is discarded and the old file stays.
+// OF_READ gives a host file descriptor, so the standard fstat works on it; a file that is
+// there but cannot be read fails with nErrCode 5, a missing one with 2. OF_CREATE collects
+// what is written and replaces the old file safely only when _lclose finds every write
+// done; after a failed write the old file stays.
 HFILE OpenFile(LPCSTR name, LPOFSTRUCT of, UINT style);
+// Not in Win16: the host's words for why the last OpenFile or _lclose failed ("path:
+// reason"), empty when the file was merely missing. For messages that say what happened.
+const std::string& LastFileError();
 UINT _lread(HFILE file, LPVOID buffer, UINT count);  // (UINT)HFILE_ERROR on failure
 UINT _lwrite(HFILE file, LPCSTR buffer, UINT count); // the count written
 HFILE _lclose(HFILE file);                           // 0, or HFILE_ERROR

@@ -7,9 +7,12 @@
 #include "win/kernel.h"
 
 #include "dosfs/drives.h"
-#include "dosfs/stream.h"
+#include "dosfs/files.h"
+#include "dosfs/host_io.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -32,10 +35,9 @@ struct Printer {
     bool aborted = false;
     PdfPages pages;
     // Where the document goes: a file, replaced only when the job is complete, or the
-    // bytes collected for the spooler.
+    // spooler. Either way the bytes are collected in spooled until ENDDOC.
     bool toFile = false;
-    std::string filePath;
-    dos::Stream file;
+    std::string filePath, fileDosPath;
     std::string spooled;
 };
 
@@ -69,11 +71,13 @@ bool fileOfPort(const std::string& port, std::string& path) {
 bool startJob(Printer& printer) {
     if (printer.toFile) {
         std::string dosPath;
+        // The document is written at ENDDOC, whole; a file that has no directory to go to
+        // fails the job at its start.
+        dos::ResolvedPath resolved;
         if (printer.filePath.empty() || !dos::fromUserPath(printer.filePath, dosPath) ||
-            !printer.file.openReplacing(dosPath, false))
+            !dos::resolve(dosPath, resolved) || resolved.isDirectory || resolved.error != 0)
             return false;
-        return printer.pages.begin(
-            [&printer](std::string_view bytes) { return printer.file.puts(bytes); });
+        printer.fileDosPath = dosPath;
     }
     printer.spooled.clear();
     return printer.pages.begin([&printer](std::string_view bytes) {
@@ -84,8 +88,6 @@ bool startJob(Printer& printer) {
 
 void dropJob(Printer& printer) {
     printer.pages.abandon();
-    if (printer.file.isOpen())
-        printer.file.discard();
     printer.spooled.clear();
 }
 
@@ -112,22 +114,22 @@ bool waitForSpooler(pid_t child) {
 // kept off the screen. True when lp took the job.
 bool spool(Printer& printer) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillmar-print-XXXXXX";
-    std::vector<char> templ(name.begin(), name.end());
-    templ.push_back('\0');
-    int fd = ::mkstemp(templ.data());
+    std::string path;
+    int fd = -1;
+    std::random_device random;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
+        path = std::string(tmp && *tmp ? tmp : "/tmp") + "/quillmar-print-" + suffix;
+        fd = hostio::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return false;
-    std::string path = templ.data();
-    bool written = true;
-    for (size_t done = 0; done < printer.spooled.size() && written;) {
-        ssize_t n = ::write(fd, printer.spooled.data() + done, printer.spooled.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        done += n > 0 ? size_t(n) : 0;
-    }
-    written = ::close(fd) == 0 && written;
+    bool written = hostio::write(fd, printer.spooled.data(), printer.spooled.size()) ==
+                   ssize_t(printer.spooled.size());
+    written = hostio::close(fd) == 0 && written;
     bool taken = false;
     if (written) {
         std::vector<std::string> words{"lp"};
@@ -153,7 +155,7 @@ bool spool(Printer& printer) {
         if (child > 0)
             taken = waitForSpooler(child);
     }
-    ::unlink(path.c_str());
+    hostio::unlink(path);
     printer.spooled.clear();
     return taken;
 }
@@ -176,7 +178,7 @@ int newFrame(HDC hdc, Printer& printer) {
 int endDoc(Printer& printer) {
     bool ok = printer.pages.finish();
     if (printer.toFile)
-        ok = ok ? printer.file.close() : (printer.file.discard(), false);
+        ok = ok && dos::replaceFile(printer.fileDosPath, printer.spooled);
     else
         ok = ok && spool(printer);
     return ok ? 1 : SP_ERROR;
@@ -257,7 +259,9 @@ int Escape(HDC hdc, int escape, int, LPCSTR inData, LPVOID) {
         return SP_ERROR;
     switch (escape) {
     case SETABORTPROC:
-        printer->abort = reinterpret_cast<AbortProcedure>(inData);
+        // The procedure comes as the data pointer, as Win16 passed it; the const belongs to
+        // the parameter's type, not to the procedure.
+        printer->abort = reinterpret_cast<AbortProcedure>(const_cast<LPSTR>(inData));
         return 1;
     case STARTDOC:
         if (printer->pages.started() || printer->aborted)

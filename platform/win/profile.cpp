@@ -5,7 +5,7 @@
 #include "win/kernel.h"
 
 #include "dosfs/drives.h"
-#include "dosfs/host_io.h"
+#include "dosfs/files.h"
 #include "dosfs/ini_file.h"
 
 #include <cerrno>
@@ -76,50 +76,6 @@ UINT readInt(const IniFile& ini, LPCSTR section, LPCSTR key, int defaultValue) {
     return number;
 }
 
-// Writes a whole file by the safe replace: a hidden temporary file beside it, synced, then
-// renamed over the old one, which keeps its permission bits. False, with the old file as it
-// was, when any step fails.
-bool replaceFile(const std::string& hostPath, const std::string& text) {
-    size_t slash = hostPath.rfind('/');
-    std::string dir = slash == 0 ? std::string("/") : hostPath.substr(0, slash);
-    std::string base = hostPath.substr(slash + 1);
-    struct stat status;
-    if (hostio::stat(dir, &status) != 0 && hostio::mkdir(dir, 0777) != 0)
-        return false;
-    std::random_device random;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(random()));
-        temp.assign(dir);
-        temp.append("/.").append(base).append(suffix);
-        fd = hostio::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = hostio::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    if (ok) {
-        if (hostio::stat(hostPath, &status) == 0) {
-            hostio::fchmod(fd, status.st_mode & 07777);
-        } else {
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            hostio::fchmod(fd, 0666 & ~mask);
-        }
-        ok = hostio::fsync(fd) == 0;
-    }
-    ok = hostio::close(fd) == 0 && ok;
-    ok = ok && hostio::rename(temp, hostPath) == 0;
-    if (ok)
-        hostio::syncDirectory(dir);
-    else
-        hostio::unlink(temp);
-    return ok;
-}
-
 } // namespace
 
 int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, int size) {
@@ -147,11 +103,17 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     std::string path = hostPathOf(fileName);
     if (path.empty() || !section || !key)
         return FALSE;
+    // A profile that is there but cannot be read is never written: the rewrite would keep
+    // only the one key and lose the rest of the file.
+    std::string text;
+    dos::ReadResult read = dos::readHostFile(path, text);
+    if (read.unreadable())
+        return FALSE;
     IniFile ini;
-    ini.load(path);
+    ini.parse(text);
     if (value)
         ini.set(section, key, value);
     else
         ini.remove(section, key);
-    return replaceFile(path, ini.text()) ? TRUE : FALSE;
+    return dos::replaceHostFile(path, ini.text()) ? TRUE : FALSE;
 }

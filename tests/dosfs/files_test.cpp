@@ -6,10 +6,18 @@
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+struct stat statusOf(const std::string& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status;
+}
 
 TEST(Files, DeleteAndRenameResolveNamesLikeOpen) {
     TempDrive drive;
@@ -24,74 +32,195 @@ TEST(Files, DeleteAndRenameResolveNamesLikeOpen) {
     EXPECT_TRUE(namesIn(drive.root()).empty());
 }
 
+TEST(Files, DosTextDropsCrEndsAtCtrlZAndWritesCrLf) {
+    EXPECT_EQ(dos::fromDosText("a\r\nb\r\n\x1a" "after"), "a\nb\n");
+    EXPECT_EQ(dos::fromDosText("no end"), "no end");
+    EXPECT_EQ(dos::toDosText("a\nb\n"), "a\r\nb\r\n");
+}
+
+TEST(Files, ReadingTellsAMissingFileFromOneThatCannotBeRead) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::vector<hostio::Fault> faults;
+        dos::ReadStatus status;
+    } cases[] = {
+        {"a file read whole", "notes.dat", {}, dos::ReadStatus::Ok},
+        {"another case finds the file", "NOTES.DAT", {}, dos::ReadStatus::Ok},
+        {"no such file", "other.dat", {}, dos::ReadStatus::Missing},
+        {"no such directory", "nodir\\notes.dat", {}, dos::ReadStatus::Missing},
+        {"the open fails", "notes.dat", {{hostio::Op::Open, 1, EIO, false}},
+         dos::ReadStatus::Unreadable},
+        {"the read fails", "notes.dat", {{hostio::Op::Read, 1, EIO, false}},
+         dos::ReadStatus::Unreadable},
+        {"the status cannot be had", "notes.dat", {{hostio::Op::Fstat, 1, EIO, false}},
+         dos::ReadStatus::Unreadable},
+        {"a stat that fails once is tried again", "notes.dat",
+         {{hostio::Op::Stat, 1, EIO, false}}, dos::ReadStatus::Ok},
+        {"the link check's stat fails", "notes.dat", {{hostio::Op::Stat, 2, EIO, false}},
+         dos::ReadStatus::Unreadable},
+        {"the listing that matches another case fails", "NOTES.DAT",
+         {{hostio::Op::OpenDir, 1, EACCES, false}}, dos::ReadStatus::Unreadable},
+        {"a listing that fails on the way", "NOTES.DAT",
+         {{hostio::Op::ReadDir, 1, EIO, false}}, dos::ReadStatus::Unreadable},
+        {"a directory", "sub", {}, dos::ReadStatus::Unreadable},
+    };
+    TempDrive drive;
+    drive.writeFile("notes.dat", std::string("a\0b\0", 4));
+    drive.makeDirectory("sub");
+    for (const Case& c : cases) {
+        for (const hostio::Fault& fault : c.faults)
+            hostio::armFault(fault);
+        std::string bytes = "stale";
+        dos::ReadResult result = dos::readFile(c.name, bytes);
+        hostio::clearFaults();
+        EXPECT_EQ(result.status, c.status) << c.what << ": " << result.reason;
+        EXPECT_EQ(bytes, c.status == dos::ReadStatus::Ok ? std::string("a\0b\0", 4) : "")
+            << c.what;
+        EXPECT_EQ(result.reason.empty(), c.status != dos::ReadStatus::Unreadable) << c.what;
+    }
+}
+
 class Replacing : public ::testing::Test {
   protected:
     void SetUp() override {
+        for (const std::string& name : namesIn(drive.root()))
+            fs::remove_all(drive.path(name));
         drive.writeFile("A.DAT", "old a");
-        drive.writeFile("a.new", "new a");
         drive.writeFile("b.dat", "old b");
-        drive.writeFile("b.new", "new b");
+    }
+    // Both files of a set, through their DOS programs' ".new" and ".old" names.
+    bool replaceBoth() {
+        dos::Replacement replacement;
+        return replacement.stage("a.dat", "new a", "a.new", "a.old") &&
+               replacement.stage("b.dat", "new b", "b.new", "b.old") && replacement.commit();
     }
     TempDrive drive;
 };
 
-TEST_F(Replacing, PutsNewFilesInPlaceAndLeavesNoOldOnes) {
-    {
-        dos::Replacement replacement;
-        ASSERT_TRUE(replacement.put("a.new", "a.dat", "a.old"));
-        // The old content is kept under .old until the set is finished.
-        EXPECT_EQ(drive.readFile("a.old"), "old a");
-        ASSERT_TRUE(replacement.put("b.new", "b.dat", "b.old"));
-        replacement.finish();
-    }
+TEST_F(Replacing, PutsNewFilesInPlaceAndLeavesNothingElse) {
+    drive.writeFile("a.new", "stale from a broken run");
+    ASSERT_TRUE(replaceBoth());
     EXPECT_EQ(namesIn(drive.root()), (std::vector<std::string>{"A.DAT", "b.dat"}));
     EXPECT_EQ(drive.readFile("A.DAT"), "new a");
     EXPECT_EQ(drive.readFile("b.dat"), "new b");
-}
 
-TEST_F(Replacing, ANewFileWithoutAnOldOneTakesItsName) {
-    dos::Replacement replacement;
-    drive.writeFile("c.new", "new c");
-    ASSERT_TRUE(replacement.put("c.new", "c.dat", "c.old"));
-    replacement.finish();
+    ASSERT_TRUE(dos::replaceFile("c.dat", "new c"));
     EXPECT_EQ(drive.readFile("c.dat"), "new c");
-    EXPECT_FALSE(drive.exists("c.new"));
+    EXPECT_EQ(namesIn(drive.root()), (std::vector<std::string>{"A.DAT", "b.dat", "c.dat"}));
 }
 
-TEST_F(Replacing, AFailureRollsBackEveryFileOfTheSet) {
+TEST_F(Replacing, AnyFailureLeavesEveryFileAsItWasAndNoTemporaryBehind) {
     struct Case {
         const char* what;
         hostio::Fault fault;
     } cases[] = {
-        {"second rename fails", {hostio::Op::Rename, 2, EIO, false}},
-        {"second link fails", {hostio::Op::Link, 2, EIO, false}},
+        {"the first temporary cannot be made", {hostio::Op::Open, 1, EACCES, false}},
+        {"the second temporary cannot be made", {hostio::Op::Open, 2, EIO, false}},
+        {"the disk is full", {hostio::Op::Write, 2, ENOSPC, false}},
+        {"a short write", {hostio::Op::Write, 1, 0, true}},
+        {"the mode cannot be set", {hostio::Op::Fchmod, 2, EIO, false}},
+        {"the sync fails", {hostio::Op::Fsync, 2, EIO, false}},
+        {"the close fails", {hostio::Op::Close, 1, EIO, false}},
+        {"the second old name cannot be made", {hostio::Op::Link, 2, EIO, false}},
+        {"the second rename fails", {hostio::Op::Rename, 2, EIO, false}},
     };
     for (const Case& c : cases) {
         SetUp();
         hostio::armFault(c.fault);
-        dos::Replacement replacement;
-        ASSERT_TRUE(replacement.put("a.new", "a.dat", "a.old")) << c.what;
-        EXPECT_FALSE(replacement.put("b.new", "b.dat", "b.old")) << c.what;
-        replacement.rollBack();
-        replacement.finish();
+        EXPECT_FALSE(replaceBoth()) << c.what;
         hostio::clearFaults();
         EXPECT_EQ(drive.readFile("A.DAT"), "old a") << c.what;
         EXPECT_EQ(drive.readFile("b.dat"), "old b") << c.what;
-        EXPECT_EQ(drive.readFile("a.new"), "new a") << c.what;
-        EXPECT_EQ(drive.readFile("b.new"), "new b") << c.what;
-        EXPECT_EQ(namesIn(drive.root()),
-                  (std::vector<std::string>{"A.DAT", "a.new", "b.dat", "b.new"}))
-            << c.what;
+        EXPECT_EQ(namesIn(drive.root()), (std::vector<std::string>{"A.DAT", "b.dat"})) << c.what;
     }
+}
+
+TEST_F(Replacing, TheErrorNamesThePathAndTheReason) {
+    hostio::armFault({hostio::Op::Write, 1, ENOSPC, false});
+    std::string error;
+    EXPECT_FALSE(dos::replaceFile("a.dat", "new", &error));
+    hostio::clearFaults();
+    EXPECT_NE(error.find(drive.root()), std::string::npos) << error;
+    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
 }
 
 TEST_F(Replacing, FileSystemsWithoutHardLinksGetACopy) {
     hostio::armFault({hostio::Op::Link, 1, EPERM, false});
-    dos::Replacement replacement;
-    ASSERT_TRUE(replacement.put("a.new", "a.dat", "a.old"));
-    EXPECT_EQ(drive.readFile("a.old"), "old a");
-    replacement.rollBack();
-    EXPECT_EQ(drive.readFile("A.DAT"), "old a");
+    ASSERT_TRUE(replaceBoth());
+    EXPECT_EQ(drive.readFile("A.DAT"), "new a");
+    EXPECT_EQ(namesIn(drive.root()), (std::vector<std::string>{"A.DAT", "b.dat"}));
+}
+
+TEST_F(Replacing, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {
+    ::chmod(drive.path("A.DAT").c_str(), 0600);
+    ASSERT_TRUE(dos::replaceFile("a.dat", "new a"));
+    EXPECT_EQ(statusOf(drive.path("A.DAT")).st_mode & 07777, 0600u);
+
+    mode_t mask = ::umask(027);
+    ASSERT_TRUE(dos::replaceFile("fresh.dat", "x"));
+    ::umask(mask);
+    EXPECT_EQ(statusOf(drive.path("fresh.dat")).st_mode & 07777, 0640u);
+}
+
+TEST_F(Replacing, AReplacedFileKeepsItsOwner) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    ASSERT_EQ(::chown(drive.path("A.DAT").c_str(), 65534, 65534), 0);
+    ::chmod(drive.path("A.DAT").c_str(), 0600);
+    ASSERT_TRUE(dos::replaceFile("a.dat", "new a"));
+    struct stat status = statusOf(drive.path("A.DAT"));
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+}
+
+TEST_F(Replacing, APlantedTemporaryLinkIsRemovedNeverFollowed) {
+    std::string outside = drive.rootD() + "/victim";
+    writeHostFile(outside, "precious");
+    fs::create_symlink(outside, drive.path("a.new"));
+    ASSERT_TRUE(replaceBoth());
+    EXPECT_EQ(readHostFile(outside), "precious");
+    EXPECT_EQ(drive.readFile("A.DAT"), "new a");
+    EXPECT_FALSE(fs::is_symlink(drive.path("a.new")) || fs::exists(drive.path("a.new")));
+}
+
+TEST_F(Replacing, ALinkedFileIsReplacedWhereItLivesWhenTheLinkMayLeadThere) {
+    drive.makeDirectory("real");
+    drive.writeFile("real/notes.dat", "old");
+    fs::create_symlink(drive.path("real/notes.dat"), drive.path("linked.dat"));
+    ASSERT_TRUE(dos::replaceFile("linked.dat", "new"));
+    EXPECT_TRUE(fs::is_symlink(drive.path("linked.dat")));
+    EXPECT_EQ(drive.readFile("real/notes.dat"), "new");
+    EXPECT_EQ(namesIn(drive.path("real")), std::vector<std::string>{"notes.dat"});
+}
+
+TEST_F(Replacing, ALinkToAFileOnNoDriveIsNeitherReadNorWritten) {
+    std::string elsewhere = drive.root() + "/../off-drive";
+    writeHostFile(elsewhere, "not ours");
+    fs::create_symlink(elsewhere, drive.path("linked.dat"));
+    std::string error, bytes;
+    EXPECT_FALSE(dos::replaceFile("linked.dat", "new", &error));
+    EXPECT_NE(error.find("no drive"), std::string::npos) << error;
+    EXPECT_EQ(dos::readFile("linked.dat", bytes).status, dos::ReadStatus::Unreadable);
+    EXPECT_EQ(readHostFile(elsewhere), "not ours");
+    fs::remove(elsewhere);
+}
+
+TEST_F(Replacing, ALinkThatAnotherUserPlantedIsNeitherReadNorWritten) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a link of another user's";
+    drive.writeFile("secret", "root only");
+    ::chmod(drive.path("secret").c_str(), 0600);
+    fs::create_symlink(drive.path("secret"), drive.path("planted.dat"));
+    ASSERT_EQ(::lchown(drive.path("planted.dat").c_str(), 65534, 65534), 0);
+    std::string error, bytes;
+    dos::ReadResult read = dos::readFile("planted.dat", bytes);
+    EXPECT_EQ(read.status, dos::ReadStatus::Unreadable);
+    EXPECT_NE(read.reason.find("another owner"), std::string::npos) << read.reason;
+    EXPECT_EQ(bytes, "");
+    EXPECT_FALSE(dos::replaceFile("planted.dat", "new", &error));
+    EXPECT_EQ(drive.readFile("secret"), "root only");
 }
 
 } // namespace

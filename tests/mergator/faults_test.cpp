@@ -7,31 +7,106 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A directory where both files exist and both are rewritten: every phase of the work
-// touches the disk. Streams reach the disk in this order: the new note file is written,
-// synced and closed (close 2), then the new FOLDERLY file (close 4); renames follow.
-TEST_F(MergatorTest, AFailureInAnyPhaseLeavesBothFilesAsTheyWere) {
+// Every operation of the file layer, failing at each of its calls that one directory's
+// work makes: afterwards every note is where it was, or the run says it failed. Never
+// success with a note lost, and never a temporary file left behind.
+TEST_F(MergatorTest, NoFaultOfAnyOperationIsReportedAsSuccessWithANoteLost) {
     const std::string note =
         notePair("a.txt", "quill") + notePair("c.txt", "") + notePair("[..]", "");
     const std::string folderly =
         folderlyLine("A", "TXT", "") + folderlyLine("B", "TXT", "folderly");
-    const char* faults[] = {
-        "write:1:ENOSPC", "write:2:ENOSPC", "write:1:short", "write:2:short",
-        "fsync:1:EIO",    "fsync:2:EIO",    "close:2:EIO",   "close:4:EIO",
-        "rename:1:EIO",   "rename:2:EIO",   "link:1:EIO",    "link:2:EIO",
-    };
-    for (const char* fault : faults) {
+    auto setUpDirectory = [&] {
         fs::remove_all(drive.path("PROJECTS"));
         drive.writeFile("PROJECTS/quillmar.dat", note);
         drive.writeFile("PROJECTS/fold-PRO.dat", folderly);
-        ProgramResult result = run({"C:\\PROJECTS"}, "", {std::string("QUILLMAR_FAULTS=") + fault});
-        EXPECT_EQ(result.exitCode, 1) << fault;
-        EXPECT_EQ(result.out, "Some files may not have been updated\n") << fault;
-        EXPECT_EQ(drive.readFile("PROJECTS/quillmar.dat"), note) << fault;
-        EXPECT_EQ(drive.readFile("PROJECTS/fold-PRO.dat"), folderly) << fault;
-        for (const std::string& name : namesIn(drive.path("PROJECTS")))
-            EXPECT_TRUE(name.find(".old") == std::string::npos) << fault << ": " << name;
+    };
+    setUpDirectory();
+    ASSERT_EQ(run({"C:\\PROJECTS"}).exitCode, 0);
+    const std::string mergedNote = drive.readFile("PROJECTS/quillmar.dat");
+    const std::string mergedFolderly = drive.readFile("PROJECTS/fold-PRO.dat");
+
+    const char* operations[] = {"open",  "read",   "write",  "close",  "fsync",   "rename",
+                                "link",  "unlink", "stat",   "fstat",  "fchmod",  "readdir",
+                                "opendir"};
+    const char* errors[] = {"EIO", "ENOSPC"};
+    int failures = 0;
+    for (const char* operation : operations)
+        for (int nth = 1; nth <= 8; ++nth)
+            for (const char* error : errors) {
+                std::string fault = std::string(operation) + ":" + std::to_string(nth) + ":" + error;
+                if (std::string(operation) == "write" && nth <= 2 && error == errors[0])
+                    fault = std::string(operation) + ":" + std::to_string(nth) + ":short";
+                setUpDirectory();
+                ProgramResult result =
+                    run({"C:\\PROJECTS"}, "", {"QUILLMAR_FAULTS=" + fault});
+                std::string noteAfter = drive.readFile("PROJECTS/quillmar.dat");
+                std::string folderlyAfter = drive.readFile("PROJECTS/fold-PRO.dat");
+                bool merged = noteAfter == mergedNote && folderlyAfter == mergedFolderly;
+                if (result.exitCode == 0) {
+                    EXPECT_TRUE(merged) << fault;
+                } else {
+                    // Both files as they were, or (a directory sync that failed after the
+                    // renames) both whole in their new state; never one without the other.
+                    ++failures;
+                    EXPECT_EQ(result.exitCode, 1) << fault;
+                    EXPECT_NE(result.err, "") << fault;
+                    EXPECT_TRUE(merged || (noteAfter == note && folderlyAfter == folderly))
+                        << fault << ": " << result.err;
+                }
+                std::vector<std::string> names = namesIn(drive.path("PROJECTS"));
+                // A ".old" whose removal failed is the one trace a fault may leave.
+                if (std::string(operation) == "unlink")
+                    std::erase_if(names, [](const std::string& name) {
+                        return name.ends_with(".old");
+                    });
+                EXPECT_EQ(names, (std::vector<std::string>{"fold-PRO.dat", "quillmar.dat"}))
+                    << fault;
+            }
+    // Most faults fall on calls the work makes; the table must reach them.
+    EXPECT_GT(failures, 40);
+}
+
+TEST_F(MergatorTest, AFileThatCannotBeReadFailsItsDirectoryAndSaysWhy) {
+    struct Case {
+        const char* fault;
+        const char* file;
+    } cases[] = {
+        {"read:2:EIO", "quillmar.dat"},
+        {"read:3:EIO", "fold-PRO.dat"},
+        {"fstat:2:EACCES", "quillmar.dat"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(drive.path("PROJECTS"));
+        drive.writeFile("PROJECTS/quillmar.dat", notePair("a.txt", "keep me"));
+        drive.writeFile("PROJECTS/fold-PRO.dat", folderlyLine("B", "TXT", "and me"));
+        ProgramResult result =
+            run({"C:\\PROJECTS"}, "", {std::string("QUILLMAR_FAULTS=") + c.fault});
+        EXPECT_EQ(result.exitCode, 1) << c.fault;
+        EXPECT_NE(result.err.find("cannot read " + drive.path("PROJECTS/") + c.file),
+                  std::string::npos)
+            << c.fault << ": " << result.err;
+        EXPECT_NE(result.err.find(c.fault[0] == 'f' ? "Permission denied" : "Input/output error"),
+                  std::string::npos)
+            << c.fault << ": " << result.err;
+        EXPECT_EQ(drive.readFile("PROJECTS/quillmar.dat"), notePair("a.txt", "keep me"));
+        EXPECT_EQ(drive.readFile("PROJECTS/fold-PRO.dat"), folderlyLine("B", "TXT", "and me"));
     }
+}
+
+TEST_F(MergatorTest, NoDirectoryListingThatFailsIsTakenForAnEmptyOne) {
+    drive.writeFile("A/quillmar.dat", notePair("a.txt", "x"));
+    drive.writeFile("A/SUB/quillmar.dat", notePair("s.txt", "y"));
+    drive.writeFile("B/fold-B--.dat", folderlyLine("B", "TXT", "z"));
+    bool searchReported = false;
+    // The walk lists more than six directories (for the search and for the names it
+    // matches without regard to case); each of those listings failing must be seen.
+    for (int nth = 1; nth <= 6; ++nth) {
+        std::string fault = "opendir:" + std::to_string(nth) + ":EACCES";
+        ProgramResult result = run({"/S"}, "", {"QUILLMAR_FAULTS=" + fault});
+        EXPECT_NE(result.exitCode, 0) << fault << ": " << result.err;
+        searchReported = searchReported || result.err.find("cannot search") != std::string::npos;
+    }
+    EXPECT_TRUE(searchReported);
 }
 
 TEST_F(MergatorTest, AFailedDirectoryDoesNotStopTheWalk) {
@@ -42,7 +117,7 @@ TEST_F(MergatorTest, AFailedDirectoryDoesNotStopTheWalk) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "Some files may not have been updated\n2 directories synchronized.\n");
     EXPECT_EQ(drive.readFile("A/fold-A--.dat"), folderlyLine("A", "TXT", "x"));
-    EXPECT_EQ(drive.readFile("B/fold-B--.dat"), ""); // the new file stays empty
+    EXPECT_FALSE(drive.exists("B/fold-B--.dat")); // nothing of the failed write is left
 }
 
 TEST_F(MergatorTest, AFullDiskLeavesBothFilesAsTheyWere) {

@@ -1,4 +1,6 @@
+#include "mergator/messages.h"
 #include "mergator/sync.h"
+#include "notefiles/folderly_file.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +38,7 @@ TEST(Rules, FolderlyFileNameComesFromTheLastComponent) {
         {"C:\\A.B", "fold-A.B"},      {"", "fold----"},
     };
     for (const Case& c : cases) {
-        char base[9];
-        FolderlyBaseName(c.directory, base);
-        EXPECT_STREQ(base, c.base) << c.directory;
+        EXPECT_EQ(notefiles::folderlyBaseName(c.directory), c.base) << c.directory;
     }
 }
 
@@ -49,9 +49,32 @@ TEST(Rules, OnlyEightDotThreeNamesFitTheFolderlyColumns) {
     } cases[] = {
         {"README", "", true},     {"ABCDEFGH", "TXT", true},    {"ABCDEFGHI", "TXT", false},
         {"NOTES", "HTML", false}, {"ARCHIVE", "TAR.GZ", false}, {"", "TXT", false},
+        // A DOS text line cannot hold a control byte, and a blank ends the name field.
+        {"NO\x1aTE", "TXT", false}, {"A\rB", "", false}, {"A", "T\x7f", false},
+        {"MY DOC", "TXT", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FitsFolderlyColumns(c.name, c.extension), c.fits) << c.name << "." << c.extension;
+        EXPECT_EQ(notefiles::fitsFolderlyColumns(c.name, c.extension), c.fits)
+            << c.name << "." << c.extension;
+}
+
+} // namespace
+
+namespace {
+
+TEST(Rules, NamesReachTheTerminalWithoutControlBytes) {
+    struct Case {
+        const char *name, *shown;
+    } cases[] = {
+        {"C:\\WORK\\", "C:\\WORK\\"},
+        {"C:\\caf\xC3\xA9\\", "C:\\caf\xC3\xA9\\"},   // UTF-8 stays
+        {"C:\\a\x1b[2Jb", "C:\\a?[2Jb"},               // an escape sequence is defused
+        {"C:\\a\x9b" "2J", "C:\\a?2J"},                 // the 8-bit CSI, a byte that is no UTF-8
+        {"C:\\a\xC2\x9b" "2J", "C:\\a?2J"},             // the CSI written as a UTF-8 character
+        {"C:\\tab\there\x7f", "C:\\tab?here?"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Printable(c.name), c.shown) << c.name;
 }
 
 } // namespace

@@ -28,10 +28,39 @@ std::vector<SyncCase> syncCases() {
     std::string readmeNote =
         notePair("readme", "first note") + notePair("notes.txt", "second note");
     return {
+        // The copy keeps the FOLDERLY file's order; the next run's merge puts both files
+        // into its own.
         {"only a FOLDERLY file: a note file is made from it, ending in [..]", nullopt,
          folderlyLine("README", "", "first note") + folderlyLine("NOTES", "TXT", "second note"),
          readmeNote + notePair("[..]", ""),
-         folderlyLine("README", "", "first note") + folderlyLine("NOTES", "TXT", "second note")},
+         folderlyLine("README", "", "first note") + folderlyLine("NOTES", "TXT", "second note"),
+         "", false},
+        {"entries pair up whatever order each file holds them in",
+         notePair("NOTE-A.TXT", "a") + notePair("NOTE.TXT", "n") + notePair("[..]", ""),
+         folderlyLine("NOTE", "TXT", "") + folderlyLine("NOTE-A", "TXT", ""),
+         notePair("note.txt", "n") + notePair("note-a.txt", "a") + notePair("[..]", ""),
+         folderlyLine("NOTE", "TXT", "n") + folderlyLine("NOTE-A", "TXT", "a")},
+        {"of two records of one entry the first counts, its empty note filled by the other",
+         notePair("a.txt", "") + notePair("A.TXT", "second") + notePair("a.txt", "third"),
+         folderlyLine("A", "TXT", "") + folderlyLine("A", "TXT", "line"),
+         notePair("a.txt", "second"), folderlyLine("A", "TXT", "line")},
+        {"control bytes never reach the FOLDERLY file; the note file keeps every byte",
+         notePair("a\x1a.txt", "z") + notePair("b.txt", "x\x7fy") + "\x1a",
+         folderlyLine("C", "TXT", "c"),
+         notePair("a\x1a.txt", "z") + notePair("b.txt", "x\x7fy") + notePair("c.txt", "c") +
+             "\x1a",
+         folderlyLine("B", "TXT", "x y") + folderlyLine("C", "TXT", "c"),
+         "1 name that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n"},
+        {"a record with an empty name is passed over and the reading goes on",
+         notePair("a.txt", "1") + notePair("", "junk") + notePair("b.txt", "2"), nullopt,
+         notePair("a.txt", "1") + notePair("", "junk") + notePair("b.txt", "2"),
+         folderlyLine("A", "TXT", "1") + folderlyLine("B", "TXT", "2"), "", false},
+        {"the rest of an overlong FOLDERLY line is passed over, never read as an entry",
+         notePair("a.txt", ""),
+         folderlyLine("A", "TXT", "one").substr(0, 79) + "  JUNK JUNK\r\n" +
+             folderlyLine("B", "TXT", "two"),
+         notePair("a.txt", "one") + notePair("b.txt", "two"),
+         folderlyLine("A", "TXT", "one") + folderlyLine("B", "TXT", "two")},
         {"only a note file: its files become FOLDERLY lines, directories do not",
          notePair("a.txt", "hello") + notePair("[..]", "") + notePair("[sub]", "sub note"), nullopt,
          notePair("a.txt", "hello") + notePair("[..]", "") + notePair("[sub]", "sub note"),
@@ -92,7 +121,7 @@ std::vector<SyncCase> syncCases() {
          notePair("a-long-name.txt", "1") + notePair("b.html", "2") + notePair("c.tar.gz", "3") +
              notePair("d.txt", "4") + notePair("e", "5"),
          folderlyLine("D", "TXT", "4") + folderlyLine("E", "", "5"),
-         "3 names too long for the FOLDERLY file kept in the QUILLMAR file only.\n"},
+         "3 names that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n"},
     };
 }
 
@@ -181,7 +210,8 @@ TEST_F(MergatorTest, ANewFileThatCannotBeCreatedFailsTheDirectory) {
     drive.writeFile("PROJECTS/fold-PRO.dat", folderlyLine("A", "TXT", "note"));
     ProgramResult result = run({"C:\\PROJECTS"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Cannot create new QUILLMAR file.\n");
+    EXPECT_EQ(result.err, "Cannot create new QUILLMAR file.\nmergator: " +
+                              drive.path("PROJECTS/quillmar.new") + ": Is a directory\n");
     EXPECT_EQ(result.out, "Some files may not have been updated\n");
     EXPECT_FALSE(drive.exists("PROJECTS/quillmar.dat"));
     EXPECT_EQ(drive.readFile("PROJECTS/fold-PRO.dat"), folderlyLine("A", "TXT", "note"));

@@ -1,0 +1,104 @@
+#include "notefiles/folderly_file.h"
+
+#include "common/utf8.h"
+#include "dosfs/names.h"
+
+
+namespace notefiles {
+namespace {
+
+std::string_view upTo(std::string_view text, char stop) {
+    return text.substr(0, text.find(stop));
+}
+
+bool isControl(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+void appendPadded(std::string& out, std::string_view text, std::size_t width) {
+    text = text.substr(0, width);
+    out.append(text);
+    out.append(width - text.size(), ' ');
+}
+
+} // namespace
+
+std::vector<FolderlyRecord> parseFolderlyText(std::string_view text) {
+    std::vector<FolderlyRecord> records;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        // With its line end a line holds at most 81 characters; an overlong one is cut
+        // there and the rest of it passed over.
+        if (line.size() >= kFolderlyLineLimit)
+            line = line.substr(0, kFolderlyLineLimit);
+        FolderlyRecord record;
+        record.name = upTo(line, ' ');
+        if (record.name.empty())
+            continue;
+        if (line.size() > kFolderlyExtensionColumn)
+            record.extension = upTo(line.substr(kFolderlyExtensionColumn), ' ');
+        if (line.size() > kFolderlyFieldColumn)
+            record.field = line.substr(kFolderlyFieldColumn, kFolderlyFieldWidth);
+        if (line.size() > kFolderlyNoteColumn) {
+            std::string_view note = line.substr(kFolderlyNoteColumn);
+            while (!note.empty() && note.back() == ' ')
+                note.remove_suffix(1);
+            record.note = note;
+        }
+        records.push_back(record);
+    }
+    return records;
+}
+
+void appendFolderlyLine(std::string& out, std::string_view name, std::string_view extension,
+                        std::string_view field, std::string_view note) {
+    auto appendUpper = [&out](std::string_view text, std::size_t width) {
+        std::string upper;
+        for (char c : text.substr(0, width))
+            upper += dos::foldCase(c);
+        appendPadded(out, upper, width);
+        out += ' ';
+    };
+    appendUpper(name, kFolderlyNameWidth);
+    appendUpper(extension, kFolderlyExtensionWidth);
+    appendPadded(out, field, kFolderlyFieldWidth);
+    out += "  ";
+    std::string cut;
+    for (char c : cutText(note, kFolderlyNoteWidth))
+        cut += isControl(c) ? ' ' : c;
+    appendPadded(out, cut, kFolderlyNoteWidth);
+    out += '\n';
+}
+
+bool fitsFolderlyColumns(std::string_view name, std::string_view extension) {
+    if (name.empty() || name.size() > kFolderlyNameWidth ||
+        extension.size() > kFolderlyExtensionWidth || extension.find('.') != std::string_view::npos)
+        return false;
+    for (std::string_view part : {name, extension})
+        for (char c : part)
+            if (isControl(c) || c == ' ')
+                return false;
+    return true;
+}
+
+std::string folderlyBaseName(std::string_view directory) {
+    std::size_t last = directory.rfind('\\');
+    if (last != std::string_view::npos && last + 1 == directory.size() && last > 0 &&
+        directory[last - 1] != ':') {
+        directory.remove_suffix(1);
+        last = directory.rfind('\\');
+    }
+    if (last == std::string_view::npos)
+        last = directory.find(':');
+    std::string_view component =
+        last == std::string_view::npos ? directory : directory.substr(last + 1);
+    std::string base = "fold----";
+    for (std::size_t i = 0; i < 3 && i < component.size(); ++i)
+        base[5 + i] = component[i];
+    return base;
+}
+
+} // namespace notefiles

@@ -1,0 +1,60 @@
+#pragma once
+
+// The FOLDERLY file of a directory: the fixed-column text file of a DOS directory-notes
+// program, one line per file. Each line is 79 columns and a line end (CR LF on disk):
+//
+//   columns  0-7   the name without its extension, blank-padded
+//            9-11  the extension without its dot
+//           13-38  a field of the FOLDERLY program's own, carried through unread
+//           41-78  the note, blank-padded, cut to 38 characters
+//
+// The functions here work on the text as a DOS program reads it (see dos::fromDosText):
+// CRs dropped, the data ended at a Ctrl-Z.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace notefiles {
+
+constexpr std::size_t kFolderlyNameWidth = 8;
+constexpr std::size_t kFolderlyExtensionColumn = 9;
+constexpr std::size_t kFolderlyExtensionWidth = 3;
+constexpr std::size_t kFolderlyFieldColumn = 13;
+constexpr std::size_t kFolderlyFieldWidth = 26;
+constexpr std::size_t kFolderlyNoteColumn = 41;
+constexpr std::size_t kFolderlyNoteWidth = 38;
+// A line is read up to this many characters with its line end; the rest of a longer line
+// is passed over, never read as another line.
+constexpr std::size_t kFolderlyLineLimit = 81;
+
+struct FolderlyRecord {
+    std::string_view name;      // up to the first blank
+    std::string_view extension; // from column 9 up to the first blank
+    std::string_view field;     // columns 13 to 38 as they stand
+    std::string_view note;      // from column 41 to the line end, less trailing blanks
+};
+
+// The records of a FOLDERLY text in file order. A line whose name field is blank is no
+// record and is passed over; a last line without a line end is a line like the others.
+std::vector<FolderlyRecord> parseFolderlyText(std::string_view text);
+
+// One line as the FOLDERLY program writes it, with "\n" for its end: name and extension
+// upper-cased (a to z), the field padded to 26, the note cut to 38 characters (never
+// inside a character) with its control bytes as blanks, since a CR, LF or Ctrl-Z would
+// break the file's lines for every DOS reader.
+void appendFolderlyLine(std::string& out, std::string_view name, std::string_view extension,
+                        std::string_view field, std::string_view note);
+
+// Whether an entry's name, split at its first dot, can stand in the FOLDERLY columns and
+// come back from them as the same name: 8 + 3 characters, no second dot, and no byte
+// that a DOS text line cannot hold (a control byte or DEL).
+bool fitsFolderlyColumns(std::string_view name, std::string_view extension);
+
+// "fold-" and the first three characters of the directory's last component, filled with
+// "-" to eight characters: the FOLDERLY file's name without ".dat". The directory is a DOS
+// path; a trailing backslash that ends no root is passed over.
+std::string folderlyBaseName(std::string_view directory);
+
+} // namespace notefiles

@@ -1,0 +1,36 @@
+#include "notefiles/note_file.h"
+
+namespace notefiles {
+
+NoteFileImage parseNoteFile(std::string_view bytes) {
+    NoteFileImage image;
+    for (;;) {
+        std::size_t nameEnd = bytes.find('\0');
+        std::size_t noteEnd =
+            nameEnd == std::string_view::npos ? nameEnd : bytes.find('\0', nameEnd + 1);
+        if (noteEnd == std::string_view::npos)
+            break;
+        if (nameEnd > 0)
+            image.records.push_back(
+                {bytes.substr(0, nameEnd), bytes.substr(nameEnd + 1, noteEnd - nameEnd - 1)});
+        bytes.remove_prefix(noteEnd + 1);
+    }
+    image.tail = bytes;
+    return image;
+}
+
+NoteRecord partialRecord(std::string_view tail) {
+    std::size_t nameEnd = tail.find('\0');
+    if (nameEnd == std::string_view::npos || nameEnd == 0)
+        return {};
+    return {tail.substr(0, nameEnd), tail.substr(nameEnd + 1)};
+}
+
+void appendNoteRecord(std::string& out, std::string_view name, std::string_view note) {
+    out.append(name);
+    out += '\0';
+    out.append(note);
+    out += '\0';
+}
+
+} // namespace notefiles

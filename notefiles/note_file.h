@@ -1,0 +1,33 @@
+#pragma once
+
+// QUILLMAR.DAT, the note file of a directory: records of the entry's name, a NUL, its
+// note (any byte but NUL, at most 80 characters as the programs write it) and a NUL, back
+// to back, with no header and no terminator.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace notefiles {
+
+struct NoteRecord {
+    std::string_view name, note;
+};
+
+// The records of a note file's bytes, in file order. A record with an empty name holds a
+// note for nothing and is left out; the reading goes on after it. Whatever follows the
+// last whole record (a record cut off, a stray byte) is the tail, kept apart so that a
+// writer can put it back and nothing of the file is lost.
+struct NoteFileImage {
+    std::vector<NoteRecord> records;
+    std::string_view tail;
+};
+NoteFileImage parseNoteFile(std::string_view bytes);
+
+// The part of a tail that reads as a record cut off inside its note: the name and what
+// stands of the note. Empty when the tail is cut inside its name.
+NoteRecord partialRecord(std::string_view tail);
+
+void appendNoteRecord(std::string& out, std::string_view name, std::string_view note);
+
+} // namespace notefiles
