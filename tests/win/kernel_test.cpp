@@ -91,6 +91,8 @@ TEST_F(FilesTest, CreateReplacesTheFileOfAnyCaseOnlyWhenEveryWriteSucceeded) {
         {"a short write", {hostio::Op::Write, 1, 0, true}, false},
         {"a full disk", {hostio::Op::Write, 1, ENOSPC, false}, false},
         {"the rename fails", {hostio::Op::Rename, 1, EIO, false}, false},
+        {"the sync fails", {hostio::Op::Fsync, 1, EIO, false}, false},
+        {"the mode cannot be kept", {hostio::Op::Fchmod, 1, EIO, false}, false},
     };
     for (const Case& c : cases) {
         drive.writeFile("quillmar.dat", "old notes");
@@ -112,6 +114,14 @@ TEST_F(FilesTest, MissingFilesAndDeletion) {
     OFSTRUCT of;
     EXPECT_LT(OpenFile("MISSING.TXT", &of, OF_READ), 0);
     EXPECT_EQ(of.nErrCode, 2);
+    EXPECT_TRUE(LastFileError().empty());
+    // A file that is there but cannot be read is no missing file, and says why.
+    drive.writeFile("there.txt", "x");
+    hostio::armFault({hostio::Op::Open, 1, EIO, false});
+    EXPECT_LT(OpenFile("THERE.TXT", &of, OF_READ), 0);
+    hostio::clearFaults();
+    EXPECT_EQ(of.nErrCode, 5);
+    EXPECT_NE(LastFileError().find("Input/output error"), std::string::npos) << LastFileError();
     EXPECT_LT(OpenFile("X:\\ANY.TXT", &of, OF_READ), 0); // no such drive
     EXPECT_LT(OpenFile("NODIR\\NEW.TXT", &of, OF_CREATE), 0);
     drive.writeFile("gone.txt", "x");
@@ -141,6 +151,34 @@ TEST_F(ProfileTest, WritingAKeyLeavesTheRestOfTheFileAsItWas) {
     EXPECT_STREQ(value, "value ; kept");
     EXPECT_EQ(namesIn(drive.configHome() + "/quillmar"),
               (std::vector<std::string>{"quillmar.ini", "win.ini"}));
+}
+
+TEST_F(ProfileTest, AProfileThatCannotBeReadIsNeverRewritten) {
+    std::string before = "[options]\nsize=1\n[other]\nkept=yes\n";
+    writeHostFile(privatePath(), before);
+    struct Case {
+        const char* what;
+        hostio::Fault fault;
+    } cases[] = {
+        {"the open fails", {hostio::Op::Open, 1, EIO, false}},
+        {"the read fails", {hostio::Op::Read, 1, EIO, false}},
+        {"the status cannot be had", {hostio::Op::Fstat, 1, EACCES, false}},
+    };
+    for (const Case& c : cases) {
+        hostio::armFault(c.fault);
+        EXPECT_FALSE(WritePrivateProfileString("options", "font", "1", "quillmar.ini")) << c.what;
+        hostio::clearFaults();
+        EXPECT_EQ(readHostFile(privatePath()), before) << c.what;
+    }
+}
+
+TEST_F(ProfileTest, AWrittenProfileKeepsItsMode) {
+    writeHostFile(privatePath(), "[options]\nsize=1\n");
+    ::chmod(privatePath().c_str(), 0600);
+    EXPECT_TRUE(WritePrivateProfileString("options", "font", "1", "quillmar.ini"));
+    struct stat status;
+    ASSERT_EQ(::stat(privatePath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 TEST_F(ProfileTest, ANewFileAndANewSectionAreMadeOnlyByWriting) {
