@@ -4,6 +4,8 @@
 #include "win/platform.h"
 #include "win/window.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,8 +37,135 @@ constexpr NamedKey kKeys[] = {
     {"Space", VK_SPACE},   {"Alt", VK_MENU},
 };
 
-bool parseInts(std::istringstream& in, int& a, int& b) {
-    return static_cast<bool>(in >> a >> b);
+// The words of a line, split at blanks and tabs.
+std::vector<std::string_view> wordsOf(std::string_view line) {
+    std::vector<std::string_view> words;
+    for (;;) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == line.npos)
+            return words;
+        line.remove_prefix(start);
+        size_t end = std::min(line.find_first_of(" \t"), line.size());
+        words.push_back(line.substr(0, end));
+        line.remove_prefix(end);
+    }
+}
+
+enum class Number { Read, NotANumber, TooLarge };
+
+// A count in decimal digits, with no sign: counts above `max` are not read, however long.
+Number readNumber(std::string_view word, std::uint64_t max, std::uint64_t& value) {
+    if (word.empty())
+        return Number::NotANumber;
+    value = 0;
+    bool tooLarge = false;
+    for (char c : word) {
+        if (c < '0' || c > '9')
+            return Number::NotANumber;
+        if (!tooLarge)
+            value = value * 10 + std::uint64_t(c - '0');
+        tooLarge = tooLarge || value > max;
+    }
+    return tooLarge ? Number::TooLarge : Number::Read;
+}
+
+// The two counts after the command, each from `least` to its maximum. False when they are
+// not there; `beyond` is set as well when they are there but out of bounds.
+bool readPair(const std::vector<std::string_view>& words, std::uint64_t least, std::uint64_t maxA,
+              std::uint64_t maxB, int& a, int& b, bool& beyond) {
+    std::uint64_t valueA = 0, valueB = 0;
+    if (words.size() < 3)
+        return false;
+    Number readA = readNumber(words[1], maxA, valueA);
+    Number readB = readNumber(words[2], maxB, valueB);
+    if (readA == Number::NotANumber || readB == Number::NotANumber)
+        return false;
+    beyond =
+        readA == Number::TooLarge || readB == Number::TooLarge || valueA < least || valueB < least;
+    if (beyond)
+        return false;
+    a = int(valueA);
+    b = int(valueB);
+    return true;
+}
+
+// One line that is neither blank nor a comment. False when it cannot be read; `bound` then
+// says which bound it went beyond, if that is why.
+bool readStep(std::string_view line, ScriptStep& step, std::string& bound) {
+    using Kind = ScriptStep::Kind;
+    std::vector<std::string_view> words = wordsOf(line);
+    std::string_view command = words[0];
+    // The rest of the line after the command and the one blank that ends it, as typed.
+    std::string_view rest = line.substr(command.size());
+    if (!rest.empty())
+        rest.remove_prefix(1);
+    bool beyond = false;
+
+    if (command == "key") {
+        step.kind = Kind::Key;
+        return words.size() >= 2 && parseKey(words[1], step.key, step.mods);
+    }
+    if (command == "text") {
+        step.kind = Kind::Text;
+        step.text = rest;
+        return true;
+    }
+    if (command == "char") {
+        if (rest.empty())
+            return false;
+        auto lead = static_cast<unsigned char>(rest[0]);
+        step.kind = Kind::Text;
+        step.text = rest.substr(0, lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4);
+        return true;
+    }
+    struct MouseCommand {
+        std::string_view name;
+        Kind kind;
+        InputEvent::Mouse mouse;
+    };
+    static constexpr MouseCommand kMouseCommands[] = {
+        {"click", Kind::Click, InputEvent::Mouse::LeftDown},
+        {"dblclick", Kind::DoubleClick, InputEvent::Mouse::LeftDown},
+        {"rightclick", Kind::RightClick, InputEvent::Mouse::RightDown},
+        {"press", Kind::Mouse, InputEvent::Mouse::LeftDown},
+        {"release", Kind::Mouse, InputEvent::Mouse::LeftUp},
+        {"move", Kind::Mouse, InputEvent::Mouse::Move},
+    };
+    for (const MouseCommand& mouse : kMouseCommands) {
+        if (command != mouse.name)
+            continue;
+        step.kind = mouse.kind;
+        step.mouse = mouse.mouse;
+        bool read = readPair(words, 0, kScriptMaxColumns - 1, kScriptMaxRows - 1, step.column,
+                             step.row, beyond);
+        if (beyond)
+            bound = "a cell is at most column " + std::to_string(kScriptMaxColumns - 1) + ", row " +
+                    std::to_string(kScriptMaxRows - 1);
+        return read;
+    }
+    if (command == "wait") {
+        step.kind = Kind::Wait;
+        Number read = words.size() >= 2 ? readNumber(words[1], kScriptMaxWaitMs, step.ms)
+                                        : Number::NotANumber;
+        if (read == Number::TooLarge)
+            bound = "a wait is at most " + std::to_string(kScriptMaxWaitMs) + " ms";
+        return read == Number::Read;
+    }
+    if (command == "size") {
+        step.kind = Kind::Resize;
+        bool read = readPair(words, 1, kScriptMaxColumns, kScriptMaxRows, step.size.columns,
+                             step.size.rows, beyond);
+        if (beyond)
+            bound = "a screen is 1 to " + std::to_string(kScriptMaxColumns) + " columns by 1 to " +
+                    std::to_string(kScriptMaxRows) + " rows";
+        return read;
+    }
+    if (command == "screen" || command == "attributes") {
+        step.kind = Kind::Snapshot;
+        step.text = command;
+        return true;
+    }
+    return false;
 }
 
 void writeScreen(const std::string& path, const HeadlessDriver& driver, const std::string& what,
@@ -83,84 +212,82 @@ bool parseKey(std::string_view name, unsigned& virtualKey, std::uint8_t& mods) {
         virtualKey = unsigned(std::toupper(static_cast<unsigned char>(name[0])));
         return true;
     }
-    if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
-        int n = std::atoi(std::string(name.substr(1)).c_str());
-        if (n >= 1 && n <= 12) {
-            virtualKey = VK_F1 + unsigned(n - 1);
-            return true;
-        }
+    std::uint64_t n = 0;
+    if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f') &&
+        readNumber(name.substr(1), 12, n) == Number::Read && n >= 1) {
+        virtualKey = VK_F1 + unsigned(n - 1);
+        return true;
     }
     return false;
 }
 
-bool loadScript(std::string_view script, HeadlessDriver& driver, std::string& error) {
-    std::istringstream lines{std::string(script)};
-    std::string line;
+bool parseScript(std::string_view script, std::vector<ScriptStep>& steps, std::string& error) {
+    steps.clear();
     int number = 0;
-    while (std::getline(lines, line)) {
+    while (!script.empty()) {
         ++number;
+        size_t end = script.find('\n');
+        std::string_view line = script.substr(0, end);
+        script.remove_prefix(end == script.npos ? script.size() : end + 1);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
+        if (line.size() > kScriptMaxLineBytes) {
+            // Not quoted: the message would be as long as the line.
+            error = "line " + std::to_string(number) + ": longer than " +
+                    std::to_string(kScriptMaxLineBytes) + " bytes";
+            return false;
+        }
         size_t start = line.find_first_not_of(" \t");
         if (start == line.npos || line[start] == '#')
             continue;
-        std::istringstream in(line.substr(start));
-        std::string command;
-        in >> command;
-        std::string rest;
-        size_t gap = line.find_first_of(" \t", start);
-        if (gap != line.npos)
-            rest = line.substr(gap + 1);
-        int a = 0, b = 0;
-        bool ok = true;
-        if (command == "key") {
-            std::string name;
-            unsigned vk;
-            std::uint8_t mods;
-            ok = static_cast<bool>(in >> name) && parseKey(name, vk, mods);
-            if (ok)
-                driver.key(vk, mods);
-        } else if (command == "text") {
-            driver.text(rest);
-        } else if (command == "char") {
-            ok = !rest.empty();
-            if (ok) {
-                auto lead = static_cast<unsigned char>(rest[0]);
-                driver.text(rest.substr(0, lead < 0x80   ? 1
-                                           : lead < 0xE0 ? 2
-                                           : lead < 0xF0 ? 3
-                                                         : 4));
-            }
-        } else if (command == "click" || command == "dblclick" || command == "rightclick" ||
-                   command == "press" || command == "release" || command == "move") {
-            ok = parseInts(in, a, b);
-            if (ok && command == "click")
-                driver.click(a, b);
-            else if (ok && command == "dblclick")
-                driver.doubleClick(a, b);
-            else if (ok && command == "rightclick")
-                driver.rightClick(a, b);
-            else if (ok)
-                driver.mouse(command == "press"     ? InputEvent::Mouse::LeftDown
-                             : command == "release" ? InputEvent::Mouse::LeftUp
-                                                    : InputEvent::Mouse::Move,
-                             a, b);
-        } else if (command == "wait") {
-            ok = static_cast<bool>(in >> a) && a >= 0;
-            if (ok)
-                driver.advanceTime(std::uint64_t(a));
-        } else if (command == "size") {
-            ok = parseInts(in, a, b) && a > 0 && b > 0;
-            if (ok)
-                driver.setSize(a, b);
-        } else if (command == "screen" || command == "attributes") {
-            driver.snapshot(command);
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+        ScriptStep step;
+        std::string bound;
+        if (!readStep(line.substr(start), step, bound)) {
+            error =
+                "line " + std::to_string(number) + ": cannot read \"" + std::string(line) + "\"";
+            if (!bound.empty())
+                error += ": " + bound;
             return false;
+        }
+        steps.push_back(std::move(step));
+    }
+    return true;
+}
+
+bool loadScript(std::string_view script, HeadlessDriver& driver, std::string& error) {
+    using Kind = ScriptStep::Kind;
+    std::vector<ScriptStep> steps;
+    if (!parseScript(script, steps, error))
+        return false;
+    for (const ScriptStep& step : steps) {
+        switch (step.kind) {
+        case Kind::Key:
+            driver.key(step.key, step.mods);
+            break;
+        case Kind::Text:
+            driver.text(step.text);
+            break;
+        case Kind::Click:
+            driver.click(step.column, step.row);
+            break;
+        case Kind::DoubleClick:
+            driver.doubleClick(step.column, step.row);
+            break;
+        case Kind::RightClick:
+            driver.rightClick(step.column, step.row);
+            break;
+        case Kind::Mouse:
+            driver.mouse(step.mouse, step.column, step.row);
+            break;
+        case Kind::Wait:
+            driver.advanceTime(step.ms);
+            break;
+        case Kind::Resize:
+            driver.setSize(step.size.columns, step.size.rows);
+            break;
+        case Kind::Snapshot:
+            driver.snapshot(step.text);
+            break;
         }
     }
     return true;
