@@ -8,16 +8,24 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    ParseArguments(argc, argv);
-
     std::string error;
-    if (!hostio::armFaultsFromEnvironment(&error) || !dos::initialize(error)) {
+    if (!hostio::armFaultsFromEnvironment(&error)) {
+        std::fprintf(stderr, "mergator: %s\n", error.c_str());
+        return 2;
+    }
+    // The command line is read with the drives known, since whether a path names a
+    // directory decides how it is read; the usage is shown even where they are not.
+    bool ready = dos::initialize(error);
+    ParseArguments(argc, argv);
+    if (!ready) {
         std::fprintf(stderr, "mergator: %s\n", error.c_str());
         return 1;
     }
-    if (walkAll)
+    if (walkAll) {
         WalkDrive();
-    else
+    } else {
+        ReportMissingTarget();
         SyncDirectory();
+    }
     return PrintReport();
 }

@@ -4,9 +4,10 @@
 
 #include "common/fixed_text.h"
 
-// The directory to synchronise; empty means the current directory. It holds 79
-// characters, as on DOS: a longer path is refused, never cut to another directory.
-inline FixedText<80> targetDir;
+// The directory to synchronise; empty means the current directory. It holds a path as
+// long as the host allows (DOS held 79 characters): a longer one is refused, never cut to
+// another directory.
+inline FixedText<4096> targetDir;
 inline bool walkAll = false;
 // Something went wrong for the directory being processed.
 inline int dirFailed = 0;

@@ -16,8 +16,11 @@
 
 namespace {
 
+// A file of the set: the directory and a name of 8 + 3 characters.
+using FileName = FixedText<decltype(targetDir)::capacity + 16>;
+
 // The six names of one directory's file set.
-FixedText<94> folderlyDat, folderlyNew, folderlyOld, noteDat, noteNew, noteOld;
+FileName folderlyDat, folderlyNew, folderlyOld, noteDat, noteNew, noteOld;
 
 // What the directory's two files held, whole, and whether each was there. Both are read
 // before anything is written, so a file that cannot be read stops the directory before
@@ -51,8 +54,8 @@ std::string noteOut, folderlyOut;
 // Note-file entries whose names the FOLDERLY columns cannot hold, in this directory.
 int keptOutOfFolderly = 0;
 
-void JoinDirectory(FixedText<94>& name) {
-    FixedText<94> full = targetDir.view();
+void JoinDirectory(FileName& name) {
+    FileName full = targetDir.view();
     if (full.back() != '\\')
         full.append('\\');
     full.append(name.view());
@@ -115,7 +118,7 @@ enum class OpenResult { Proceed, Skip };
 
 // Reads one file of the set; false, with the directory failed and the reason said, when
 // it is there but cannot be read.
-bool ReadInput(const FixedText<94>& name, std::string& bytes, bool& present) {
+bool ReadInput(const FileName& name, std::string& bytes, bool& present) {
     dos::ReadResult result = dos::readFile(name, bytes);
     present = result.ok();
     if (!result.unreadable())
@@ -139,7 +142,7 @@ OpenResult OpenFileSet() {
         targetDir[last - 1] != ':')
         targetDir.cut(last);
 
-    auto makeName = [&](FixedText<94>& name, std::string_view stem, const char* suffix) {
+    auto makeName = [&](FileName& name, std::string_view stem, const char* suffix) {
         name = stem;
         name.append(suffix);
         JoinDirectory(name);
@@ -277,8 +280,10 @@ void MergeBothFiles() {
     noteOut.append(noteTail);
 }
 
-// The note file is put in place first, then the FOLDERLY file; both change together or
-// not at all. A file whose new content is what it holds already is left alone.
+// The note file is put in place first, then the FOLDERLY file. A failure on the way puts
+// back whatever was put in place, so both keep their old content; a kill between the two
+// renames leaves the note file new and the FOLDERLY file old, each whole, which the next
+// run brings into agreement. A file whose new content is what it holds already is left alone.
 void ReplaceFiles() {
     dos::Replacement replacement;
     bool ok = true;

@@ -3,6 +3,8 @@
 #include "console/console.h"
 #include "dosfs/drives.h"
 #include "dosfs/find.h"
+#include "dosfs/host_io.h"
+#include "common/version.h"
 #include "mergator/messages.h"
 #include "mergator/state.h"
 #include "mergator/sync.h"
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -22,12 +25,40 @@ std::string walkDir;
 // them in a fixed 10,000-byte area; here it grows, so a wide drive loses none.
 std::vector<std::string> pendingStack;
 
-[[noreturn]] void ShowUsage() {
+[[noreturn]] void ShowUsage(int exitCode = 1) {
     std::fputs("This synchronizes the FOLDERLY and QUILLMAR files.\n\n", stdout);
     std::fputs("Syntax:      MERGATOR  [drive:path] [/S]\n\n", stdout);
     std::fputs("MERGATOR     alone updates the Notes for the current directory\n", stdout);
     std::fputs("drive:path   specifies the directory to update\n", stdout);
     std::fputs("/S           operates across ALL sub-directories of the drive\n", stdout);
+    std::exit(exitCode);
+}
+
+bool IsHostDirectory(const char* path) {
+    struct stat status;
+    return hostio::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A path as a Linux user writes it is a path, never options: "~/x", "./x", "../x", "/srv/x"
+// (a "/" past the first), whether it exists or not, and "/srv" or "-dir" where such a
+// directory exists. "/S", "-s" and "/?" stay options, as on DOS.
+bool IsHostPath(const char* arg) {
+    std::string_view text = arg;
+    if (text.starts_with("~/") || text.starts_with("./") || text.starts_with("../"))
+        return true;
+    if (text.starts_with("/") && text.find('/', 1) != std::string_view::npos)
+        return true;
+    return (text.starts_with("/") || text.starts_with("-")) && text.size() > 2 &&
+           IsHostDirectory(arg);
+}
+
+bool IsDosDirectory(std::string_view path) {
+    dos::ResolvedPath resolved;
+    return dos::resolve(path, resolved) && resolved.exists && resolved.isDirectory;
+}
+
+[[noreturn]] void RefusePath(const std::string& message) {
+    std::fprintf(stderr, "mergator: %s\n", Printable(message).c_str());
     std::exit(1);
 }
 
@@ -86,8 +117,25 @@ void ParseArguments(int argc, char** argv) {
     if (argc < 2)
         return;
     const char* first = argv[1];
+    if (std::string_view(first) == "--help")
+        ShowUsage(0);
+    if (std::string_view(first) == "--version") {
+        std::printf("mergator %s\n", kProgramVersion);
+        std::exit(0);
+    }
     if (first[0] == '?')
         ShowUsage();
+    if (IsHostPath(first)) {
+        std::string dosPath;
+        if (!dos::fromHostPath(first, dosPath))
+            RefusePath(std::string(first) + " lies on no drive (the drives are " +
+                       dos::describeDrives() + ")");
+        if (argc > 2)
+            walkAll = ReadOption(argv[2]);
+        if (!SetTargetDir(dosPath))
+            std::exit(1);
+        return;
+    }
     if (first[0] == '/' || first[0] == '-') {
         walkAll = ReadOption(first);
         return;
@@ -95,8 +143,10 @@ void ParseArguments(int argc, char** argv) {
     std::string path = first;
     if (argc > 2)
         walkAll = ReadOption(argv[2]);
+    // A "-" is a character DOS allowed in names: a path that names a directory as a whole
+    // keeps it, and only one that names none is cut there.
     size_t option = path.find('/');
-    if (option == std::string::npos)
+    if (option == std::string::npos && !IsDosDirectory(path))
         option = path.find('-');
     if (option != std::string::npos) {
         walkAll = ReadOption(path.c_str() + option);
@@ -104,6 +154,20 @@ void ParseArguments(int argc, char** argv) {
     }
     if (!SetTargetDir(path))
         std::exit(1);
+}
+
+void ReportMissingTarget() {
+    if (targetDir.empty())
+        return;
+    dos::ResolvedPath resolved;
+    bool found = dos::resolve(targetDir, resolved);
+    if (resolved.drive < 0 && targetDir.size() >= 2 && targetDir[1] == ':')
+        ReportFailure(std::string(targetDir.view()) + ": no such drive (the drives are " +
+                          dos::describeDrives() + ")",
+                      "");
+    else if (!found || !resolved.exists || !resolved.isDirectory)
+        ReportFailure(std::string(targetDir.view()),
+                      resolved.error ? std::strerror(resolved.error) : "no such directory");
 }
 
 void WalkDrive() {

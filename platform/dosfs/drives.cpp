@@ -369,15 +369,17 @@ bool isOnDrive(const std::string& hostPath) {
     return driveHolding(hostPath, names) >= 0;
 }
 
-bool fromUserPath(std::string_view typed, std::string& dosPath) {
-    std::string host;
-    if (typed.substr(0, 1) == "/")
-        host = typed;
-    else if (typed == "~" || typed.substr(0, 2) == "~/")
-        host = homeDirectory() + std::string(typed.substr(1));
-    else {
-        dosPath = typed;
-        return true;
+bool fromHostPath(std::string_view hostPath, std::string& dosPath) {
+    std::string host(hostPath);
+    if (host.empty())
+        return false;
+    if (host == "~" || host.rfind("~/", 0) == 0) {
+        host = homeDirectory() + host.substr(1);
+    } else if (host[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd))
+            return false;
+        host = std::string(cwd) + "/" + host;
     }
     // "~/../other" leads off the home drive: the names are matched with the drive roots
     // only once ".." has taken them back up, as the shell's cd does.
@@ -387,6 +389,26 @@ bool fromUserPath(std::string_view typed, std::string& dosPath) {
         return false;
     dosPath = formatDosPath(drive, names);
     return true;
+}
+
+bool fromUserPath(std::string_view typed, std::string& dosPath) {
+    if (typed.substr(0, 1) == "/" || typed == "~" || typed.substr(0, 2) == "~/")
+        return fromHostPath(typed, dosPath);
+    dosPath = typed;
+    return true;
+}
+
+std::string describeDrives() {
+    std::string text;
+    for (int d = 0; d < kDrives; ++d) {
+        if (drives[d].root.empty())
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += static_cast<char>('A' + d);
+        text += ": " + drives[d].root;
+    }
+    return text;
 }
 
 } // namespace dos

@@ -69,5 +69,12 @@ std::string formatDosPath(int drive, const std::vector<std::string>& names);
 // of the drive holding it; anything else is returned unchanged. False when a host path
 // lies on no drive.
 [[nodiscard]] bool fromUserPath(std::string_view typed, std::string& dosPath);
+// Any host path, relative ones from the process's working directory, as the DOS path of
+// the drive holding it ("~" is the home directory); false when it lies on no drive. The
+// path need not exist.
+[[nodiscard]] bool fromHostPath(std::string_view hostPath, std::string& dosPath);
+
+// The drive map for messages: "C: /home/ann, Z: /".
+std::string describeDrives();
 
 } // namespace dos

@@ -1,5 +1,8 @@
 #include "mergator_fixture.h"
 
+#include "common/version.h"
+
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -52,8 +55,13 @@ TEST_F(CommandLine, ReadsPathsAndOptions) {
         {{"C:\\PROJECTS/S"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
         {{"C:\\PROJECTS-S"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
         {{"C:\\PROJECTS", "XS"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
-        // The text from "-" on reads as an option: C:\MY alone, without a walk.
-        {{"C:\\MY-DIR", "/S"}, "", "", {"MY"}},
+        // A "-" that is part of a directory's name stays in it...
+        {{"C:\\MY-DIR", "/S"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
+        {{"C:\\MY-DIR"}, "", "", {"MY-DIR"}},
+        // ...and where no directory has the whole name, the text from "-" on reads as an
+        // option: C:\MY alone, without a walk.
+        {{"C:\\MY-NONE", "/S"}, "", "", {"MY"}},
+        {{"C:\\MY-DIR/S"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
         {{"D:\\PROJECTS", "/S"}, "", "1 directory synchronized.\n", {}},
         // A path without a drive letter names its first character as the drive.
         {{"\\WORK", "/S"}, "", "0 directories synchronized.\n", {}},
@@ -75,16 +83,92 @@ TEST_F(CommandLine, ReadsPathsAndOptions) {
     }
 }
 
-TEST_F(CommandLine, RefusesAPathLongerThanItCanHold) {
-    std::string longPath = "C:\\" + std::string(77, 'A'); // 80 characters
-    ProgramResult result = run({longPath});
+TEST_F(CommandLine, AsksForHelpAndTheVersionTheLinuxWay) {
+    ProgramResult help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out, kUsage);
+    ProgramResult version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("mergator ") + kProgramVersion + "\n");
+    EXPECT_FALSE(synced("PROJECTS"));
+}
+
+// A host path names that directory, taken whole; it is never read as options.
+TEST_F(CommandLine, TakesHostPathsWhole) {
+    drive.writeFile("-XY/quillmar.dat", notePair("a.txt", "hello"));
+    drive.writeFile("MY-DIR/SUB/quillmar.dat", notePair("a.txt", "hello"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* where;
+        const char* out;
+        std::vector<std::string> synced;
+    } cases[] = {
+        {{drive.path("MY-DIR")}, "", "", {"MY-DIR"}},
+        {{drive.path("MY-DIR/SUB")}, "", "", {"MY-DIR/SUB"}},
+        {{drive.path("MY-DIR/"), "/S"}, "", "5 directories synchronized.\n",
+         {"PROJECTS", "MY", "MY-DIR", "MY-DIR/SUB", "-XY"}},
+        {{"./MY-DIR"}, "", "", {"MY-DIR"}},
+        {{"../MY-DIR/SUB"}, "PROJECTS", "", {"MY-DIR/SUB"}},
+        {{"-XY"}, "", "", {"-XY"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> dirs = {"PROJECTS", "MY", "MY-DIR", "MY-DIR/SUB", "-XY"};
+        for (const std::string& dir : dirs) {
+            std::string last = dir.substr(dir.rfind('/') + 1);
+            fs::remove(drive.path(dir + "/" + folderlyName(last)));
+        }
+        ProgramResult result = run(c.args, c.where);
+        EXPECT_EQ(result.exitCode, 0) << c.args[0] << result.err;
+        EXPECT_EQ(result.out, c.out) << c.args[0];
+        for (const std::string& dir : dirs) {
+            std::string last = dir.substr(dir.rfind('/') + 1);
+            bool expected = std::find(c.synced.begin(), c.synced.end(), dir) != c.synced.end();
+            EXPECT_EQ(drive.exists(dir + "/" + folderlyName(last)), expected)
+                << c.args[0] << " " << dir;
+        }
+    }
+}
+
+TEST_F(CommandLine, SaysWhatIsWrongWithADirectoryThatIsNotThere) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"C:\\NOPE"}, "mergator: C:\\NOPE: no such directory\nNothing to do\n"},
+        {{"X:\\ANY"}, "mergator: X:\\ANY: no such drive (the drives are C: " + drive.root() +
+                           ", D: " + drive.rootD() + ")\nNothing to do\n"},
+        {{"/proc/self/nowhere"}, "mergator: /proc/self/nowhere lies on no drive (the drives are C: " +
+                                     drive.root() + ", D: " + drive.rootD() + ")\n"},
+        {{drive.path("NOPE/DEEPER")},
+         "mergator: C:\\NOPE\\DEEPER: no such directory\nNothing to do\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult result = run(c.args);
+        EXPECT_EQ(result.exitCode, 1) << c.args[0];
+        EXPECT_EQ(result.err, c.message) << c.args[0];
+    }
+}
+
+TEST_F(CommandLine, PathsAsLongAsTheHostAllows) {
+    std::string deep;
+    while (deep.size() < 300)
+        deep += (deep.empty() ? "" : "/") + std::string(40, 'D');
+    drive.writeFile(deep + "/quillmar.dat", notePair("a.txt", "x"));
+    std::string dosPath = "C:\\" + deep;
+    std::replace(dosPath.begin(), dosPath.end(), '/', '\\');
+    for (const std::string& arg : {dosPath, drive.path(deep)}) {
+        fs::remove(drive.path(deep + "/fold-DDD.dat"));
+        ProgramResult result = run({arg});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(drive.readFile(deep + "/fold-DDD.dat"), folderlyLine("A", "TXT", "x"));
+    }
+    fs::remove(drive.path(deep + "/fold-DDD.dat"));
+    EXPECT_EQ(run({"/S"}).exitCode, 0);
+    EXPECT_TRUE(drive.exists(deep + "/fold-DDD.dat"));
+
+    ProgramResult result = run({"C:\\" + std::string(5000, 'A')});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Path too long"), std::string::npos) << result.err;
-
-    std::string fits = "C:\\" + std::string(76, 'A'); // 79 characters
-    drive.writeFile(std::string(76, 'A') + "/quillmar.dat", notePair("a.txt", "x"));
-    result = run({fits});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
 TEST_F(CommandLine, RefusesAWorkingDirectoryOnNoDrive) {
