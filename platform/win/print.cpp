@@ -15,6 +15,8 @@
 #include <random>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <memory>
 #include <string>
@@ -37,7 +39,7 @@ struct Printer {
     // Where the document goes: a file, replaced only when the job is complete, or the
     // spooler. Either way the bytes are collected in spooled until ENDDOC.
     bool toFile = false;
-    std::string filePath, fileDosPath;
+    std::string filePath, fileDosPath, fileHostPath;
     std::string spooled;
 };
 
@@ -54,8 +56,8 @@ bool equalsIgnoringCase(const char* a, const char* b) {
     return lstrcmpi(a, b) == 0;
 }
 
-// The file a port names: "FILE:path", or a port that is a path itself (a DOS path, or a
-// host path on a drive). False for a port of the spooler, such as "LPT1:".
+// The file a port names: "FILE:path", or a port that is a path itself (a DOS path or a
+// host path). False for a port of the spooler, such as "LPT1:".
 bool fileOfPort(const std::string& port, std::string& path) {
     if (port.size() >= 5 && lstrcmpi(port.substr(0, 5).c_str(), "FILE:") == 0) {
         path = port.substr(5);
@@ -68,16 +70,46 @@ bool fileOfPort(const std::string& port, std::string& path) {
     return false;
 }
 
+// Why the last job failed to start or to be delivered: the file or printer and the reason.
+std::string lastError;
+
+bool failJob(const std::string& what, const std::string& reason) {
+    lastError = what + ": " + reason;
+    return false;
+}
+
+// A file port names a DOS path or any host path the user can write, on a drive or not.
+// The document is written at ENDDOC, whole; a file that has no directory to go to fails
+// the job at its start.
 bool startJob(Printer& printer) {
+    lastError.clear();
     if (printer.toFile) {
-        std::string dosPath;
-        // The document is written at ENDDOC, whole; a file that has no directory to go to
-        // fails the job at its start.
-        dos::ResolvedPath resolved;
-        if (printer.filePath.empty() || !dos::fromUserPath(printer.filePath, dosPath) ||
-            !dos::resolve(dosPath, resolved) || resolved.isDirectory || resolved.error != 0)
-            return false;
-        printer.fileDosPath = dosPath;
+        const std::string& path = printer.filePath;
+        if (path.empty())
+            return failJob("FILE:", "the port names no file");
+        printer.fileHostPath.clear();
+        printer.fileDosPath.clear();
+        if (path[0] == '/' || path[0] == '~') {
+            std::string host = path[0] == '~' ? std::string(std::getenv("HOME") ? std::getenv("HOME") : "") +
+                                                    path.substr(1)
+                                              : path;
+            std::string dir = host.substr(0, host.rfind('/'));
+            struct stat status;
+            if (hostio::stat(dir.empty() ? "/" : dir, &status) != 0)
+                return failJob(host, std::strerror(errno));
+            if (!S_ISDIR(status.st_mode))
+                return failJob(host, std::strerror(ENOTDIR));
+            if (hostio::stat(host, &status) == 0 && S_ISDIR(status.st_mode))
+                return failJob(host, std::strerror(EISDIR));
+            printer.fileHostPath = host;
+        } else {
+            dos::ResolvedPath resolved;
+            if (!dos::resolve(path, resolved) || resolved.error != 0)
+                return failJob(path, std::strerror(resolved.error ? resolved.error : ENOENT));
+            if (resolved.isDirectory)
+                return failJob(path, std::strerror(EISDIR));
+            printer.fileDosPath = path;
+        }
     }
     printer.spooled.clear();
     return printer.pages.begin([&printer](std::string_view bytes) {
@@ -125,8 +157,10 @@ bool spool(Printer& printer) {
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0)
+    if (fd < 0) {
+        lastError = path + ": " + std::strerror(errno);
         return false;
+    }
     bool written = hostio::write(fd, printer.spooled.data(), printer.spooled.size()) ==
                    ssize_t(printer.spooled.size());
     written = hostio::close(fd) == 0 && written;
@@ -157,6 +191,9 @@ bool spool(Printer& printer) {
     }
     hostio::unlink(path);
     printer.spooled.clear();
+    if (!taken)
+        lastError = "printer " + (printer.device.empty() ? std::string("(default)") : printer.device) +
+                    ": the spooler (lp) did not take the job";
     return taken;
 }
 
@@ -177,9 +214,14 @@ int newFrame(HDC hdc, Printer& printer) {
 
 int endDoc(Printer& printer) {
     bool ok = printer.pages.finish();
-    if (printer.toFile)
-        ok = ok && dos::replaceFile(printer.fileDosPath, printer.spooled);
-    else
+    std::string error;
+    if (printer.toFile && ok) {
+        ok = printer.fileHostPath.empty()
+                 ? dos::replaceFile(printer.fileDosPath, printer.spooled, &error)
+                 : dos::replaceHostFile(printer.fileHostPath, printer.spooled, &error);
+        if (!ok)
+            lastError = error;
+    } else if (!printer.toFile)
         ok = ok && spool(printer);
     return ok ? 1 : SP_ERROR;
 }
@@ -225,6 +267,10 @@ void resetPrinters() {
 }
 
 } // namespace win::detail
+
+const std::string& LastPrintError() {
+    return win::detail::lastError;
+}
 
 using namespace win::detail;
 

@@ -7,6 +7,8 @@
 
 #include "win/types.h"
 
+#include <string>
+
 #define NEWFRAME 1
 #define SETABORTPROC 9
 #define STARTDOC 10
@@ -27,3 +29,7 @@ BOOL DeleteDC(HDC hdc);
 // SETABORTPROC takes the procedure as inData; STARTDOC the job name (count bytes of it);
 // NEWFRAME and ENDDOC nothing. Negative on failure and once the job was aborted.
 int Escape(HDC hdc, int escape, int count, LPCSTR inData, LPVOID outData);
+
+// Not in Win16: why the last STARTDOC or ENDDOC failed, "file or printer: reason", for a
+// message that says what went wrong. Empty after a job that was cancelled.
+const std::string& LastPrintError();

@@ -90,6 +90,46 @@ TEST_F(Printer, AJobEndedEarlyLeavesTheOldFileAndNothingElse) {
     EXPECT_EQ(namesIn(drive.root()), (std::vector<std::string>{"JOB.PDF"}));
 }
 
+TEST_F(Printer, AFilePortMayNameAnyHostPathOffTheDrives) {
+    std::string elsewhere = drive.root() + "/../off-drive";
+    std::filesystem::create_directories(elsewhere);
+    HDC printer = open("FILE:" + elsewhere + "/job.pdf");
+    ASSERT_GT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0) << LastPrintError();
+    TextOut(printer, 0, 50, "off the drives", 14);
+    EXPECT_GT(Escape(printer, NEWFRAME, 0, nullptr, nullptr), 0);
+    EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0) << LastPrintError();
+    DeleteDC(printer);
+    std::vector<std::string> pages = pdfPages(elsewhere + "/job.pdf");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("off the drives"), std::string::npos);
+    std::filesystem::remove_all(elsewhere);
+}
+
+TEST_F(Printer, AFileThatCannotBeWrittenIsNamedWithTheReason) {
+    struct Case {
+        std::string port, named, reason;
+    } cases[] = {
+        {"FILE:/proc/none/x.pdf", "/proc/none/x.pdf", "No such file or directory"},
+        {"FILE:C:\\NO\\DIR\\JOB.PDF", "C:\\NO\\DIR\\JOB.PDF", "No such file or directory"},
+        {"FILE:" + drive.root(), drive.root(), "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        HDC printer = open(c.port);
+        EXPECT_LT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0) << c.port;
+        EXPECT_EQ(LastPrintError(), c.named + ": " + c.reason);
+        DeleteDC(printer);
+    }
+    // A disk that fails at the end says so too.
+    HDC printer = open("FILE:C:\\JOB.PDF");
+    ASSERT_GT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0);
+    hostio::armFault({hostio::Op::Write, 1, ENOSPC, false});
+    EXPECT_LT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    hostio::clearFaults();
+    EXPECT_NE(LastPrintError().find("No space left on device"), std::string::npos)
+        << LastPrintError();
+    DeleteDC(printer);
+}
+
 TEST_F(Printer, StartDocFailsWhereTheFileCannotBeWritten) {
     for (const char* port : {"FILE:C:\\NO\\DIR\\JOB.PDF", "FILE:", "FILE:/proc/none/x.pdf"}) {
         HDC printer = open(port);
