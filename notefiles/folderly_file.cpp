@@ -77,10 +77,13 @@ bool fitsFolderlyColumns(std::string_view name, std::string_view extension) {
     if (name.empty() || name.size() > kFolderlyNameWidth ||
         extension.size() > kFolderlyExtensionWidth || extension.find('.') != std::string_view::npos)
         return false;
-    for (std::string_view part : {name, extension})
+    for (std::string_view part : {name, extension}) {
+        if (part.find(dos::kBlankShown) != std::string_view::npos)
+            return false;
         for (char c : part)
             if (isControl(c) || c == ' ')
                 return false;
+    }
     return true;
 }
 
@@ -95,9 +98,16 @@ std::string folderlyBaseName(std::string_view directory) {
         last = directory.find(':');
     std::string_view component =
         last == std::string_view::npos ? directory : directory.substr(last + 1);
-    std::string base = "fold----";
-    for (std::size_t i = 0; i < 3 && i < component.size(); ++i)
-        base[5 + i] = component[i];
+    // Three characters, not bytes: a UTF-8 name is never cut inside a character.
+    std::string base = "fold-";
+    int characters = 0;
+    for (std::size_t i = 0; characters < 3 && i < component.size(); ++characters) {
+        std::size_t length = utf8SequenceLength(component.substr(i));
+        length = length == 0 ? 1 : length;
+        base.append(component.substr(i, length));
+        i += length;
+    }
+    base.append(static_cast<std::size_t>(3 - characters), '-');
     return base;
 }
 

@@ -48,8 +48,9 @@ void appendFolderlyLine(std::string& out, std::string_view name, std::string_vie
                         std::string_view field, std::string_view note);
 
 // Whether an entry's name, split at its first dot, can stand in the FOLDERLY columns and
-// come back from them as the same name: 8 + 3 characters, no second dot, and no byte
-// that a DOS text line cannot hold (a control byte or DEL).
+// come back from them as the same name: 8 + 3 characters, no second dot, no byte that a
+// DOS text line cannot hold (a control byte or DEL), and no blank, which ends the name
+// field (nor the stand-in that shows a host name's blanks).
 bool fitsFolderlyColumns(std::string_view name, std::string_view extension);
 
 // "fold-" and the first three characters of the directory's last component, filled with

@@ -259,7 +259,7 @@ std::string formatDosPath(int drive, const std::vector<std::string>& names) {
     for (size_t i = 0; i < names.size(); ++i) {
         if (i)
             path += '\\';
-        path += names[i];
+        path += viewName(names[i]);
     }
     return path;
 }
@@ -302,7 +302,7 @@ bool resolve(std::string_view path, ResolvedPath& out) {
             name.remove_suffix(1);
         if (name.find_first_of("*?") != name.npos)
             return false;
-        names.emplace_back(name);
+        names.push_back(hostName(name));
     }
 
     // Names are mostly spelled as the host spells them (those of a current directory

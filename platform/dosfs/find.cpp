@@ -42,23 +42,34 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
     struct stat dirStatus;
     if (hostio::stat(hostDir, &dirStatus) != 0 || !hostio::readDirectory(hostDir, found))
         return false;
-    std::sort(found.begin(), found.end(),
-              [](const hostio::DirectoryEntry& a, const hostio::DirectoryEntry& b) {
-                  return a.name < b.name;
-              });
+    // In byte order of the names as the view shows them; only names with blanks differ.
+    std::vector<std::string> shownNames(found.size());
+    for (size_t i = 0; i < found.size(); ++i)
+        if (found[i].name.find(' ') != std::string::npos)
+            shownNames[i] = viewName(found[i].name);
+    std::vector<size_t> order(found.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto shownOf = [&](size_t i) -> const std::string& {
+        return shownNames[i].empty() ? found[i].name : shownNames[i];
+    };
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return shownOf(a) < shownOf(b); });
 
     const bool wantDirectories = attrib & FA_DIREC;
     const bool directoriesOnly = wantDirectories && (attrib & SEARCH_DIRECTORIES_ONLY);
     const bool namesOnly = attrib & SEARCH_NAMES_ONLY;
     std::string prefix = hostDir.back() == '/' ? hostDir : hostDir + "/";
     std::unordered_set<std::string> seen;
-    for (const hostio::DirectoryEntry& entry : found) {
+    for (size_t index : order) {
+        const hostio::DirectoryEntry& entry = found[index];
         const std::string& name = entry.name;
         if (!isVisibleName(name))
             continue;
         // Of names that differ only in case the first in byte order stands for all:
         // DOS could not hold both.
-        std::string folded = name;
+        const std::string& shown = shownOf(index);
+        std::string folded = shown;
         for (char& c : folded)
             c = foldCase(c);
         if (!seen.insert(std::move(folded)).second)
@@ -70,7 +81,7 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
             continue;
         if (namesOnly && (entry.type == DT_REG || entry.type == DT_DIR)) {
             FoundEntry named;
-            named.name = name;
+            named.name = shown;
             named.attrib = entry.type == DT_DIR ? FA_DIREC : FA_ARCH;
             entries.push_back(std::move(named));
             continue;
@@ -85,7 +96,7 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
         bool walkable = false;
         if (S_ISDIR(status.st_mode) && hostio::lstat(prefix + name, &linkStatus) == 0)
             walkable = !S_ISLNK(linkStatus.st_mode) && status.st_dev == dirStatus.st_dev;
-        entries.push_back(describe(name, status, walkable));
+        entries.push_back(describe(shown, status, walkable));
     }
     if (!isRoot && wantDirectories) {
         struct stat parentStatus = dirStatus;

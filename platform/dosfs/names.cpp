@@ -22,9 +22,13 @@ bool equalFolded(std::string_view a, std::string_view b) {
 bool isVisibleName(std::string_view name) {
     if (name.empty() || name.front() == '.' || name.front() == '[')
         return false;
+    // A host name that holds the blank's stand-in already would be taken, mapped back, for
+    // one with blanks: it is left out, so the mapping goes both ways.
+    if (name.find(kBlankShown) != std::string_view::npos)
+        return false;
     for (char c : name) {
         auto u = static_cast<unsigned char>(c);
-        if (u <= ' ' || u == 0x7F)
+        if (u < ' ' || u == 0x7F)
             return false;
         switch (c) {
         case '"':
@@ -42,6 +46,36 @@ bool isVisibleName(std::string_view name) {
         }
     }
     return true;
+}
+
+namespace {
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text.substr(i, from.size()) == from) {
+            out.append(to);
+            i += from.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string viewName(std::string_view hostName) {
+    if (hostName.find(' ') == std::string_view::npos)
+        return std::string(hostName);
+    return replaceAll(hostName, " ", kBlankShown);
+}
+
+std::string hostName(std::string_view viewName) {
+    if (viewName.find(kBlankShown) == std::string_view::npos)
+        return std::string(viewName);
+    return replaceAll(viewName, kBlankShown, " ");
 }
 
 namespace {

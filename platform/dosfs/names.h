@@ -22,8 +22,18 @@ int compareFolded(std::string_view a, std::string_view b);
 bool equalFolded(std::string_view a, std::string_view b);
 
 // A host name the view shows: not hidden (leading "."), not beginning with "[", and free
-// of blanks, TABs, control bytes and " * / : < > ? \ |, which the note formats cannot hold.
+// of TABs, control bytes and " * / : < > ? \ |, which the note formats cannot hold, and of
+// the blank's stand-in below.
 bool isVisibleName(std::string_view name);
+
+// Names with blanks ("My Documents") are shown with each blank as U+2423 OPEN BOX, which
+// DOS allowed in names (any byte above 0x7F was) and which reads as a blank: the programs
+// cut an entry's name at its first blank, so they see "My␣Documents", and every host call
+// maps it back. A host name that holds U+2423 itself is not shown (isVisibleName), so the
+// two spellings never meet. Such names never go into the FOLDERLY file.
+inline constexpr std::string_view kBlankShown = "\xE2\x90\xA3";
+std::string viewName(std::string_view hostName);
+std::string hostName(std::string_view viewName);
 
 // DOS wildcard match without regard to case: "*" and "?" as usual, and "X.*" also
 // matches a name without an extension, so "*.*" matches every name.

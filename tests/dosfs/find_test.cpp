@@ -40,13 +40,14 @@ class Find : public ::testing::Test {
 };
 
 TEST_F(Find, ShowsWhatTheViewShowsInByteOrder) {
-    // Hidden names, blanks, "[", FIFOs and broken links never appear; of A.txt and a.TXT
-    // only the first in byte order does; links are followed.
+    // Hidden names, "[", FIFOs and broken links never appear; of A.txt and a.TXT only the
+    // first in byte order does; links are followed; blanks show as U+2423.
+    const std::string blank = "with\xE2\x90\xA3" "blank";
     EXPECT_EQ(search("C:\\dir\\*.*", 0),
-              (std::vector<std::string>{"A.txt", "Zed", "b.txt", "filelink", "ro"}));
+              (std::vector<std::string>{"A.txt", "Zed", "b.txt", "filelink", "ro", blank}));
     EXPECT_EQ(search("C:\\dir\\*.*", dos::FA_DIREC),
               (std::vector<std::string>{"./", "../", "A.txt", "Zed", "b.txt", "filelink", "link/",
-                                        "ro", "sub/"}));
+                                        "ro", "sub/", blank}));
     EXPECT_EQ(search("C:\\dir\\*.TXT", 0), (std::vector<std::string>{"A.txt", "b.txt"}));
     // A root has no "." and "..".
     EXPECT_EQ(search("C:\\*.*", dos::FA_DIREC), (std::vector<std::string>{"dir/", "other/"}));

@@ -16,7 +16,8 @@ TEST(Names, VisibleNames) {
         {"a-very-long-name-indeed.tar.gz", true},
         {".hidden", false},
         {"[x]", false},
-        {"a b", false},
+        {"a b", true}, // shown with U+2423 for the blank
+        {"a\xE2\x90\xA3" "b", false}, // would be taken for "a b"
         {"a\tb", false},
         {"a\x01", false},
         {"a\x7f", false},
@@ -32,6 +33,20 @@ TEST(Names, VisibleNames) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(dos::isVisibleName(c.name), c.visible) << c.name;
+}
+
+TEST(Names, BlanksAreShownAsOpenBoxesAndMappedBack) {
+    struct Case {
+        const char *host, *shown;
+    } cases[] = {
+        {"My Documents", "My\xE2\x90\xA3" "Documents"},
+        {" two  blanks ", "\xE2\x90\xA3" "two\xE2\x90\xA3\xE2\x90\xA3" "blanks\xE2\x90\xA3"},
+        {"none", "none"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dos::viewName(c.host), c.shown) << c.host;
+        EXPECT_EQ(dos::hostName(c.shown), c.host) << c.host;
+    }
 }
 
 TEST(Names, CollationFoldsAsciiOnlyAndComparesUnsigned) {

@@ -36,6 +36,9 @@ TEST(Rules, FolderlyFileNameComesFromTheLastComponent) {
         {"C:SUB", "fold-SUB"},        {"WORK\\SUB", "fold-SUB"},
         {"SUB", "fold-SUB"},          {"C:\\WORK\\LETTERS", "fold-LET"},
         {"C:\\A.B", "fold-A.B"},      {"", "fold----"},
+        // Characters, not bytes: a name is never cut inside one.
+        {"C:\\\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "fold-\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {"C:\\My\xE2\x90\xA3" "Documents", "fold-My\xE2\x90\xA3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(notefiles::folderlyBaseName(c.directory), c.base) << c.directory;

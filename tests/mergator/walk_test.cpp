@@ -29,11 +29,10 @@ void recordVisit(const std::string& path, int flags) {
 }
 
 TEST_F(MergatorTest, WalksDepthFirstTheLastFoundFirst) {
-    for (const char* dir : {"", "A", "B", "A/A1", "A/.git", "B/B1"})
+    for (const char* dir : {"", "A", "B", "A/A1", "A/.git", "B/B1", "B/with blank"})
         drive.writeFile(std::string(dir) + (dir[0] ? "/" : "") + "quillmar.dat",
-                        notePair("a.txt", ""));
+                        notePair("a.txt", "x"));
     fs::create_directory_symlink(drive.path("A"), drive.path("B/link")); // never walked into
-    drive.makeDirectory("B/with blank");                                 // not in the view
 
     ResetMergatorState();
     walkAll = true;
@@ -44,9 +43,12 @@ TEST_F(MergatorTest, WalksDepthFirstTheLastFoundFirst) {
     WalkDrive();
     hostio::setOpenTrace(nullptr);
 
-    EXPECT_EQ(visits, (std::vector<std::string>{"", "/B", "/B/B1", "/A", "/A/A1"}));
-    EXPECT_EQ(syncCount, 5);
+    // A name with blanks is walked like any other (the view shows it as "with␣blank").
+    EXPECT_EQ(visits,
+              (std::vector<std::string>{"", "/B", "/B/with blank", "/B/B1", "/A", "/A/A1"}));
+    EXPECT_EQ(syncCount, 6);
     EXPECT_EQ(failureCount + dirFailed, 0);
+    EXPECT_EQ(drive.readFile("B/with blank/fold-wit.dat"), folderlyLine("A", "TXT", "x"));
 }
 
 TEST_F(MergatorTest, NeverWalksOntoAnotherFileSystem) {

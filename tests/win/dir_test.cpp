@@ -46,8 +46,9 @@ TEST_F(DirectoryListTest, LbDirListsFilesDirectoriesAndDrivesAsTheViewShowsThem)
         const char* pattern;
         std::vector<std::string> shown;
     } cases[] = {
-        {"C:\\", DDL_READWRITE, "*.*", {"A.TXT", "b.txt", "readme"}},
-        {"C:\\", DDL_READWRITE, "*.TXT", {"A.TXT", "b.txt"}},
+        // A name with blanks is shown with U+2423 for each blank.
+        {"C:\\", DDL_READWRITE, "*.*", {"A.TXT", "b.txt", "has\xE2\x90\xA3" "blank.txt", "readme"}},
+        {"C:\\", DDL_READWRITE, "*.TXT", {"A.TXT", "b.txt", "has\xE2\x90\xA3" "blank.txt"}},
         {"C:\\", DDL_EXCLUSIVE | DDL_DIRECTORY, "*.*", {"[SUB]", "[zed]"}},
         {"C:\\SUB", DDL_EXCLUSIVE | DDL_DIRECTORY, "*.*", {"[..]", "[deeper]"}},
         {"C:\\SUB", DDL_READWRITE, "*.*", {"inner.txt"}},
@@ -55,7 +56,10 @@ TEST_F(DirectoryListTest, LbDirListsFilesDirectoriesAndDrivesAsTheViewShowsThem)
          DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY,
          "*.*",
          {"[-c-]", "[-d-]", "[SUB]", "[zed]"}},
-        {"C:\\", DDL_DIRECTORY, "", {"A.TXT", "b.txt", "readme", "[SUB]", "[zed]"}},
+        {"C:\\",
+         DDL_DIRECTORY,
+         "",
+         {"A.TXT", "b.txt", "has\xE2\x90\xA3" "blank.txt", "readme", "[SUB]", "[zed]"}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(dos::chdir(c.directory), 0);
@@ -69,9 +73,10 @@ TEST_F(DirectoryListTest, LbDirListsFilesDirectoriesAndDrivesAsTheViewShowsThem)
 TEST_F(DirectoryListTest, AnUnsortedBoxKeepsTheOrderOfTheListing) {
     HWND plain = box(0);
     EXPECT_EQ(
-        SendMessage(plain, LB_DIR, DDL_DRIVES | DDL_DIRECTORY, reinterpret_cast<LPARAM>("*.*")), 6);
-    EXPECT_EQ(lines(plain), (std::vector<std::string>{"A.TXT", "[SUB]", "b.txt", "readme", "[zed]",
-                                                      "[-c-]", "[-d-]"}));
+        SendMessage(plain, LB_DIR, DDL_DRIVES | DDL_DIRECTORY, reinterpret_cast<LPARAM>("*.*")), 7);
+    EXPECT_EQ(lines(plain),
+              (std::vector<std::string>{"A.TXT", "[SUB]", "b.txt", "has\xE2\x90\xA3" "blank.txt",
+                                        "readme", "[zed]", "[-c-]", "[-d-]"}));
 }
 
 TEST_F(DirectoryListTest, DlgDirListMakesTheListedDirectoryCurrentAndDlgDirSelectGivesPaths) {
