@@ -2,6 +2,7 @@
 
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
+#include "dosfs/names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -177,9 +178,38 @@ bool clearName(const std::string& path) {
 
 namespace {
 
+// Of files whose names differ only in case (quillmar.dat and QUILLMAR.DAT) the view shows
+// the first in byte order, and a file it leaves out is never read or replaced: whichever
+// spelling a program asks for, both programs use the same file. Only a name holding a
+// small letter can have a variant before it, so only then is the directory read.
+void takeShownSpelling(ResolvedPath& resolved) {
+    if (!resolved.exists || resolved.names.empty())
+        return;
+    const std::string& name = resolved.names.back();
+    if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return;
+    std::string dir = directoryOf(resolved.host);
+    std::vector<std::string> entries;
+    if (!hostio::readDirectory(dir, entries)) {
+        resolved.error = errno ? errno : EIO;
+        return;
+    }
+    const std::string* first = &name;
+    for (const std::string& entry : entries)
+        if (entry < *first && equalFolded(entry, name) && isVisibleName(entry))
+            first = &entry;
+    if (first == &name)
+        return;
+    std::string shown = *first;
+    resolved.names.back() = shown;
+    resolved.host = (dir == "/" ? "/" : dir + "/") + shown;
+}
+
 int openResolved(std::string_view dosPath, ReadResult& result, size_t* size) {
     ResolvedPath resolved;
     bool found = resolve(dosPath, resolved);
+    if (found)
+        takeShownSpelling(resolved);
     std::string shown = resolved.host.empty() ? std::string(dosPath) : resolved.host;
     if (resolved.error != 0)
         result = unreadable(shown, std::strerror(resolved.error));
@@ -249,6 +279,7 @@ bool Replacement::stage(std::string_view dosPath, std::string_view bytes, std::s
     ResolvedPath target;
     if (!resolve(dosPath, target))
         return fail(std::string(dosPath), target.error ? target.error : ENOENT);
+    takeShownSpelling(target);
     if (target.error != 0)
         return fail(target.host, target.error);
     if (target.isDirectory)

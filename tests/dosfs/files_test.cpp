@@ -81,6 +81,20 @@ TEST(Files, ReadingTellsAMissingFileFromOneThatCannotBeRead) {
     }
 }
 
+TEST(Files, OfTwoSpellingsOfANameTheOneTheViewShowsIsReadAndReplaced) {
+    TempDrive drive;
+    drive.writeFile("QUILLMAR.DAT", "shown");
+    drive.writeFile("quillmar.dat", "left out");
+    for (const char* asked : {"quillmar.dat", "QUILLMAR.DAT", "Quillmar.Dat"}) {
+        std::string bytes;
+        ASSERT_TRUE(dos::readFile(asked, bytes).ok()) << asked;
+        EXPECT_EQ(bytes, "shown") << asked;
+    }
+    ASSERT_TRUE(dos::replaceFile("quillmar.dat", "new"));
+    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"), "new");
+    EXPECT_EQ(drive.readFile("quillmar.dat"), "left out");
+}
+
 class Replacing : public ::testing::Test {
   protected:
     void SetUp() override {
