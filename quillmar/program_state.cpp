@@ -7,6 +7,8 @@ void ResetProgramState() {
     currentIndex = topIndex = 0;
     noteTable = nullptr; // the window system was reset with it
     notesDirty = FALSE;
+    notesUnreadable = FALSE;
+    saveFailure.clear();
     notesBelongTo.clear();
     importPending = FALSE;
     showSizeTime = listingHasSizeTime = useFixedFont = optionsChanged = FALSE;

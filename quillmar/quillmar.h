@@ -55,6 +55,12 @@ inline DWORD entryCount = 0;
 inline int currentIndex = 0, topIndex = 0;
 inline HGLOBAL noteTable = nullptr;
 inline BOOL notesDirty = FALSE;
+// The directory's QUILLMAR.DAT is there but could not be read, so the NoteTable holds none
+// of its notes: a save would write over them, and none is made until a LoadNotes reads it.
+inline BOOL notesUnreadable = FALSE;
+// Why the last SaveNotes left the notes unsaved, naming the file, for the line the program
+// writes when it ends with them unsaved.
+inline PathText saveFailure;
 // The directory whose notes the NoteTable holds, as getcwd gives it; empty while the
 // table does not describe the Listing (during a change of directory, after a failure).
 // No save ever writes a table over the note file of another directory.

@@ -3,7 +3,9 @@
 #include "quillmar.h"
 
 #include "dosfs/drives.h"
+#include "dosfs/host_io.h"
 
+#include <cstdio>
 #include <string>
 
 void MeasureListFont(HWND window, int& lineHeight, int& charWidth) {
@@ -82,6 +84,12 @@ BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
 }
 
 int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int cmdShow) {
+    // A testing aid: QUILLMAR_FAULTS makes the program's file operations fail at the Nth call.
+    std::string faultsError;
+    if (!hostio::armFaultsFromEnvironment(&faultsError)) {
+        std::fprintf(stderr, "quillmar: %s\n", faultsError.c_str());
+        return 2;
+    }
     // A host path (/home/..., ~/...) typed on the command line names its DOS directory; one
     // that lies on no drive is no directory at all, and the current one is listed.
     if (commandLine && *commandLine) {
@@ -173,13 +181,22 @@ void Paint() {
 
 LRESULT CALLBACK MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DESTROY:
+    case WM_DESTROY: {
         SaveNotes();
+        // The window may be going without a question asked (a hang-up, a signal, the end of
+        // the scripted input), and nobody may see a box: notes that could not be kept are
+        // not lost in silence.
+        int exitCode = 0;
+        if (notesDirty && !notesBelongTo.empty()) {
+            std::fprintf(stderr, "quillmar: the notes were not saved: %s\n", saveFailure.c_str());
+            exitCode = 1;
+        }
         if (noteTable)
             GlobalFree(noteTable);
         noteTable = nullptr;
-        PostQuitMessage(0);
+        PostQuitMessage(exitCode);
         return 0;
+    }
     case WM_SIZE:
         HandleSize(LOWORD(lParam), HIWORD(lParam));
         return 0;

@@ -14,22 +14,27 @@ void ImportFolderlyFile() {
     AppendBackslash();
     workPath.append(fileName);
 
-    OFSTRUCT of;
-    HFILE file = OpenFile(workPath.c_str(), &of, OF_READ);
-    if (file < 0) {
-        workPath.write([&](char* bytes, std::size_t) {
-            wsprintf(bytes, "file %s not found", fileName.c_str());
-        });
-        MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
+    HGLOBAL imageBlock;
+    UINT length;
+    PathText failure;
+    ImageRead read = ReadFileImage(workPath.c_str(), imageBlock, length, failure);
+    if (read == ImageRead::NoMemory)
+        return;
+    if (read != ImageRead::Whole) {
+        // Nothing is imported: the directory keeps the notes of its QUILLMAR.DAT.
+        if (read == ImageRead::Missing) {
+            workPath.write([&](char* bytes, std::size_t) {
+                wsprintf(bytes, "file %s not found", fileName.c_str());
+            });
+            MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
+        } else {
+            ReportUnreadableFile(fileName, failure, "Nothing was imported.");
+        }
         LoadNotes();
         importPending = FALSE;
         InvalidateRect(mainWindow, nullptr, TRUE);
         return;
     }
-    UINT length;
-    HGLOBAL imageBlock = ReadFileImage(file, length);
-    if (!imageBlock)
-        return;
     FolderlyLookup lookup(
         std::string_view(static_cast<const char*>(GlobalLock(imageBlock)), length));
     FillNoteSlots([&](std::string_view name) { return lookup.find(name); }, true);

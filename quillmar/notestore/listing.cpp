@@ -4,6 +4,7 @@
 #include "quillmar.h"
 
 #include "dosfs/drives.h"
+#include "dosfs/host_io.h"
 #include "notestore/entry_text.h"
 
 #include <sys/stat.h>
@@ -54,7 +55,7 @@ LineText FileLine(const char* name) {
     struct stat status;
     if (file < 0)
         return SizeTimeLine(name, 0, "").view();
-    bool known = fstat(file, &status) == 0;
+    bool known = hostio::fstat(file, &status) == 0;
     _lclose(file);
     if (!known)
         return SizeTimeLine(name, 0, "").view();
@@ -134,6 +135,7 @@ void ChangeDirectory() {
     currentIndex = 0;
     // From here until the notes are loaded, the table describes no directory.
     notesBelongTo.clear();
+    notesUnreadable = FALSE;
     SendMessage(listBox, LB_RESETCONTENT, 0, 0);
     if (!BuildListing())
         return;

@@ -3,11 +3,17 @@
 #include "quillmar.h"
 
 #include "dosfs/drives.h"
+#include "dosfs/host_io.h"
+#include "dosfs/names.h"
 #include "notestore/note_loading.h"
 #include "notestore/note_lookup.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -19,69 +25,266 @@ void NoteFileName() {
     workPath.append("QUILLMAR.DAT");
 }
 
-char* Slot(char* table, int index) {
+const char* Slot(const char* table, DWORD index) {
     return table + static_cast<std::size_t>(index) * kSlotBytes;
+}
+
+// The host directory of the process's current directory. Records' names are looked for
+// there exactly as they are written; the DOS view would match them without case.
+std::string HostDirectory() {
+    dos::ResolvedPath resolved;
+    if (!dos::resolve(dos::getcwd(), resolved) || !resolved.isDirectory)
+        return {};
+    return resolved.host.back() == '/' ? resolved.host : resolved.host + '/';
+}
+
+// The name on disk of the entry a record stands for: a file's name, a directory's without
+// its brackets; empty for a name that no entry of the directory itself can have.
+std::string_view DiskName(std::string_view recordName) {
+    std::string_view name = recordName;
+    if (!name.empty() && name.front() == '[') {
+        if (name.size() < 3 || name.back() != ']')
+            return {};
+        name = name.substr(1, name.size() - 2);
+    }
+    if (name == "." || name == ".." || name.find('/') != std::string_view::npos)
+        return {};
+    return name;
+}
+
+// Whether the directory holds an entry of exactly a record's name other than `listedName`,
+// the Listing's entry of that name without regard to case (empty when there is none). Of
+// names differing only in case the Listing shows one, and it shows none that the DOS view
+// hides; their records are theirs. Where the host cannot tell, the answer is yes: a record
+// kept in doubt costs a line of the file, one given up in doubt a note.
+bool IsOtherEntry(const std::string& hostDir, std::string_view recordName,
+                  std::string_view listedName) {
+    std::string_view name = DiskName(recordName);
+    if (name.empty())
+        return false;
+    if (hostDir.empty())
+        return true;
+    struct stat status;
+    if (hostio::lstat(hostDir + std::string(name), &status) != 0)
+        return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
+    // A host that ignores case finds the listed entry under the record's name too.
+    std::string_view listed = DiskName(listedName);
+    struct stat listedStatus;
+    return listed.empty() || hostio::lstat(hostDir + std::string(listed), &listedStatus) != 0 ||
+           listedStatus.st_dev != status.st_dev || listedStatus.st_ino != status.st_ino;
+}
+
+// The Listing's entry of a record's name. A file is mostly in the Listing's order, as the
+// program writes it, so a record is first taken for the entry after the last one found;
+// only the others are looked up, in a sorted index made when the first one needs it.
+class ListedNames {
+  public:
+    explicit ListedNames(const std::vector<std::string>& names) : m_names(names) {}
+
+    // The entry of this name without regard to case (the Listing shows one at most), or
+    // empty.
+    std::string_view find(std::string_view name) {
+        if (m_next < m_names.size() && m_names[m_next] == name)
+            return m_names[m_next++];
+        if (m_sorted.empty()) {
+            m_sorted.resize(m_names.size());
+            for (std::size_t i = 0; i < m_sorted.size(); ++i)
+                m_sorted[i] = i;
+            std::sort(m_sorted.begin(), m_sorted.end(), [&](std::size_t a, std::size_t b) {
+                return dos::compareFolded(m_names[a], m_names[b]) < 0;
+            });
+        }
+        auto found = std::lower_bound(m_sorted.begin(), m_sorted.end(), name,
+                                      [&](std::size_t i, std::string_view n) {
+                                          return dos::compareFolded(m_names[i], n) < 0;
+                                      });
+        if (found == m_sorted.end() || !dos::equalFolded(m_names[*found], name))
+            return {};
+        if (m_names[*found] == name)
+            m_next = *found + 1;
+        return m_names[*found];
+    }
+
+  private:
+    const std::vector<std::string>& m_names;
+    std::size_t m_next = 0;
+    std::vector<std::size_t> m_sorted;
+};
+
+// The records of the file as it stands that a save keeps beside the Listing's entries: of
+// each name the first record, where no entry has exactly that name and the directory holds
+// an entry of it. In the order of the saved file.
+std::vector<NoteRecord> UnlistedRecords(const std::vector<NoteRecord>& records,
+                                        const std::vector<std::string>& names) {
+    struct Unlisted {
+        NoteRecord record;
+        std::string_view listedAs; // the entry of the name in another case, if any
+    };
+    std::vector<Unlisted> unlisted;
+    ListedNames listed(names);
+    for (const NoteRecord& record : records) {
+        std::string_view entry = listed.find(record.name);
+        if (entry != record.name && !DiskName(record.name).empty())
+            unlisted.push_back({record, entry});
+    }
+    // Stable, so that of the records of one name the first in the file stays first.
+    std::stable_sort(unlisted.begin(), unlisted.end(), [](const Unlisted& a, const Unlisted& b) {
+        return RecordSortsBefore(a.record.name, b.record.name);
+    });
+    std::vector<NoteRecord> kept;
+    std::string hostDir = unlisted.empty() ? std::string() : HostDirectory();
+    for (std::size_t i = 0; i < unlisted.size(); ++i) {
+        const Unlisted& u = unlisted[i];
+        if (i > 0 && unlisted[i - 1].record.name == u.record.name)
+            continue;
+        if (IsOtherEntry(hostDir, u.record.name, u.listedAs))
+            kept.push_back(u.record);
+    }
+    return kept;
+}
+
+// The notes stay unsaved: `failure` says why, naming the file, and the box tells the user.
+void NotesNotSaved(std::string_view boxText) {
+    workPath = boxText;
+    workPath.append('\n');
+    workPath.append(saveFailure);
+    MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
+}
+
+void DescribeSaveFailure(std::string_view fileName, std::string_view reason) {
+    saveFailure = fileName;
+    saveFailure.append(": ");
+    saveFailure.append(reason);
+}
+
+// A save over a QUILLMAR.DAT whose notes were not read would lose them.
+void RefuseUnreadFile(std::string_view fileName, std::string_view failure) {
+    DescribeSaveFailure(fileName, "it could not be read");
+    workPath = "The notes were not saved: QUILLMAR.DAT of this directory could not be read.";
+    if (!failure.empty()) {
+        saveFailure.append(" (");
+        saveFailure.append(failure);
+        saveFailure.append(")");
+        workPath.append('\n');
+        workPath.append(failure);
+    }
+    MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
+}
+
+void PutRecord(char* buffer, DWORD& length, std::string_view name, std::string_view note) {
+    std::memcpy(buffer + length, name.data(), name.size());
+    length += static_cast<DWORD>(name.size());
+    buffer[length++] = '\0';
+    std::memcpy(buffer + length, note.data(), note.size());
+    length += static_cast<DWORD>(note.size());
+    buffer[length++] = '\0';
+}
+
+// Writes the table's notes with the records kept; clears notesDirty when they are in place.
+void WriteNoteFile(std::string_view fileName, std::string_view oldFile) {
+    std::vector<std::string> names(entryCount);
+    for (DWORD i = 0; i < entryCount; ++i)
+        names[i] = EntryName(static_cast<int>(i)).view();
+    std::vector<NoteRecord> kept = UnlistedRecords(NoteFileRecords(oldFile), names);
+
+    // Sized in advance from the names and notes, so the buffer is allocated once.
+    const char* table = static_cast<const char*>(GlobalLock(noteTable));
+    DWORD size = 0;
+    for (DWORD i = 0; i < entryCount; ++i)
+        size += static_cast<DWORD>(names[i].size() + 1 + std::strlen(Slot(table, i)) + 1);
+    for (const NoteRecord& record : kept)
+        size += static_cast<DWORD>(record.name.size() + 1 + record.note.size() + 1);
+    HGLOBAL bufferBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
+    if (!bufferBlock) {
+        GlobalUnlock(noteTable);
+        DescribeSaveFailure(fileName, "not enough memory");
+        ReportOutOfMemory();
+        return;
+    }
+    char* buffer = static_cast<char*>(GlobalLock(bufferBlock));
+    DWORD length = 0;
+    std::size_t next = 0;
+    for (DWORD i = 0; i < entryCount; ++i) {
+        while (next < kept.size() && RecordSortsBefore(kept[next].name, names[i])) {
+            PutRecord(buffer, length, kept[next].name, kept[next].note);
+            ++next;
+        }
+        PutRecord(buffer, length, names[i], Slot(table, i));
+    }
+    for (; next < kept.size(); ++next)
+        PutRecord(buffer, length, kept[next].name, kept[next].note);
+
+    OFSTRUCT of;
+    HFILE file = OpenFile(PathText(fileName).c_str(), &of, OF_CREATE);
+    if (file < 0) {
+        // A note file that cannot be made is no less a lost save than a full disk.
+        DescribeSaveFailure(fileName, LastFileError().empty()
+                                          ? std::string_view("it could not be created")
+                                          : std::string_view(LastFileError()));
+        NotesNotSaved("cannot create QUILLMAR.DAT");
+    } else {
+        // The old file is replaced only at the close, once every byte is written.
+        UINT written = _lwrite(file, buffer, length);
+        HFILE closed = _lclose(file);
+        if (written < length || closed != 0) {
+            DescribeSaveFailure(fileName, LastFileError().empty()
+                                              ? std::string_view("disk full")
+                                              : std::string_view(LastFileError()));
+            NotesNotSaved("disk full");
+        } else {
+            notesDirty = FALSE;
+            saveFailure.clear();
+        }
+    }
+    GlobalUnlock(bufferBlock);
+    GlobalFree(bufferBlock);
+    GlobalUnlock(noteTable);
 }
 
 } // namespace
 
-HGLOBAL ReadFileImage(HFILE file, UINT& length) {
-    struct stat status;
-    DWORD size = fstat(file, &status) == 0 ? static_cast<DWORD>(status.st_size) : 0;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    if (!block) {
-        _lclose(file);
-        MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
-        DestroyWindow(mainWindow);
-        return nullptr;
-    }
-    length = _lread(file, GlobalLock(block), size);
-    GlobalUnlock(block);
-    _lclose(file);
-    if (length == static_cast<UINT>(HFILE_ERROR))
-        length = 0;
-    if (length < size)
-        MessageBox(mainWindow, "disk read error", nullptr, MB_OK);
-    return block;
-}
-
-void FillNoteSlots(const std::function<std::optional<std::string_view>(std::string_view)>& find,
-                   bool filesOnly) {
-    char* table = static_cast<char*>(GlobalLock(noteTable));
-    for (DWORD i = 0; i < entryCount; ++i) {
-        LineText name = EntryName(static_cast<int>(i));
-        if (filesOnly && name[0] == '[')
-            break;
-        if (auto note = find(name)) {
-            std::string_view slot = NoteForSlot(*note);
-            std::memcpy(Slot(table, static_cast<int>(i)), slot.data(), slot.size());
-            Slot(table, static_cast<int>(i))[slot.size()] = '\0';
-        }
-    }
-    GlobalUnlock(noteTable);
-}
-
 void LoadNotes() {
+    notesUnreadable = FALSE;
     NoteFileName();
-    OFSTRUCT of;
-    HFILE file = OpenFile(workPath.c_str(), &of, OF_READ);
-    if (file < 0) {
-        notesDirty = FALSE;
-        return;
-    }
-    // The records are read by their length: the image needs no NUL behind it.
+    PathText fileName = workPath;
+    HGLOBAL imageBlock;
     UINT length;
-    HGLOBAL imageBlock = ReadFileImage(file, length);
-    if (!imageBlock)
+    PathText failure;
+    switch (ReadFileImage(fileName.c_str(), imageBlock, length, failure)) {
+    case ImageRead::NoMemory:
         return;
-    // Every entry gets the note of the first record with its name, in whatever order the
-    // records stand.
-    NoteFileLookup lookup(
-        std::string_view(static_cast<const char*>(GlobalLock(imageBlock)), length));
-    FillNoteSlots([&](std::string_view name) { return lookup.find(name); }, false);
-    GlobalUnlock(imageBlock);
-    GlobalFree(imageBlock);
-
+    case ImageRead::Missing:
+        break;
+    case ImageRead::Unreadable:
+        // The listing is shown without notes; saving them would write over the file's.
+        notesUnreadable = TRUE;
+        ReportUnreadableFile("QUILLMAR.DAT", failure,
+                             "Its notes are not shown, and no note of this directory will be "
+                             "saved.");
+        break;
+    case ImageRead::Whole: {
+        // Every entry gets its note whatever the order of the records: files written by
+        // mergator, by other programs or under another collation are not in the Listing's
+        // order, and a note a loader passes over is deleted by the next save.
+        NoteFileLookup lookup(
+            std::string_view(static_cast<const char*>(GlobalLock(imageBlock)), length));
+        std::string hostDir;
+        bool hostDirKnown = false;
+        NoteFileLookup::OwnedElsewhere ownedElsewhere = [&](std::string_view recordName,
+                                                            std::string_view entryName) {
+            if (!hostDirKnown) {
+                hostDir = HostDirectory();
+                hostDirKnown = true;
+            }
+            return IsOtherEntry(hostDir, recordName, entryName);
+        };
+        FillNoteSlots([&](std::string_view name) { return lookup.find(name, ownedElsewhere); },
+                      false);
+        GlobalUnlock(imageBlock);
+        GlobalFree(imageBlock);
+        break;
+    }
+    }
     ShowCurrentNote();
     notesDirty = FALSE;
 }
@@ -91,51 +294,41 @@ void SaveNotes() {
     if (!notesDirty || !noteTable)
         return;
     // The Listing and the table must describe the directory the file is written to.
-    if (notesBelongTo.empty() || notesBelongTo.view() != dos::getcwd())
-        return;
-
-    // Sized in advance from the names and notes, so the buffer is allocated once.
-    char* table = static_cast<char*>(GlobalLock(noteTable));
-    DWORD size = 0;
-    for (DWORD i = 0; i < entryCount; ++i)
-        size += static_cast<DWORD>(SendMessage(listBox, LB_GETTEXTLEN, i, 0) + 1 +
-                                   std::strlen(Slot(table, static_cast<int>(i))) + 1);
-    HGLOBAL bufferBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
-    if (!bufferBlock) {
-        GlobalUnlock(noteTable);
-        ReportOutOfMemory();
+    if (notesBelongTo.empty() || notesBelongTo.view() != dos::getcwd()) {
+        workPath = notesBelongTo;
+        AppendBackslash();
+        workPath.append("QUILLMAR.DAT");
+        DescribeSaveFailure(workPath, "the program had left its directory");
         return;
     }
-    char* buffer = static_cast<char*>(GlobalLock(bufferBlock));
-    DWORD length = 0;
-    for (DWORD i = 0; i < entryCount; ++i) {
-        // The whole line lands in the buffer, which is cut at its first blank or TAB.
-        SendMessage(listBox, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buffer + length));
-        length += static_cast<DWORD>(std::strcspn(buffer + length, " \t"));
-        buffer[length++] = '\0';
-        const char* note = Slot(table, static_cast<int>(i));
-        std::size_t noteLength = std::strlen(note);
-        std::memcpy(buffer + length, note, noteLength + 1);
-        length += static_cast<DWORD>(noteLength + 1);
-    }
-
     NoteFileName();
-    OFSTRUCT of;
-    HFILE file = OpenFile(workPath.c_str(), &of, OF_CREATE);
-    if (file < 0) {
-        // A note file that cannot be made is no less a lost save than a full disk.
-        MessageBox(mainWindow, "cannot create QUILLMAR.DAT", nullptr, MB_OK);
-    } else {
-        UINT written = _lwrite(file, buffer, length);
-        HFILE closed = _lclose(file);
-        if (written < length || closed != 0)
-            MessageBox(mainWindow, "disk full", nullptr, MB_OK);
-        else
-            notesDirty = FALSE;
+    PathText fileName = workPath;
+    if (notesUnreadable) {
+        RefuseUnreadFile(fileName, {});
+        return;
     }
-    GlobalUnlock(bufferBlock);
-    GlobalFree(bufferBlock);
-    GlobalUnlock(noteTable);
+    // The file as it stands now: the records of entries the Listing does not show stay.
+    // (Should no block be had for it, the window is gone and with it the notes.)
+    DescribeSaveFailure(fileName, "not enough memory");
+    HGLOBAL oldBlock;
+    UINT oldLength;
+    PathText failure;
+    switch (ReadFileImage(fileName.c_str(), oldBlock, oldLength, failure)) {
+    case ImageRead::NoMemory:
+        return;
+    case ImageRead::Unreadable:
+        RefuseUnreadFile(fileName, failure);
+        return;
+    case ImageRead::Missing:
+        WriteNoteFile(fileName, {});
+        return;
+    case ImageRead::Whole:
+        WriteNoteFile(fileName,
+                      std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength));
+        GlobalUnlock(oldBlock);
+        GlobalFree(oldBlock);
+        return;
+    }
 }
 
 BOOL SaveNotesBeforeLeaving() {

@@ -8,10 +8,20 @@
 #include <optional>
 #include <string_view>
 
-// Reads an open file whole into a new movable block and closes the file. NULL after "Not enough
-// memory." and the end of the main window when no block can be had; a short read is reported as
-// "disk read error" and what arrived is kept. `length` is the number of bytes read.
-HGLOBAL ReadFileImage(HFILE file, UINT& length);
+// How reading a note file went. A file that is there but could not be read must never be
+// taken for a missing or an empty one: its notes would be written over at the next save.
+enum class ImageRead { Whole, Missing, Unreadable, NoMemory };
+
+// Reads the file of a DOS path whole into a new movable block, with a NUL behind its bytes.
+// Whole: `block` and `length` hold it. Unreadable: it could not be opened, examined or read
+// to its end ("disk read error" when the read stopped short); `failure` names the file and
+// says why, and no block is left. NoMemory: after "Not enough memory." and the end of the
+// main window.
+ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathText& failure);
+
+// Tells the user that a file that is there could not be read, why, and what follows.
+void ReportUnreadableFile(std::string_view fileName, std::string_view failure,
+                          std::string_view consequence);
 
 // Gives every entry of the Listing the note that `find` has for its name, cut to fit its
 // slot; with `filesOnly` the directories, which end the Listing, get none.

@@ -38,7 +38,8 @@ std::string_view trimTrailingBlanks(std::string_view text) {
 
 } // namespace
 
-NoteFileLookup::NoteFileLookup(std::string_view image) {
+std::vector<NoteRecord> NoteFileRecords(std::string_view image) {
+    std::vector<NoteRecord> records;
     while (!image.empty()) {
         std::size_t nameEnd = image.find('\0');
         if (nameEnd == std::string_view::npos)
@@ -49,13 +50,45 @@ NoteFileLookup::NoteFileLookup(std::string_view image) {
         std::string_view note = image.substr(0, noteEnd);
         image.remove_prefix(noteEnd == std::string_view::npos ? image.size() : noteEnd + 1);
         if (!name.empty())
-            m_records.push_back({name, note});
+            records.push_back({name, note});
     }
+    return records;
+}
+
+NoteFileLookup::NoteFileLookup(std::string_view image) : m_records(NoteFileRecords(image)) {
     sortByName(m_records);
 }
 
+std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName,
+                                                     const OwnedElsewhere& ownedElsewhere) const {
+    auto first = std::lower_bound(m_records.begin(), m_records.end(), entryName,
+                                  [](const NoteRecord& r, std::string_view name) {
+                                      return dos::compareFolded(r.name, name) < 0;
+                                  });
+    auto last = first;
+    while (last != m_records.end() && dos::equalFolded(last->name, entryName)) {
+        if (last->name == entryName)
+            return last->note;
+        ++last;
+    }
+    for (auto it = first; it != last; ++it)
+        if (!ownedElsewhere(it->name, entryName))
+            return it->note;
+    return std::nullopt;
+}
+
 std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName) const {
-    return findByName(m_records, entryName);
+    static const OwnedElsewhere nobody = [](std::string_view, std::string_view) { return false; };
+    return find(entryName, nobody);
+}
+
+bool RecordSortsBefore(std::string_view a, std::string_view b) {
+    bool aIsDirectory = !a.empty() && a.front() == '[';
+    bool bIsDirectory = !b.empty() && b.front() == '[';
+    if (aIsDirectory != bIsDirectory)
+        return bIsDirectory;
+    int order = dos::compareFolded(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
 FolderlyLookup::FolderlyLookup(std::string_view image) {

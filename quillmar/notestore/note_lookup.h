@@ -5,25 +5,47 @@
 // under another collation are not in the Listing's order, and a note that a loader passes
 // over is deleted by the next save; so the loaders look notes up instead of merging.
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-// The records of a QUILLMAR.DAT image: name, NUL, note, NUL, back to back. A record cut
-// off inside its note still gives what stands of the note; one cut inside its name is no
-// record. Of several records with the same name (compared without case) the first counts.
+// One record of a QUILLMAR.DAT image: name, NUL, note, NUL.
+struct NoteRecord {
+    std::string_view name, note;
+};
+
+// The records of a QUILLMAR.DAT image, back to back, in file order. A record cut off inside
+// its note still gives what stands of the note; one cut inside its name is no record.
+std::vector<NoteRecord> NoteFileRecords(std::string_view image);
+
+// The records of an image, sorted by name without regard to case, in file order among
+// equals, for looking up the entries' notes.
 class NoteFileLookup {
   public:
     explicit NoteFileLookup(std::string_view image);
+
+    // Whether an entry of exactly a record's name exists beside the entry looked up.
+    using OwnedElsewhere =
+        std::function<bool(std::string_view recordName, std::string_view entryName)>;
+
+    // The note of an entry: the first record of exactly its name. Failing that, the first
+    // record whose name differs only in case, unless `ownedElsewhere` says an entry of that
+    // very name exists beside this one: the record is then that entry's, which the Listing
+    // does not show (of names differing only in case it shows one).
+    std::optional<std::string_view> find(std::string_view entryName,
+                                         const OwnedElsewhere& ownedElsewhere) const;
+    // The same where no other entry can own a record (ignoring case).
     std::optional<std::string_view> find(std::string_view entryName) const;
-    std::size_t records() const { return m_records.size(); }
 
   private:
-    struct Record {
-        std::string_view name, note;
-    };
-    std::vector<Record> m_records; // sorted by name, first record first among equals
+    std::vector<NoteRecord> m_records;
 };
+
+// The order of a saved QUILLMAR.DAT, in which a record of an entry the Listing does not
+// show takes its place among the Listing's: files before directories, each ascending
+// without regard to case, and names equal but for case in byte order.
+bool RecordSortsBefore(std::string_view a, std::string_view b);
 
 // The records of a FOLDERLY file image: 79 columns and CR LF, taken at fixed 81-byte
 // strides. A record's name is the name columns up to the first blank, a dot and the

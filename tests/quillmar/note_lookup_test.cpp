@@ -26,16 +26,17 @@ struct Lookup {
 
 TEST(NoteFileLookup, FindsEveryRecordWhateverItsOrder) {
     // mergator orders name before extension, so NOTE.TXT comes before NOTE-A.TXT, which the
-    // listing puts the other way round; directory records may come first; a name may repeat.
+    // listing puts the other way round; directory records may come first; a name may repeat,
+    // in another case too, and the record of exactly the entry's name is its own.
     std::string image = pair("[src]", "sources") + pair("note.txt", "plain") +
                         pair("NOTE-A.TXT", "dash") + pair("readme", "first") +
                         pair("README", "second") + pair("[..]", "") +
                         pair("gone.txt", "no such file");
     NoteFileLookup lookup(image);
     Lookup cases[] = {
-        {"NOTE.TXT", "plain"},  {"note-a.txt", "dash"}, {"[SRC]", "sources"},
-        {"ReadMe", "first"},    {"[..]", ""},           {"new.txt", std::nullopt},
-        {"note", std::nullopt},
+        {"NOTE.TXT", "plain"},     {"note-a.txt", "dash"}, {"[SRC]", "sources"},
+        {"ReadMe", "first"},       {"README", "second"},   {"[..]", ""},
+        {"new.txt", std::nullopt}, {"note", std::nullopt},
     };
     for (const Lookup& c : cases)
         EXPECT_EQ(lookup.find(c.entry), c.note) << c.entry;

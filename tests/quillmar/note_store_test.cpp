@@ -79,9 +79,12 @@ TEST_F(QuillmarTest, LoadsEveryNoteWhateverTheOrderOfTheRecords) {
              notePair("[..]", "up") + notePair("[sub]", "s"),
          {"dash", "plain", "r", "up", "s"}},
         {"directories first, a repeated name: the first record counts",
-         notePair("[sub]", "s") + notePair("README", "first") + notePair("readme", "second") +
+         notePair("[sub]", "s") + notePair("readme", "first") + notePair("readme", "second") +
              notePair("NOTE.TXT", "plain"),
          {"", "plain", "first", "", "s"}},
+        {"the record of exactly the entry's name before one differing in case",
+         notePair("README", "other case") + notePair("readme", "exact"),
+         {"", "", "exact", "", ""}},
         {"records of files that are gone, and a cut last record",
          notePair("gone.txt", "g") + notePair("readme", "r") + std::string("[sub]\0par", 9),
          {"", "", "r", "", "par"}},
@@ -122,6 +125,74 @@ TEST_F(QuillmarTest, SavesAWholeNewFileWhenANoteChanged) {
     EXPECT_EQ(drive.readFile("WORK/QUILLMAR.DAT"),
               notePair("a.txt", "first") + notePair("b.txt", "bee") + notePair("QUILLMAR.DAT", "") +
                   notePair("[..]", "") + notePair("[sub]", ""));
+}
+
+TEST_F(QuillmarTest, ASaveKeepsTheRecordsOfEntriesTheListingDoesNotShow) {
+    struct Case {
+        const char* what;
+        const char* directory; // below C:, "" for the root
+        std::vector<std::string> files, directories;
+        std::string file;
+        std::vector<std::string> notes; // of the Listing, line by line
+        std::string saved;              // after a "*" typed in front of the first note
+    } cases[] = {
+        {"names that differ only in case: each entry has its own record",
+         "WORK",
+         {"A.TXT", "a.txt", "b.txt"},
+         {},
+         notePair("a.txt", "lower") + notePair("A.TXT", "upper") + notePair("b.txt", "bee"),
+         {"upper", "bee", "", ""},
+         notePair("A.TXT", "*upper") + notePair("a.txt", "lower") + notePair("b.txt", "bee") +
+             notePair("QUILLMAR.DAT", "") + notePair("[..]", "")},
+        {"the record of the unlisted spelling is not the listed entry's",
+         "WORK",
+         {"A.TXT", "a.txt"},
+         {},
+         notePair("a.txt", "lower"),
+         {"", "", ""},
+         notePair("A.TXT", "*") + notePair("a.txt", "lower") + notePair("QUILLMAR.DAT", "") +
+             notePair("[..]", "")},
+        {"with no entry of its spelling, a record in another case is the entry's",
+         "WORK",
+         {"A.TXT"},
+         {},
+         notePair("a.txt", "lower"),
+         {"lower", "", ""},
+         notePair("A.TXT", "*lower") + notePair("QUILLMAR.DAT", "") + notePair("[..]", "")},
+        {"names the DOS view hides keep their records, in the collation",
+         "WORK",
+         {"A.TXT", ".profile", "bell\x07"},
+         {".git"},
+         notePair("[.git]", "repo") + notePair(".profile", "dot") + notePair("bell\x07", "ctl") +
+             notePair(".profile", "repeated"),
+         {"", "", ""},
+         notePair(".profile", "dot") + notePair("A.TXT", "*") + notePair("bell\x07", "ctl") +
+             notePair("QUILLMAR.DAT", "") + notePair("[..]", "") + notePair("[.git]", "repo")},
+        {"records of entries that are gone or that no entry here can have go",
+         "",
+         {"A.TXT", "x/y"},
+         {},
+         notePair("gone.txt", "g") + notePair("[gone]", "d") + notePair("x/y", "path") +
+             notePair(".", "dot") + notePair("[.]", "here") + notePair("[..]", "up") +
+             notePair("[x]", "ex"),
+         {"", "", "ex"},
+         notePair("A.TXT", "*") + notePair("QUILLMAR.DAT", "") + notePair("[x]", "ex")},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::directory_iterator(drive.root()))
+            fs::remove_all(entry.path());
+        std::string prefix = *c.directory ? std::string(c.directory) + "/" : "";
+        for (const std::string& file : c.files)
+            drive.writeFile(prefix + file, "x");
+        for (const std::string& directory : c.directories)
+            drive.makeDirectory(prefix + directory);
+        drive.writeFile(prefix + "QUILLMAR.DAT", c.file);
+        start(*c.directory ? std::string("C:\\") + c.directory : "");
+        EXPECT_EQ(notes(), c.notes) << c.what;
+        screen->text("*");
+        hangUp();
+        EXPECT_EQ(drive.readFile(prefix + "QUILLMAR.DAT"), c.saved) << c.what;
+    }
 }
 
 TEST_F(QuillmarTest, LiftsTheSixteenBitLimits) {
