@@ -205,10 +205,10 @@ void takeShownSpelling(ResolvedPath& resolved) {
     resolved.host = (dir == "/" ? "/" : dir + "/") + shown;
 }
 
-int openResolved(std::string_view dosPath, ReadResult& result, size_t* size) {
+int openResolved(std::string_view dosPath, ReadResult& result, size_t* size, bool shownSpelling) {
     ResolvedPath resolved;
     bool found = resolve(dosPath, resolved);
-    if (found)
+    if (found && shownSpelling)
         takeShownSpelling(resolved);
     std::string shown = resolved.host.empty() ? std::string(dosPath) : resolved.host;
     if (resolved.error != 0)
@@ -225,14 +225,16 @@ int openResolved(std::string_view dosPath, ReadResult& result, size_t* size) {
 } // namespace
 
 int openFile(std::string_view dosPath, ReadResult& result) {
-    return openResolved(dosPath, result, nullptr);
+    // Opening is for names the view listed, already the shown spelling: a listing of the
+    // directory for each would make a listing with sizes quadratic.
+    return openResolved(dosPath, result, nullptr, false);
 }
 
 ReadResult readFile(std::string_view dosPath, std::string& bytes) {
     bytes.clear();
     ReadResult result;
     size_t size = 0;
-    int fd = openResolved(dosPath, result, &size);
+    int fd = openResolved(dosPath, result, &size, true);
     if (fd >= 0)
         readAll(fd, size, result, bytes);
     return result;

@@ -31,7 +31,9 @@ struct ReadResult {
 // link planted by another user can never make the program read someone else's file.
 [[nodiscard]] ReadResult readFile(std::string_view dosPath, std::string& bytes);
 // Opens a regular file for reading by the same rules: its descriptor, or -1 with result
-// saying whether it was missing or why it could not be opened.
+// saying whether it was missing or why it could not be opened. Unlike readFile it takes
+// the name as spelled, without looking for a case variant the view would show instead:
+// it serves names the view has just listed.
 [[nodiscard]] int openFile(std::string_view dosPath, ReadResult& result);
 // The same for a host path (profiles in the system directory); a linked file must have
 // the link's owner.
