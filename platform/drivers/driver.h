@@ -29,11 +29,16 @@ enum class Attr : std::uint8_t {
 };
 
 // One character cell: a Unicode character (bytes that are not valid UTF-8 have already been
-// shown as their Windows-1252 characters) and what it shows.
+// shown as their Windows-1252 characters) and what it shows. A wide character (charCells of
+// common/text.h) fills its cell and the next, which is marked as its continuation and
+// draws nothing of its own; the window system never leaves one half of a wide character
+// without the other.
 struct Cell {
     char32_t ch = U' ';
     Attr attr = Attr::Normal;
-    bool mnemonic = false; // the underlined letter of a menu item or a label
+    bool mnemonic = false;     // the underlined letter of a menu item or a label
+    bool continuation = false; // the right half of the wide character in the cell before
+    char32_t mark = 0;         // a combining mark drawn over ch, or 0
 
     friend bool operator==(const Cell&, const Cell&) = default;
 };
@@ -73,7 +78,8 @@ class Driver {
     virtual ~Driver() = default;
 
     virtual Size size() const = 0;
-    // The cells of one row from `column` on have changed.
+    // The cells of one row from `column` on have changed. The run holds whole characters:
+    // it neither starts on a continuation nor ends before one.
     virtual void putCells(int row, int column, std::span<const Cell> cells) = 0;
     // Called once after the changed rows of a frame have been put.
     virtual void flush() {}

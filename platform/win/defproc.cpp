@@ -1,5 +1,6 @@
 // DefWindowProc: what a window does with the messages its procedure leaves alone.
 
+#include "common/text.h"
 #include "win/detail/state.h"
 #include "win/gdi.h"
 
@@ -11,13 +12,7 @@ namespace win::detail {
 int copyText(std::string_view text, char* buffer, size_t size) {
     if (!buffer || size == 0)
         return 0;
-    size_t length = 0;
-    while (length < text.size()) {
-        size_t next = length + charLength(text, length);
-        if (next > size - 1)
-            break;
-        length = next;
-    }
+    size_t length = cutText(text, size - 1).size();
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
     return int(length);

@@ -1,8 +1,11 @@
 // The one-line edit control: text in UTF-8, a caret and a selection in byte offsets that
-// always lie between whole characters, a limit counted in bytes, the modified mark that
+// always lie between whole characters (as common/text.h reads them, so a byte that is not
+// UTF-8 is a character of its own), a limit counted in characters, the modified mark that
 // only the user's typing sets, and the clipboard keys Ctrl+Ins, Shift+Ins and Shift+Del.
+// The text is laid out in cells, a wide character taking two and a combining mark none;
+// the caret, Backspace and Delete go a character at a time, a combining mark being one.
 
-#include "common/utf8.h"
+#include "common/text.h"
 #include "win/controls.h"
 #include "win/detail/controls.h"
 #include "win/detail/state.h"
@@ -16,10 +19,10 @@ namespace {
 
 struct EditState : ControlState {
     std::string text;
-    size_t caret = 0;  // where typing goes; one end of the selection
-    size_t anchor = 0; // the other end
-    size_t limit = EDIT_DEFAULT_LIMIT;
-    size_t scroll = 0; // the first byte shown
+    size_t caret = 0;                  // where typing goes; one end of the selection
+    size_t anchor = 0;                 // the other end
+    size_t limit = EDIT_DEFAULT_LIMIT; // in characters
+    size_t scroll = 0;                 // the first byte shown
     bool modified = false;
     bool focused = false;
 };
@@ -40,7 +43,7 @@ size_t snap(const std::string& text, size_t offset) {
     offset = std::min(offset, text.size());
     size_t at = 0;
     while (at < offset) {
-        size_t next = at + charLength(text, at);
+        size_t next = nextCharStart(text, at);
         if (next > offset)
             break;
         at = next;
@@ -54,24 +57,26 @@ int visibleColumns(HWND hwnd) {
     return std::max(1, client.right / kCellWidth);
 }
 
+// The cells the text takes from the first one shown to the caret.
+int caretColumn(const EditState& s) {
+    return int(textCells(std::string_view(s.text).substr(s.scroll, s.caret - s.scroll)));
+}
+
 void keep_caret_visible(HWND hwnd) {
     EditState& s = stateOf(hwnd);
     int columns = visibleColumns(hwnd);
     if (s.caret < s.scroll)
         s.scroll = s.caret;
-    while (int(countChars(std::string_view(s.text).substr(s.scroll, s.caret - s.scroll))) >=
-           columns)
-        s.scroll += charLength(s.text, s.scroll);
+    while (caretColumn(s) >= columns)
+        s.scroll = nextCharStart(s.text, s.scroll);
     s.scroll = snap(s.text, s.scroll);
 }
 
 void place_caret(HWND hwnd) {
     EditState& s = stateOf(hwnd);
     keep_caret_visible(hwnd);
-    if (s.focused) {
-        int column = int(countChars(std::string_view(s.text).substr(s.scroll, s.caret - s.scroll)));
-        SetCaretPos(column * kCellWidth, 0);
-    }
+    if (s.focused)
+        SetCaretPos(caretColumn(s) * kCellWidth, 0);
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -91,23 +96,17 @@ void notify(HWND hwnd, int code) {
 bool replace_by_user(HWND hwnd, std::string_view insert) {
     EditState& s = stateOf(hwnd);
     size_t start = selStart(s), end = selEnd(s);
-    size_t room =
-        s.limit > s.text.size() - (end - start) ? s.limit - (s.text.size() - (end - start)) : 0;
-    size_t take = 0;
-    while (take < insert.size()) {
-        size_t next = take + charLength(insert, take);
-        if (next > room)
-            break;
-        take = next;
-    }
+    std::string_view selected = std::string_view(s.text).substr(start, end - start);
+    size_t keptChars = countChars(s.text) - countChars(selected);
+    size_t room = s.limit > keptChars ? s.limit - keptChars : 0;
+    size_t take = cutChars(insert, room).size();
     if (!(get(hwnd).style & ES_AUTOHSCROLL)) {
         // Without horizontal scrolling the text may not grow past the field: its last
         // column is kept for the caret.
-        size_t room = size_t(visibleColumns(hwnd) - 1);
-        size_t kept =
-            countChars(s.text) - countChars(std::string_view(s.text).substr(start, end - start));
-        while (take > 0 && kept + countChars(insert.substr(0, take)) > room)
-            take = previousCharStart(insert, take);
+        size_t columns = size_t(visibleColumns(hwnd) - 1);
+        size_t keptCells = textCells(s.text) - textCells(selected);
+        take =
+            columns > keptCells ? cutCells(insert.substr(0, take), columns - keptCells).size() : 0;
     }
     if (take < insert.size())
         notify(hwnd, EN_MAXTEXT);
@@ -156,7 +155,7 @@ void delete_by_user(HWND hwnd, bool forward) {
     EditState& s = stateOf(hwnd);
     if (selStart(s) == selEnd(s)) {
         if (forward && s.caret < s.text.size())
-            s.anchor = s.caret + charLength(s.text, s.caret);
+            s.anchor = nextCharStart(s.text, s.caret);
         else if (!forward && s.caret > 0)
             s.anchor = previousCharStart(s.text, s.caret);
         else
@@ -175,7 +174,7 @@ size_t wordLeft(const std::string& text, size_t at) {
 
 size_t wordRight(const std::string& text, size_t at) {
     while (at < text.size() && text[at] != ' ')
-        at += charLength(text, at);
+        at = nextCharStart(text, at);
     while (at < text.size() && text[at] == ' ')
         ++at;
     return at;
@@ -193,8 +192,7 @@ void on_key(HWND hwnd, WPARAM key) {
     case VK_RIGHT:
         if (!shift && selStart(s) != selEnd(s) && !ctrl)
             return move(selEnd(s));
-        return move(ctrl ? wordRight(s.text, s.caret)
-                         : std::min(s.text.size(), s.caret + charLength(s.text, s.caret)));
+        return move(ctrl ? wordRight(s.text, s.caret) : nextCharStart(s.text, s.caret));
     case VK_HOME:
         return move(0);
     case VK_END:
@@ -225,10 +223,17 @@ void on_char(HWND hwnd, WPARAM ch) {
     replace_by_user(hwnd, encodeUtf8(char32_t(ch)));
 }
 
+// Where a click in a column puts the caret: before the character in that cell, either
+// half of a wide one, after the marks drawn over the character before.
 size_t offsetAtColumn(const EditState& s, int column) {
     size_t at = s.scroll;
-    for (int i = 0; i < column && at < s.text.size(); ++i)
-        at += charLength(s.text, at);
+    for (int cells = 0; at < s.text.size();) {
+        TextChar c = readChar(s.text, at);
+        cells += charCells(c.ch);
+        if (cells > column)
+            break;
+        at += c.length;
+    }
     return at;
 }
 
@@ -263,10 +268,13 @@ void paint(HWND hwnd) {
     for (int x = 0; x < client.right; x += kCellWidth)
         putChar(w, x, 0, U' ', base);
     int x = 0;
-    for (size_t i = s.scroll; i < s.text.size() && x < client.right; x += kCellWidth) {
+    for (size_t i = s.scroll; i < s.text.size();) {
         bool selected = s.focused && i >= selStart(s) && i < selEnd(s);
-        char32_t ch = decodeChar(s.text, i);
-        putChar(w, x, 0, ch < U' ' ? U' ' : ch, selected ? drv::Attr::Highlight : base);
+        TextChar c = readChar(s.text, i);
+        if (x >= client.right && charCells(c.ch) > 0)
+            break;
+        x = putChar(w, x, 0, c.ch, selected ? drv::Attr::Highlight : base);
+        i += c.length;
     }
     EndPaint(hwnd, &ps);
 }

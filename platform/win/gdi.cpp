@@ -2,6 +2,7 @@
 // cell font), metrics, invalid areas, and the cursor and icons.
 
 #include "win/gdi.h"
+#include "common/text.h"
 #include "win/detail/printer.h"
 #include "win/detail/resources.h"
 #include "win/detail/state.h"
@@ -68,15 +69,15 @@ bool insideClip(const DeviceContext& dc, int x, int y) {
     return x >= dc.clip.left && x < dc.clip.right && y >= dc.clip.top && y < dc.clip.bottom;
 }
 
-// Text from client pixel (x, y), one cell a character, clipped to the context.
+// Text from client pixel (x, y), clipped to the context.
 void drawText(DeviceContext& dc, int x, int y, std::string_view text) {
     Window* w = find(dc.hwnd);
     if (!w)
         return;
-    for (size_t i = 0; i < text.size(); x += kCellWidth) {
-        char32_t ch = decodeChar(text, i);
-        if (insideClip(dc, x + kCellWidth / 2, y + kCellHeight / 2))
-            putChar(*w, x, y, ch < U' ' ? U' ' : ch, drv::Attr::Normal);
+    for (size_t i = 0; i < text.size();) {
+        TextChar c = readChar(text, i);
+        i += c.length;
+        x = putChar(*w, x, y, c.ch, drv::Attr::Normal, false, &dc.clip);
     }
 }
 
@@ -146,7 +147,7 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
     if (!dc || !text || !rect)
         return 0;
     std::string_view s = length < 0 ? std::string_view(text) : std::string_view(text, length);
-    int width = int(countChars(s)) * kCellWidth;
+    int width = int(textCells(s)) * kCellWidth;
     int x = rect->left;
     if (format & DT_CENTER)
         x = rect->left + (rect->right - rect->left - width) / 2;

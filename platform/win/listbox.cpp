@@ -7,6 +7,7 @@
 #include "win/detail/controls.h"
 #include "win/detail/state.h"
 
+#include "common/text.h"
 #include "dosfs/names.h"
 
 #include <algorithm>
@@ -215,13 +216,12 @@ void paint(HWND hwnd) {
         const std::string& line = s.lines[index];
         int x = 0;
         for (size_t i = 0; i < line.size();) {
-            char32_t ch = decodeChar(line, i);
-            if (ch == U'\t') {
+            TextChar c = readChar(line, i);
+            i += c.length;
+            if (c.ch == U'\t')
                 x = tabs ? nextTabStop(s, x) : x + kCellWidth;
-                continue;
-            }
-            putChar(w, x, y, ch, attr);
-            x += kCellWidth;
+            else
+                x = putChar(w, x, y, c.ch, attr);
         }
     }
     EndPaint(hwnd, &ps);

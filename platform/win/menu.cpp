@@ -5,6 +5,7 @@
 #include "win/detail/resources.h"
 #include "win/detail/state.h"
 
+#include "common/text.h"
 #include "dosfs/names.h"
 
 #include <deque>
@@ -106,7 +107,7 @@ std::vector<BarSlot> barLayout(const Window& w) {
     CellRect bar = cellsOf(menuBarScreenRect(w));
     int column = bar.left + 1;
     for (const MenuItem& item : menu->items) {
-        int width = int(countChars(shownText(item.text, nullptr))) + 2;
+        int width = int(textCells(shownText(item.text, nullptr))) + 2;
         slots.push_back({column, column + width});
         column += width;
     }
@@ -151,10 +152,9 @@ void drawMenuBar(Window& w) {
         if (t.active && !t.system && t.hwnd == w.handle && t.barItem == int(i))
             attr = drv::Attr::MenuHighlight;
         int column = slots[i].left;
+        auto cellOnBar = [&](int c) { return c < bar.right ? cellAt(w, bar.top, c) : nullptr; };
         auto put = [&](char32_t ch, bool mnemonic) {
-            if (drv::Cell* cell = cellAt(w, bar.top, column); cell && column < bar.right)
-                *cell = drv::Cell{ch, attr, mnemonic};
-            ++column;
+            column += putCharAt(cellOnBar, column, ch, attr, mnemonic);
         };
         put(U' ', false);
         bool nextIsMnemonic = false;
@@ -167,7 +167,9 @@ void drawMenuBar(Window& w) {
             }
             if (text[p] == '&' && p + 1 < text.size() && text[p + 1] == '&')
                 ++p;
-            put(decodeChar(text, p), nextIsMnemonic);
+            TextChar c = readChar(text, p);
+            p += c.length;
+            put(c.ch, nextIsMnemonic);
             nextIsMnemonic = false;
         }
         put(U' ', false);

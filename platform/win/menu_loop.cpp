@@ -3,6 +3,7 @@
 
 #include "win/detail/menu_state.h"
 
+#include "common/text.h"
 #include "dosfs/names.h"
 
 #include <algorithm>
@@ -77,8 +78,8 @@ PopupLayout layoutOf(const Menu& menu) {
         auto tab = shown.find('\t');
         std::string label = shown.substr(0, tab);
         std::string key = tab == shown.npos ? "" : shown.substr(tab + 1);
-        layout.labelWidth = std::max(layout.labelWidth, int(countChars(label)));
-        layout.keyWidth = std::max(layout.keyWidth, int(countChars(key)));
+        layout.labelWidth = std::max(layout.labelWidth, int(textCells(label)));
+        layout.keyWidth = std::max(layout.keyWidth, int(textCells(key)));
     }
     return layout;
 }
@@ -305,6 +306,11 @@ void drawMenuOverlay(std::vector<drv::Cell>& screen, int columns, int rows) {
         put(row, area.left + 1, item.flags & MF_CHECKED ? U'√' : U' ', attr);
         std::string_view text = item.text;
         int column = area.left + 2;
+        auto insideFrame = [&](int c) {
+            return row >= 0 && row < rows && c > area.left && c < area.right - 1 && c < columns
+                       ? &screen[size_t(row) * columns + c]
+                       : nullptr;
+        };
         bool mnemonic = false;
         for (size_t p = 0; p < text.size();) {
             if (text[p] == '\t') {
@@ -319,7 +325,9 @@ void drawMenuOverlay(std::vector<drv::Cell>& screen, int columns, int rows) {
             }
             if (text[p] == '&' && p + 1 < text.size())
                 ++p;
-            put(row, column++, decodeChar(text, p), attr, mnemonic);
+            TextChar c = readChar(text, p);
+            p += c.length;
+            column += putCharAt(insideFrame, column, c.ch, attr, mnemonic);
             mnemonic = false;
         }
     }

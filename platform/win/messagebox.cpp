@@ -1,6 +1,7 @@
 // Message boxes: a dialog made on the spot from the text, the caption (the platform's
 // default caption when none is given), the buttons and the icon that the style names.
 
+#include "common/text.h"
 #include "win/controls.h"
 #include "win/detail/dialogs.h"
 #include "win/detail/state.h"
@@ -71,18 +72,13 @@ std::vector<std::string> lines(std::string_view text) {
         if (end == text.npos)
             end = text.size();
         std::string_view line = text.substr(start, end - start);
-        while (countChars(line) > size_t(kMaxTextColumns)) {
-            size_t cut = 0, chars = 0, lastBlank = 0;
-            while (cut < line.size() && chars < size_t(kMaxTextColumns)) {
-                if (line[cut] == ' ')
-                    lastBlank = cut;
-                cut += charLength(line, cut);
-                ++chars;
-            }
-            if (lastBlank > 0)
-                cut = lastBlank;
+        while (textCells(line) > size_t(kMaxTextColumns)) {
+            std::string_view fits = cutCells(line, size_t(kMaxTextColumns));
+            size_t lastBlank = fits.rfind(' ');
+            bool atBlank = lastBlank != fits.npos && lastBlank > 0;
+            size_t cut = atBlank ? lastBlank : std::max(fits.size(), nextCharStart(line, 0));
             out.emplace_back(line.substr(0, cut));
-            line = line.substr(std::min(line.size(), cut + (lastBlank > 0 ? 1 : 0)));
+            line = line.substr(std::min(line.size(), cut + (atBlank ? 1 : 0)));
         }
         out.emplace_back(line);
         start = end + 1;
@@ -104,7 +100,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     std::vector<std::string> textLines = lines(text ? text : "");
     int textColumns = 0;
     for (const std::string& line : textLines)
-        textColumns = std::max(textColumns, int(countChars(line)));
+        textColumns = std::max(textColumns, int(textCells(line)));
     int textLeft = icon ? 9 : 2;
     // Beside a stop sign the text starts on the sign's middle row.
     int textTop = icon ? 2 : 1;
@@ -112,7 +108,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     int buttonsWidth = int(buttons.size()) * kButtonColumns + (int(buttons.size()) - 1) * 2;
     std::string title = caption ? caption : MESSAGEBOX_DEFAULT_CAPTION;
     int columns =
-        std::max({textLeft + textColumns + 2, buttonsWidth + 4, int(countChars(title)) + 6});
+        std::max({textLeft + textColumns + 2, buttonsWidth + 4, int(textCells(title)) + 6});
     int rows = 1 + bodyRows + 1 + 1 + 1;
 
     DialogTemplate t{WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,

@@ -2,6 +2,7 @@
 // box, the menu bar, the frame or border, and the window's vertical scroll bar with its
 // mouse tracking.
 
+#include "common/text.h"
 #include "win/detail/state.h"
 
 #include <algorithm>
@@ -24,12 +25,18 @@ void paintCaption(Window& w) {
             *cellAt(w, caption.top, left + i) = drv::Cell{box[i], drv::Attr::Caption};
     }
     int width = caption.right - caption.left;
-    int length = int(countChars(w.text));
+    int length = int(textCells(w.text));
     int column = caption.left + std::max(0, (width - length) / 2);
     if (w.style & WS_SYSMENU)
         column = std::max(column, caption.left + kSystemBoxWidth + 1);
-    for (size_t i = 0; i < w.text.size() && column < caption.right; ++column)
-        *cellAt(w, caption.top, column) = drv::Cell{decodeChar(w.text, i), drv::Attr::Caption};
+    auto onCaption = [&](int c) {
+        return caption.contains(caption.top, c) ? cellAt(w, caption.top, c) : nullptr;
+    };
+    for (size_t i = 0; i < w.text.size();) {
+        TextChar c = readChar(w.text, i);
+        i += c.length;
+        column += putCharAt(onCaption, column, c.ch, drv::Attr::Caption);
+    }
 }
 
 void paintFrame(Window& w, const CellRect& client) {

@@ -3,7 +3,7 @@
 #include "win/detail/pdf_pages.h"
 #include "win/detail/state.h"
 
-#include "common/utf8.h"
+#include "common/text.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -49,6 +49,11 @@ bool PdfPages::begin(Sink sink) {
     cairo_select_font_face(m_cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(m_cr, kPrinterFontDots);
     cairo_set_source_rgb(m_cr, 0, 0, 0);
+    // A cell is as wide as the face's characters are, so that a line of them is drawn just
+    // as the face would set it.
+    cairo_text_extents_t extents{};
+    cairo_text_extents(m_cr, "0", &extents);
+    m_cellDots = extents.x_advance > 0 ? extents.x_advance : printerFontMetrics().tmAveCharWidth;
     if (!healthy()) {
         abandon();
         return false;
@@ -64,14 +69,43 @@ bool PdfPages::healthy() const {
 void PdfPages::text(int x, int y, std::string_view bytes) {
     if (!healthy())
         return;
-    // cairo takes UTF-8 only, and one invalid text would end the whole document.
-    std::string utf8;
+    // Characters are counted in cells as on the screen: a wide one takes two, a combining
+    // mark none. Narrow ones are set by the face in runs; each run after a wide character or
+    // a mark starts at its own column, so that a character the face sets otherwise (one it
+    // lacks, a mark with an advance of its own) never moves the rest of the line. What cairo
+    // is given is UTF-8 only, as one invalid text would end the whole document.
+    double baseline = y + printerFontMetrics().tmAscent;
+    std::string run;
+    int column = 0, runColumn = 0;
+    bool runClosed = false; // its last character is wide or has marks: nothing may follow
+    auto draw = [&] {
+        if (!run.empty()) {
+            cairo_move_to(m_cr, x + runColumn * m_cellDots, baseline);
+            cairo_show_text(m_cr, run.c_str());
+            run.clear();
+        }
+        runClosed = false;
+    };
     for (size_t i = 0; i < bytes.size();) {
-        char32_t ch = decodeChar(bytes, i);
-        utf8 += encodeUtf8(ch < U' ' ? U' ' : ch);
+        TextChar c = readChar(bytes, i);
+        i += c.length;
+        int cells = charCells(c.ch);
+        if (cells == 0) {
+            if (!run.empty() && isCombiningMark(c.ch)) {
+                appendUtf8(run, c.ch);
+                runClosed = true;
+            }
+            continue;
+        }
+        if (runClosed || cells == 2)
+            draw();
+        if (run.empty())
+            runColumn = column;
+        appendUtf8(run, isControlChar(c.ch) ? U' ' : c.ch);
+        column += cells;
+        runClosed = cells == 2;
     }
-    cairo_move_to(m_cr, x, y + printerFontMetrics().tmAscent);
-    cairo_show_text(m_cr, utf8.c_str());
+    draw();
 }
 
 bool PdfPages::endPage() {

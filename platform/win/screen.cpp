@@ -3,10 +3,11 @@
 // owners, an open menu over everything). Only the cells that changed since the last
 // frame go to the driver.
 
-#include "common/utf8.h"
+#include "common/text.h"
 #include "win/detail/state.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace win::detail {
 namespace {
@@ -23,37 +24,23 @@ int ceilDiv(int a, int b) {
     return -floorDiv(-a, b);
 }
 
-// Windows-1252 for the bytes 0x80 to 0x9F; the rest of the high half is Latin-1.
-constexpr char32_t kCp1252[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                  0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-// The length of the valid UTF-8 sequence at position, or 0.
-size_t validSequence(std::string_view text, size_t position) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(position);
-    size_t length = lead < 0x80                    ? 1
-                    : lead >= 0xC2 && lead <= 0xDF ? 2
-                    : (lead & 0xF0) == 0xE0        ? 3
-                    : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                   : 0;
-    if (length == 0 || position + length > text.size())
-        return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((byte(position + i) & 0xC0) != 0x80)
-            return 0;
-    if (length == 3) {
-        unsigned char second = byte(position + 1);
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0))
-            return 0; // overlong, or a surrogate
+// Where a window over a wide character, or a later drawing in the same window, took one of
+// its two cells, the other one shows a blank.
+void mendWideCharacters(std::vector<drv::Cell>& screen, int columns) {
+    for (size_t start = 0; start < screen.size(); start += size_t(columns)) {
+        drv::Cell* row = &screen[start];
+        for (int column = 0; column < columns; ++column) {
+            drv::Cell& cell = row[column];
+            if (cell.continuation) {
+                if (column == 0 || row[column - 1].continuation ||
+                    charCells(row[column - 1].ch) != 2)
+                    cell = drv::Cell{U' ', cell.attr};
+            } else if (charCells(cell.ch) == 2 &&
+                       (column + 1 == columns || !row[column + 1].continuation)) {
+                cell = drv::Cell{U' ', cell.attr, cell.mnemonic};
+            }
+        }
     }
-    if (length == 4) {
-        unsigned char second = byte(position + 1);
-        if ((lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
-            return 0;
-    }
-    return length;
 }
 
 void compose(HWND hwnd, const CellRect& clip, std::vector<drv::Cell>& screen, int columns) {
@@ -98,57 +85,6 @@ CellRect cellsOf(const RECT& r) {
             ceilDiv(r.bottom - kCellHeight / 2, kCellHeight)};
 }
 
-char32_t decodeChar(std::string_view text, size_t& position) {
-    size_t length = validSequence(text, position);
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    if (length == 0) {
-        unsigned char b = byte(position++);
-        return b >= 0x80 && b < 0xA0 ? kCp1252[b - 0x80] : char32_t(b);
-    }
-    char32_t ch;
-    switch (length) {
-    case 1:
-        ch = byte(position);
-        break;
-    case 2:
-        ch = ((byte(position) & 0x1F) << 6) | (byte(position + 1) & 0x3F);
-        break;
-    case 3:
-        ch = ((byte(position) & 0x0F) << 12) | ((byte(position + 1) & 0x3F) << 6) |
-             (byte(position + 2) & 0x3F);
-        break;
-    default:
-        ch = ((byte(position) & 0x07) << 18) | ((byte(position + 1) & 0x3F) << 12) |
-             ((byte(position + 2) & 0x3F) << 6) | (byte(position + 3) & 0x3F);
-        break;
-    }
-    position += length;
-    return ch;
-}
-
-size_t charLength(std::string_view text, size_t position) {
-    if (position >= text.size())
-        return 0;
-    size_t length = validSequence(text, position);
-    return length ? length : 1;
-}
-
-size_t previousCharStart(std::string_view text, size_t position) {
-    if (position == 0)
-        return 0;
-    for (size_t back = 2; back <= 4 && back <= position; ++back)
-        if (validSequence(text, position - back) == back)
-            return position - back;
-    return position - 1;
-}
-
-size_t countChars(std::string_view text) {
-    size_t count = 0;
-    for (size_t i = 0; i < text.size(); i += charLength(text, i))
-        ++count;
-    return count;
-}
-
 void clearClient(Window& w, drv::Attr attr) {
     syncArea(w);
     CellRect client = cellsOf(clientScreenRect(w));
@@ -158,26 +94,57 @@ void clearClient(Window& w, drv::Attr attr) {
                 *cell = drv::Cell{U' ', attr};
 }
 
-void putChar(Window& w, int x, int y, char32_t ch, drv::Attr attr) {
-    syncArea(w);
-    RECT client = clientScreenRect(w);
-    int column = cellColumn(client.left + x);
-    int row = cellRow(client.top + y);
-    if (cellsOf(client).contains(row, column))
-        if (drv::Cell* cell = cellAt(w, row, column))
-            *cell = drv::Cell{ch, attr};
+int putCharAt(const std::function<drv::Cell*(int column)>& cellAt, int column, char32_t ch,
+              drv::Attr attr, bool mnemonic) {
+    int cells = charCells(ch);
+    if (cells == 0) {
+        drv::Cell* base = cellAt(column - 1);
+        if (base && base->continuation)
+            base = cellAt(column - 2);
+        if (base && !base->continuation && base->mark == 0 && isCombiningMark(ch))
+            base->mark = ch;
+        return 0;
+    }
+    if (isControlChar(ch))
+        ch = U' ';
+    drv::Cell* cell = cellAt(column);
+    if (cells == 1) {
+        if (cell)
+            *cell = drv::Cell{ch, attr, mnemonic};
+        return 1;
+    }
+    // Half a wide character cannot be shown: where only one of its cells may be drawn,
+    // that one is a blank.
+    drv::Cell* right = cellAt(column + 1);
+    if (cell && right) {
+        *cell = drv::Cell{ch, attr, mnemonic};
+        *right = drv::Cell{U' ', attr, false, true};
+    } else if (cell || right) {
+        *(cell ? cell : right) = drv::Cell{U' ', attr};
+    }
+    return 2;
 }
 
-int putText(Window& w, int x, int y, std::string_view text, drv::Attr attr, bool mnemonics) {
+int putChar(Window& w, int x, int y, char32_t ch, drv::Attr attr, bool mnemonic, const RECT* clip) {
     syncArea(w);
     RECT client = clientScreenRect(w);
     CellRect cells = cellsOf(client);
+    if (clip)
+        cells =
+            intersect(cells, cellsOf(RECT{client.left + clip->left, client.top + clip->top,
+                                          client.left + clip->right, client.top + clip->bottom}));
     int row = cellRow(client.top + y);
     int column = cellColumn(client.left + x);
+    auto cellAtColumn = [&](int c) { return cells.contains(row, c) ? cellAt(w, row, c) : nullptr; };
+    return x + putCharAt(cellAtColumn, column, ch, attr, mnemonic) * kCellWidth;
+}
+
+int putText(Window& w, int x, int y, std::string_view text, drv::Attr attr, bool mnemonics) {
     bool underline = false;
     for (size_t i = 0; i < text.size();) {
-        char32_t ch = decodeChar(text, i);
-        if (mnemonics && ch == U'&' && !underline) {
+        TextChar c = readChar(text, i);
+        i += c.length;
+        if (mnemonics && c.ch == U'&' && !underline) {
             if (i < text.size() && text[i] == '&') {
                 ++i;
             } else {
@@ -185,14 +152,8 @@ int putText(Window& w, int x, int y, std::string_view text, drv::Attr attr, bool
                 continue;
             }
         }
-        if (ch < U' ')
-            ch = U' ';
-        if (cells.contains(row, column))
-            if (drv::Cell* cell = cellAt(w, row, column))
-                *cell = drv::Cell{ch, attr, underline};
+        x = putChar(w, x, y, c.ch, attr, underline);
         underline = false;
-        ++column;
-        x += kCellWidth;
     }
     return x;
 }
@@ -208,6 +169,7 @@ void present() {
     for (HWND top : tops)
         compose(top, whole, screen, size.columns);
     drawMenuOverlay(screen, size.columns, size.rows);
+    mendWideCharacters(screen, size.columns);
 
     bool full = size.columns != lastSize.columns || size.rows != lastSize.rows;
     bool changed = false;
@@ -220,6 +182,11 @@ void present() {
                 ++first;
             while (last > first && now[last - 1] == before[last - 1])
                 --last;
+            // The driver is given whole characters, both halves of a wide one.
+            if (first < last && first > 0 && now[first].continuation)
+                --first;
+            if (first < last && last < size.columns && now[last].continuation)
+                ++last;
         }
         if (first < last) {
             driver().putCells(row, first, std::span<const drv::Cell>(now + first, last - first));

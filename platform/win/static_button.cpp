@@ -5,6 +5,7 @@
 #include "win/detail/state.h"
 #include "win/dialog.h"
 
+#include "common/text.h"
 #include "dosfs/names.h"
 
 #include <algorithm>
@@ -38,29 +39,29 @@ namespace {
 std::vector<std::string> wrap(std::string_view text, int columns) {
     std::vector<std::string> lines;
     std::string line;
-    size_t lineChars = 0;
+    size_t lineCells = 0;
     size_t i = 0;
     while (i <= text.size()) {
         size_t end = text.find_first_of(" \n", i);
         if (end == text.npos)
             end = text.size();
         std::string_view word = text.substr(i, end - i);
-        size_t wordChars = countChars(word);
-        if (lineChars > 0 && lineChars + 1 + wordChars > size_t(columns)) {
+        size_t wordCells = textCells(word);
+        if (lineCells > 0 && lineCells + 1 + wordCells > size_t(columns)) {
             lines.push_back(line);
             line.clear();
-            lineChars = 0;
+            lineCells = 0;
         }
-        if (lineChars > 0) {
+        if (lineCells > 0) {
             line += ' ';
-            ++lineChars;
+            ++lineCells;
         }
         line += word;
-        lineChars += wordChars;
+        lineCells += wordCells;
         if (end < text.size() && text[end] == '\n') {
             lines.push_back(line);
             line.clear();
-            lineChars = 0;
+            lineCells = 0;
         }
         i = end + 1;
     }
@@ -81,7 +82,7 @@ void paintStatic(HWND hwnd) {
     drv::Attr attr = w.style & WS_DISABLED ? drv::Attr::Grayed : drv::Attr::Normal;
     std::vector<std::string> lines = wrap(w.text, columns);
     for (size_t row = 0; row < lines.size(); ++row) {
-        int length = int(countChars(lines[row]));
+        int length = int(textCells(lines[row]));
         if (prefix && lines[row].find('&') != std::string::npos)
             length -= 1;
         int column = kind == SS_CENTER  ? (columns - length) / 2
@@ -135,7 +136,7 @@ void paintButton(HWND hwnd) {
         putChar(w, column * kCellWidth, 0, U' ', attr);
     putChar(w, 0, 0, def ? U'<' : U'[', attr);
     putChar(w, (columns - 1) * kCellWidth, 0, def ? U'>' : U']', attr);
-    int length = int(countChars(w.text)) - (w.text.find('&') != std::string::npos ? 1 : 0);
+    int length = int(textCells(w.text)) - (w.text.find('&') != std::string::npos ? 1 : 0);
     int column = std::max(1, (columns - length) / 2);
     putText(w, column * kCellWidth, 0, w.text, attr, true);
     EndPaint(hwnd, &ps);

@@ -5,6 +5,7 @@
 #include "win/detail/state.h"
 #include "win/kernel.h"
 
+#include "common/text.h"
 #include "dosfs/names.h"
 
 #include <cstdarg>
@@ -131,7 +132,7 @@ LPSTR AnsiNext(LPCSTR current) {
     if (!current || !*current)
         return const_cast<LPSTR>(current);
     std::string_view rest(current, strnlen(current, 4));
-    return const_cast<LPSTR>(current + charLength(rest, 0));
+    return const_cast<LPSTR>(current + nextCharStart(rest, 0));
 }
 
 LPSTR AnsiPrev(LPCSTR start, LPCSTR current) {

@@ -211,17 +211,19 @@ struct Shown {
 };
 
 Shown showMessageBox(UINT style, const char* caption,
-                     std::function<void(drv::HeadlessDriver&)> input) {
+                     std::function<void(drv::HeadlessDriver&)> input,
+                     const char* text = "Delete the file: A.TXT ?") {
     drv::HeadlessDriver screen;
     static int answer;
-    static const char* title;
+    static const char *title, *message;
     static UINT boxStyle;
     answer = -100;
     title = caption;
+    message = text;
     boxStyle = style;
     screen.run([] {
         HWND window = createRecorder();
-        answer = MessageBox(window, "Delete the file: A.TXT ?", title, boxStyle);
+        answer = MessageBox(window, message, title, boxStyle);
         return messageLoop(window);
     });
     Shown shown;
@@ -272,6 +274,20 @@ TEST(MessageBoxTest, NoCaptionGivesTheDefaultOneAndTheHandIconIsAStopSign) {
               "                     │            <   OK   >             │\n"
               "                     │                                   │\n"
               "                     └───────────────────────────────────┘\n");
+}
+
+TEST(MessageBoxTest, WideCharactersWidenTheBoxByTheirCells) {
+    Shown shown = showMessageBox(
+        MB_OK, "削除", [](auto& s) { s.key(VK_RETURN); }, "日本語.TXT を削除しますか?");
+    // 26 cells of text, in a box whose frame lines up with them.
+    EXPECT_EQ(joinRows(shown.rows, 9, 7),
+              "                        [-]           削除\n"
+              "                        │                              │\n"
+              "                        │  日本語.TXT を削除しますか?  │\n"
+              "                        │                              │\n"
+              "                        │          <   OK   >          │\n"
+              "                        │                              │\n"
+              "                        └──────────────────────────────┘\n");
 }
 
 TEST(MessageBoxTest, AClickOnAButtonAnswers) {

@@ -1,5 +1,6 @@
-// The one-line edit control: its limit in bytes, the modified mark, editing and clipboard
-// keys, and Enter going to the accelerator table instead of the field.
+// The one-line edit control: its limit in characters, the modified mark, editing and
+// clipboard keys, wide characters in two cells, and Enter going to the accelerator table
+// instead of the field.
 
 #include "support.h"
 
@@ -17,7 +18,7 @@ class EditTest : public ::testing::Test {
         SetFocus(edit);
     }
     std::string text() {
-        char buffer[256];
+        char buffer[512];
         SendMessage(edit, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
         return buffer;
     }
@@ -29,23 +30,39 @@ class EditTest : public ::testing::Test {
     HWND edit = nullptr;
 };
 
-TEST_F(EditTest, LimitCountsBytesAndNeverSplitsACharacter) {
+std::string repeated(const char* text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+TEST_F(EditTest, LimitCountsCharactersAndNeverSplitsOne) {
     struct Case {
         int limit;
-        const char* before;
-        const char* typed;
-        const char* after;
+        std::string before, typed, after;
+        bool replaced = false; // put in with EM_REPLACESEL, as bytes, rather than typed
     } cases[] = {
-        {5, "", "abcdefg", "abcde"}, {5, "", "ééé", "éé"}, // two bytes each
-        {4, "", "a€b", "a€"},                              // the euro sign takes three
-        {3, "abc", "x", "abc"},      {80, "", "Notiz über Æble", "Notiz über Æble"},
-        {7, "", "日本語", "日本"},
+        {5, "", "abcdefg", "abcde"},
+        {2, "", "ééé", "éé"},
+        {2, "", "a€b", "a€"},
+        {3, "abc", "x", "abc"},
+        {3, "abcd", "x", "abcd"}, // a longer text set by the program stays
+        {80, "", "Notiz über Æble", "Notiz über Æble"},
+        {80, "", repeated("Ж", 81), repeated("Ж", 80)}, // 160 bytes
+        {2, "", "日本語", "日本"},
+        {2, "", "😀😀😀", "😀😀"},
+        {2, "", "e\u0301x", "e\u0301"},      // a combining mark is a character of its own
+        {2, "", "\xE9t\xE9", "\xE9t", true}, // a byte of an old code page is one too
     };
     for (const Case& c : cases) {
-        setText(c.before);
+        setText(c.before.c_str());
         SendMessage(edit, EM_LIMITTEXT, c.limit, 0);
         SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0x7FFF, 0x7FFF));
-        screen.text(c.typed);
+        if (c.replaced)
+            SendMessage(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(c.typed.c_str()));
+        else
+            screen.text(c.typed);
         screen.runUntilIdle();
         EXPECT_EQ(text(), c.after) << "limit " << c.limit << ", typed " << c.typed;
     }
@@ -172,26 +189,87 @@ TEST_F(EditTest, SetSelSelectsAllAndTheCaretShowsWhereTypingGoes) {
 }
 
 TEST_F(EditTest, AutoHScrollKeepsTheCaretInViewAndWithoutItTheFieldWidthIsTheLimit) {
+    const std::string latin = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF";
+    const std::string wide = repeated("語", 25); // 50 cells
     struct Case {
         DWORD style;
-        const char* shown; // the field's row, which starts at column 1
+        std::string typed;
+        std::string shown; // the field's row, which starts at column 1
         int caretColumn;
         size_t length;
     } cases[] = {
-        {ES_AUTOHSCROLL, " defghijklmnopqrstuvwxyz0123456789ABCDEF", 40, 42},
-        {0, " abcdefghijklmnopqrstuvwxyz0123456789ABC", 40, 39},
+        {ES_AUTOHSCROLL, latin, " defghijklmnopqrstuvwxyz0123456789ABCDEF", 40, 42},
+        {0, latin, " abcdefghijklmnopqrstuvwxyz0123456789ABC", 40, 39},
+        {ES_AUTOHSCROLL, wide, " " + repeated("語", 19), 39, 25 * 3},
+        {0, wide, " " + repeated("語", 19), 39, 19 * 3}, // a 20th would need the caret's cell
     };
     for (const Case& c : cases) {
         DestroyWindow(edit);
         edit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | c.style, 8, 16, 40 * 8, 17,
                             parent, reinterpret_cast<HMENU>(kEditId), nullptr, nullptr);
         SetFocus(edit);
-        screen.text("abcdefghijklmnopqrstuvwxyz0123456789ABCDEF");
+        screen.text(c.typed);
         screen.runUntilIdle();
-        EXPECT_EQ(screen.screenText()[1], c.shown);
-        EXPECT_EQ(screen.caretColumn(), c.caretColumn);
-        EXPECT_EQ(text().size(), c.length);
+        EXPECT_EQ(screen.screenText()[1], c.shown) << c.typed;
+        EXPECT_EQ(screen.caretColumn(), c.caretColumn) << c.typed;
+        EXPECT_EQ(text().size(), c.length) << c.typed;
     }
+}
+
+// The field starts at column 1: 日 takes columns 1 and 2, 本 3 and 4, 語 5 and 6.
+TEST_F(EditTest, TheCaretStepsOverWholeCharactersCountedInCells) {
+    using K = std::pair<unsigned, std::uint8_t>;
+    struct Case {
+        const char* what;
+        std::vector<K> keys;
+        int click; // a column clicked after the keys, or 0
+        int caretColumn;
+        const char* after; // once "-" is typed
+    } cases[] = {
+        {"Right over a wide character", {{VK_HOME, 0}, {VK_RIGHT, 0}}, 0, 3, "日-本語ab"},
+        {"Left from the end",
+         {{VK_END, 0}, {VK_LEFT, 0}, {VK_LEFT, 0}, {VK_LEFT, 0}},
+         0,
+         5,
+         "日本-語ab"},
+        {"Backspace takes the whole character",
+         {{VK_HOME, 0}, {VK_RIGHT, 0}, {VK_BACK, 0}},
+         0,
+         1,
+         "-本語ab"},
+        {"Delete takes the whole character", {{VK_HOME, 0}, {VK_DELETE, 0}}, 0, 1, "-本語ab"},
+        {"Shift+Right selects one character",
+         {{VK_HOME, 0}, {VK_RIGHT, drv::ModShift}},
+         0,
+         3,
+         "-本語ab"},
+        {"a click on the left half", {}, 3, 3, "日-本語ab"},
+        {"a click on the right half", {}, 4, 3, "日-本語ab"},
+        {"a click after the text", {}, 20, 9, "日本語ab-"},
+    };
+    for (const Case& c : cases) {
+        setText("日本語ab");
+        for (const K& k : c.keys)
+            screen.key(k.first, k.second);
+        if (c.click)
+            screen.click(c.click, 1);
+        screen.runUntilIdle();
+        EXPECT_EQ(screen.caretColumn(), c.caretColumn) << c.what;
+        screen.text("-");
+        screen.runUntilIdle();
+        EXPECT_EQ(text(), c.after) << c.what;
+    }
+}
+
+TEST_F(EditTest, AWideCharacterShowsInTwoCellsAndNeverInHalf) {
+    // 39 cells of text, then a wide character on the field's last cell and the one after.
+    setText(("a" + repeated("日", 20)).c_str());
+    SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(1, 4)); // the first 日
+    screen.runUntilIdle();
+    EXPECT_EQ(screen.screenText()[1], " a" + repeated("日", 19));
+    EXPECT_EQ(screen.attributeText()[1], "  HH"); // one letter a cell, text and attributes alike
+    EXPECT_TRUE(screen.cell(1, 3).continuation);
+    EXPECT_EQ(screen.cell(1, 40).ch, U' ');
 }
 
 TEST_F(EditTest, AClickPutsTheCaretAtTheCharacterUnderTheMouse) {

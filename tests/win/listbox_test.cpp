@@ -1,4 +1,5 @@
-// The list box: top index, prefix selection, sorting, tab stops, notifications, limits.
+// The list box: top index, prefix selection, sorting, tab stops, the characters shown,
+// notifications, limits.
 
 #include "support.h"
 
@@ -143,10 +144,11 @@ TEST_F(ListBoxTest, BytesThatAreNotUtf8AreShownAsTheirWindows1252Characters) {
         const char* bytes;
         const char* shown;
     } cases[] = {
-        {"caf\xC3\xA9", "café"},                    // UTF-8
-        {"caf\xE9", "café"},                        // the same name from a Windows code page
-        {"\x80 \x93x\x94", "€ “x”"}, {"\xC3", "Ã"}, // a sequence cut short
-        {"\xE2\x82", "â‚"},          {"\xED\xA0\x80", "í\u00A0€"}, // a surrogate is no character
+        {"caf\xC3\xA9", "café"},                     // UTF-8
+        {"caf\xE9", "café"},                         // the same name from a Windows code page
+        {"\x80 \x93x\x94", "€ “x”"},  {"\xC3", "Ã"}, // a sequence cut short
+        {"\xE2\x82", "â‚"},           {"\xED\xA0\x80", "í\u00A0€"}, // a surrogate is no character
+        {"\x81\x9D", "\uFFFD\uFFFD"}, // bytes the code page leaves undefined
     };
     for (const Case& c : cases) {
         HWND box = make(0);
@@ -157,6 +159,30 @@ TEST_F(ListBoxTest, BytesThatAreNotUtf8AreShownAsTheirWindows1252Characters) {
         char back[16];
         SendMessage(box, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(back));
         EXPECT_STREQ(back, c.bytes); // stored unchanged
+        DestroyWindow(box);
+    }
+}
+
+TEST_F(ListBoxTest, WideCharactersTakeTwoCellsAndMarksNone) {
+    struct Case {
+        std::string line, shown;
+        int column;        // a cell to look at
+        char32_t ch, mark; // what it holds
+    } cases[] = {
+        {"日本.TXT", "日本.TXT", 4, U'.', 0},
+        {"cafe\xCC\x81!", "cafe\xCC\x81!", 3, U'e', 0x0301}, // the mark is drawn over the e
+        {"cafe\xCC\x81!", "cafe\xCC\x81!", 4, U'!', 0},
+        {"a\u200D!", "a!", 0, U'a', 0}, // a joiner steers how others are drawn and is not
+        // 1 + 9 * 2 cells, and a tenth that would need the box's last cell and one more.
+        {"a日日日日日日日日日日", "a日日日日日日日日日", 19, U' ', 0},
+    };
+    for (const Case& c : cases) {
+        HWND box = make(0);
+        add(box, c.line.c_str());
+        screen.runUntilIdle();
+        EXPECT_EQ(screen.screenText()[0], c.shown) << c.line;
+        EXPECT_EQ(screen.cell(0, c.column).ch, c.ch) << c.line << ", column " << c.column;
+        EXPECT_EQ(screen.cell(0, c.column).mark, c.mark) << c.line << ", column " << c.column;
         DestroyWindow(box);
     }
 }

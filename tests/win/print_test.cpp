@@ -1,6 +1,7 @@
 // Printer device contexts: the PDF driver's pages, a file port, and jobs that end early.
 
 #include "outside_programs.h"
+#include "run_program.h"
 #include "temp_drive.h"
 
 #include "win/windows.h"
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace {
 
@@ -62,6 +64,40 @@ int abortCalls = 0;
 BOOL CALLBACK stopAtOnce(HDC, int) {
     ++abortCalls;
     return FALSE;
+}
+
+// Where pdftotext finds the last word of each line ending, in points.
+std::vector<std::string> lineEnds(const std::string& path) {
+    ProgramResult result = runProgram("/usr/bin/pdftotext", {"-bbox", path, "-"}, "/");
+    std::vector<std::string> ends;
+    std::string yMin;
+    std::smatch word;
+    std::regex pattern("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" xMax=\"([^\"]*)\"");
+    for (auto at = result.out.cbegin(); std::regex_search(at, result.out.cend(), word, pattern);
+         at = word.suffix().first) {
+        if (word[1] != yMin)
+            ends.emplace_back();
+        yMin = word[1];
+        ends.back() = word[2];
+    }
+    return ends;
+}
+
+TEST_F(Printer, AWideCharacterTakesTwoCellsOnThePage) {
+    HDC printer = open("FILE:C:\\WIDE.PDF");
+    ASSERT_GT(Escape(printer, STARTDOC, 4, "Wide", nullptr), 0);
+    // Eight cells each: a mark takes none.
+    const char* lines[] = {"abcdefgx", "日本語.x", "ab日本cx",
+                           "e\xCC\x81"
+                           "日cdefx"};
+    for (int i = 0; i < 4; ++i)
+        TextOut(printer, 0, 100 * (i + 1), lines[i], int(strlen(lines[i])));
+    EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(printer);
+    std::vector<std::string> ends = lineEnds(drive.path("WIDE.PDF"));
+    ASSERT_EQ(ends.size(), 4u);
+    for (size_t line = 1; line < ends.size(); ++line)
+        EXPECT_EQ(ends[line], ends[0]) << lines[line];
 }
 
 TEST_F(Printer, AJobEndedEarlyLeavesTheOldFileAndNothingElse) {

@@ -1,9 +1,11 @@
 // The screen as text: a small window with a list box, a rule and drawn text; the frame's
-// scroll bar and its messages; resizing; the busy mark.
+// scroll bar and its messages; resizing; the busy mark; wide characters in two cells.
 
 #include "support.h"
 
 #include <gtest/gtest.h>
+
+#include <span>
 
 namespace {
 
@@ -159,6 +161,59 @@ TEST_F(ScreenTest, AMessageToADestroyedWindowDoesNothing) {
     EXPECT_NE(another, stale); // a handle is not given out again while others are free
     screen.runUntilIdle();
     EXPECT_EQ(screen.screenText()[4].substr(0, 5), "     "); // the list is gone from the screen
+}
+
+// The headless driver that also keeps each run of cells the window system gave it.
+class RunRecorder : public drv::HeadlessDriver {
+  public:
+    RunRecorder() : HeadlessDriver({12, 2}) {}
+    void putCells(int row, int column, std::span<const drv::Cell> cells) override {
+        runs.emplace_back(cells.begin(), cells.end());
+        HeadlessDriver::putCells(row, column, cells);
+    }
+    std::vector<std::vector<drv::Cell>> runs;
+};
+
+TEST(WideCharacters, AreShownWholeOrAsABlankAndGoToTheDriverWhole) {
+    struct Case {
+        const char* line;
+        int coverColumn; // a window over this cell, or -1
+        const char* shown;
+    } cases[] = {
+        {"日本語", -1, "日本語"},  {"日本語", 2, "日| 語"}, // over the left half of 本
+        {"日本語", 3, "日 |語"},                            // over its right half
+        {"月本語", 3, "月 |語"},                            // only the first character changed
+        {"a日本語", 2, "a |本語"},                          // over the right half of 日
+    };
+    const std::u32string_view wideOnes = U"日本語月";
+    RunRecorder screen;
+    HWND parent = createRecorder();
+    HWND box = CreateWindow("listbox", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 12 * 8, 16, parent,
+                            nullptr, nullptr, nullptr);
+    HWND cover = nullptr;
+    for (const Case& c : cases) {
+        SendMessage(box, LB_RESETCONTENT, 0, 0);
+        SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c.line));
+        if (cover)
+            DestroyWindow(cover);
+        cover = c.coverColumn < 0
+                    ? nullptr
+                    : CreateWindow("static", "|", WS_CHILD | WS_VISIBLE, c.coverColumn * 8, 0, 8,
+                                   16, parent, nullptr, nullptr, nullptr);
+        screen.runs.clear();
+        screen.runUntilIdle();
+        EXPECT_EQ(screen.screenText()[0], c.shown) << c.line << " covered at " << c.coverColumn;
+        for (int column = 0; column < 12; ++column) {
+            bool wide = wideOnes.find(screen.cell(0, column).ch) != wideOnes.npos;
+            EXPECT_EQ(wide, screen.cell(0, column + 1).continuation)
+                << c.line << " covered at " << c.coverColumn << ", column " << column;
+        }
+        for (const std::vector<drv::Cell>& run : screen.runs) {
+            EXPECT_FALSE(run.front().continuation) << c.line << " covered at " << c.coverColumn;
+            EXPECT_EQ(wideOnes.find(run.back().ch), wideOnes.npos)
+                << c.line << ": a wide character went without its second cell";
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "drivers/headless/headless.h"
 
-#include "common/utf8.h"
+#include "common/text.h"
 
 #include "win/platform.h"
 #include "win/windows.h"
@@ -66,13 +66,9 @@ void HeadlessDriver::character(char32_t ch, std::uint8_t mods) {
 
 void HeadlessDriver::text(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
-        unsigned char lead = static_cast<unsigned char>(s[i]);
-        size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length && i + k < s.size(); ++k)
-            ch = (ch << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        character(ch);
-        i += length;
+        TextChar c = readChar(s, i);
+        character(c.ch);
+        i += c.length;
     }
 }
 
@@ -248,12 +244,32 @@ Cell HeadlessDriver::cell(int row, int column) const {
     return m_cells[size_t(row) * m_size.columns + column];
 }
 
+// A wide character is written once, for its two cells, so that a row of the text lines up
+// with its row of attributes where both are shown in a fixed-pitch font; a half of one left
+// without the other (which the window system never sends) would be a blank.
 std::vector<std::string> HeadlessDriver::screenText() const {
     std::vector<std::string> rows;
     for (int row = 0; row < m_size.rows; ++row) {
         std::string line;
-        for (int column = 0; column < m_size.columns; ++column)
-            line += encodeUtf8(cell(row, column).ch);
+        auto isWide = [&](int column) {
+            Cell c = cell(row, column);
+            return !c.continuation && charCells(c.ch) == 2;
+        };
+        for (int column = 0; column < m_size.columns; ++column) {
+            Cell here = cell(row, column);
+            if (here.continuation) {
+                if (!isWide(column - 1))
+                    line += ' ';
+                continue;
+            }
+            if (isWide(column) && !cell(row, column + 1).continuation) {
+                line += ' ';
+                continue;
+            }
+            appendUtf8(line, here.ch);
+            if (here.mark)
+                appendUtf8(line, here.mark);
+        }
         trimRight(line);
         rows.push_back(line);
     }

@@ -1,6 +1,6 @@
 #include "drivers/terminal/clipboard_sequence.h"
 
-#include "drivers/terminal/charset.h"
+#include "common/text.h"
 
 namespace drv::term {
 

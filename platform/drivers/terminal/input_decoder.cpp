@@ -1,6 +1,6 @@
 #include "drivers/terminal/input_decoder.h"
 
-#include "drivers/terminal/charset.h"
+#include "common/text.h"
 #include "win/window.h"
 
 #include <cctype>
@@ -18,6 +18,17 @@ InputEvent keyEvent(unsigned vk, std::uint8_t mods = 0) {
     e.key = vk;
     e.mods = mods;
     return e;
+}
+
+// One character of text at the start, read as the platform reads text (a byte that is not
+// UTF-8 comes from a terminal set to an old code page and is its Windows-1252 character):
+// its length, or 0 while it may be a UTF-8 sequence whose last bytes have not come yet.
+size_t textChar(std::string_view bytes, bool final, char32_t& ch) {
+    if (!final && isUtf8SequenceStart(bytes))
+        return 0;
+    TextChar c = readChar(bytes);
+    ch = c.ch;
+    return c.length;
 }
 
 InputEvent charEvent(char32_t ch, std::uint8_t mods = 0) {

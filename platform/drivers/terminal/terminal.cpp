@@ -1,5 +1,6 @@
 #include "drivers/terminal/terminal.h"
 
+#include "common/text.h"
 #include "drivers/terminal/clipboard_sequence.h"
 #include "drivers/terminal/look.h"
 #include "drivers/terminal/terminal_state.h"
@@ -228,10 +229,24 @@ std::uint64_t TerminalDriver::now() const {
     return std::uint64_t(duration_cast<milliseconds>(steady_clock::now() - m_start).count());
 }
 
+// The terminal is given one complex character for each character, and curses fills a wide
+// one's second column itself: the cell of its continuation gives nothing. Where the C
+// library measures a character otherwise than the window system did (an older table, or a
+// locale that cannot show it), it is shown as a question mark, followed by a blank for the
+// second cell of a wide one, so the columns never shift.
 void TerminalDriver::putShadow(int row, int column, int count) {
-    std::vector<cchar_t> line(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const Cell& cell = m_shadow[size_t(row) * m_size.columns + column + i];
+    const Cell* cells = &m_shadow[size_t(row) * m_size.columns];
+    int end = column + count;
+    while (column > 0 && cells[column].continuation)
+        --column;
+    while (end < m_size.columns && cells[end].continuation)
+        ++end;
+    std::vector<cchar_t> line;
+    line.reserve(size_t(end - column));
+    for (int c = column; c < end; ++c) {
+        const Cell& cell = cells[c];
+        bool wide = !cell.continuation && charCells(cell.ch) == 2 && c + 1 < end &&
+                    cells[c + 1].continuation;
         Look look = lookOf(cell.attr, cell.mnemonic, m_colourCount, !m_colours);
         attr_t attrs = A_NORMAL;
         if (look.bold || (look.bright && m_colours && m_colourCount < 16))
@@ -242,14 +257,27 @@ void TerminalDriver::putShadow(int row, int column, int count) {
             attrs |= A_UNDERLINE;
         if (look.dim)
             attrs |= A_DIM;
-        // Anything a cell cannot hold (a control character, a character two columns wide
-        // or none) is shown as a question mark, so the columns never shift.
-        wchar_t text[2] = {wchar_t(cell.ch), 0};
-        if (cell.ch < U' ' || (cell.ch >= 0x7F && wcwidth(text[0]) != 1))
+        short pair = m_colours ? short(int(cell.attr) + 1) : 0;
+        wchar_t text[3] = {wchar_t(cell.ch), 0, 0};
+        if (cell.continuation) {
+            text[0] = L' '; // a half without its wide character
+        } else if (cell.ch < U' ' || (cell.ch >= 0x7F && wcwidth(text[0]) != (wide ? 2 : 1))) {
             text[0] = L'?';
-        setcchar(&line[size_t(i)], text, attrs, m_colours ? short(int(cell.attr) + 1) : 0, nullptr);
+        } else if (cell.mark && wcwidth(wchar_t(cell.mark)) == 0) {
+            text[1] = wchar_t(cell.mark);
+        }
+        line.emplace_back();
+        setcchar(&line.back(), text, attrs, pair, nullptr);
+        if (wide) {
+            ++c;
+            if (text[0] == L'?') {
+                wchar_t blank[2] = {L' ', 0};
+                line.emplace_back();
+                setcchar(&line.back(), blank, attrs, pair, nullptr);
+            }
+        }
     }
-    mvadd_wchnstr(row, column, line.data(), count);
+    mvadd_wchnstr(row, column, line.data(), int(line.size()));
 }
 
 void TerminalDriver::putCells(int row, int column, std::span<const Cell> cells) {

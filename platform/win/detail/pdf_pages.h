@@ -33,7 +33,8 @@ class PdfPages {
 
     bool begin(Sink sink);
     bool started() const { return m_surface != nullptr; }
-    // Text drawn with its cell's top at y; bytes that are not UTF-8 are Windows-1252.
+    // Text drawn with its cells' top at y, a character to a cell as wide as the face's
+    // characters (a wide one to two); bytes that are not UTF-8 are Windows-1252.
     void text(int x, int y, std::string_view bytes);
     bool endPage();
     // Writes what is left of the document; false when any of it failed.
@@ -47,6 +48,7 @@ class PdfPages {
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
     Sink m_sink;
+    double m_cellDots = 0;
     bool m_sinkFailed = false;
     bool m_dropping = false;
 };

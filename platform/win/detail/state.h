@@ -10,6 +10,7 @@
 #include "win/menu.h"
 #include "win/window.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,17 +132,21 @@ bool hangingUp();
 std::uint64_t inputTime();
 std::uint8_t keyModifiers();
 
-// Painting helpers for controls: text into client pixels of a window, UTF-8 decoded.
+// Painting helpers. Text is read and measured by common/text.h: a wide character takes two
+// cells, a combining mark is drawn over the character before it, a control is a blank.
+//
+// Puts one character into a row of cells at `column`, where cellAt(column) gives the cell
+// there or nullptr where nothing may be drawn; gives the cells it takes.
+int putCharAt(const std::function<drv::Cell*(int column)>& cellAt, int column, char32_t ch,
+              drv::Attr attr, bool mnemonic = false);
 void clearClient(Window& w, drv::Attr attr);
-// Draws text on the cell row of client y, from client x; returns the column after it.
+// Draws a character at client pixel (x, y), inside `clip` (client pixels) when given;
+// returns the x after it.
+int putChar(Window& w, int x, int y, char32_t ch, drv::Attr attr, bool mnemonic = false,
+            const RECT* clip = nullptr);
+// Draws text on the cell row of client y, from client x; returns the x after it. With
+// `mnemonics`, an & underlines the character after it and && is an &.
 int putText(Window& w, int x, int y, std::string_view text, drv::Attr attr, bool mnemonics = false);
-void putChar(Window& w, int x, int y, char32_t ch, drv::Attr attr);
-
-// UTF-8 with the platform's rule for bad bytes (each is its Windows-1252 character).
-char32_t decodeChar(std::string_view text, size_t& position);
-size_t charLength(std::string_view text, size_t position);
-size_t previousCharStart(std::string_view text, size_t position);
-size_t countChars(std::string_view text);
 
 // Copies text into a buffer of `size` bytes with its NUL, never cutting a character.
 int copyText(std::string_view text, char* buffer, size_t size);

@@ -147,6 +147,10 @@ const std::vector<Case> kCases = {
     {"text", "a b", "\"a b\""},
     {"UTF-8 text", "\xc3\xa9\xe2\x82\xac", "\"U+233U+8364\""},
     {"bytes that are not UTF-8 as Windows-1252", "\xe9x\x80", "\"U+233xU+8364\""},
+    {"a character of four bytes", "\xf0\x9f\x98\x80", "\"U+128512\""},
+    // What can start no character is not waited for.
+    {"the start of an overlong form", "\xe0\x80", "\"U+224U+8364\""},
+    {"the start of a surrogate", "\xed\xa0", "\"U+237U+160\""},
     {"an answer of the terminal is no key",
      "\x1b[?1;2c"
      "a",

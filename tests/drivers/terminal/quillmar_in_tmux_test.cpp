@@ -100,6 +100,19 @@ TEST_F(QuillmarInTmux, MenusOpenWithF10AndAltAndAMessageBoxIsAnswered) {
     expectCleanEnd();
 }
 
+TEST_F(QuillmarInTmux, WideCharactersTakeTwoColumns) {
+    start();
+    session->type("日本語 note");
+    ASSERT_TRUE(session->waitFor("alpha.txt       日本語 note")) << session->screen();
+    EXPECT_EQ(session->cursorColumn(), 16 + 3 * 2 + 5);
+    session->keys({"Home", "Right", "Right"});
+    session->type("|");
+    ASSERT_TRUE(session->waitFor("alpha.txt       日本|語 note")) << session->screen();
+    EXPECT_EQ(session->cursorColumn(), 16 + 2 * 2 + 1);
+    session->keys({"M-F4"});
+    expectCleanEnd();
+}
+
 TEST_F(QuillmarInTmux, PastedLinesBecomeOneNote) {
     start();
     // Enter inside the paste would move to the next entry if it were taken as a key.

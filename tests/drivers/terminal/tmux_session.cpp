@@ -85,7 +85,8 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args) {
-    std::vector<std::string> all{"-S", m_socket};
+    // -u: the pane's text comes back in UTF-8 whatever the test's locale.
+    std::vector<std::string> all{"-u", "-S", m_socket};
     all.insert(all.end(), args.begin(), args.end());
     bool startsServer = std::find(args.begin(), args.end(), "new-session") != args.end();
     return capture(tmuxProgram(), all, startsServer);
@@ -145,6 +146,10 @@ int TmuxSession::programPid() {
     int child = 0;
     children >> child;
     return child;
+}
+
+int TmuxSession::cursorColumn() {
+    return std::atoi(tmux({"display-message", "-p", "-t", "main", "#{cursor_x}"}).c_str());
 }
 
 std::string TmuxSession::buffer() {

@@ -36,6 +36,8 @@ class TmuxSession {
                  std::chrono::milliseconds limit = std::chrono::milliseconds(15000));
     bool waitUntilGone(const std::string& text,
                        std::chrono::milliseconds limit = std::chrono::milliseconds(15000));
+    // The column of the pane's cursor, from 0.
+    int cursorColumn();
     // The program's process id (the child of the pane's shell), or 0 once it has ended.
     int programPid();
     // tmux's paste buffer, where OSC 52 lands when set-clipboard is on.
