@@ -46,6 +46,9 @@ bool PdfPages::begin(Sink sink) {
         writeToSink, &m_sink, kPageWidthDots * kPointsPerDot, kPageHeightDots * kPointsPerDot);
     m_cr = cairo_create(m_surface);
     cairo_scale(m_cr, kPointsPerDot, kPointsPerDot);
+    // FIXME: cairo's simple text interface draws every character in this one face and
+    // falls back to no other, so where the face has no CJK glyphs those print as boxes (in
+    // their two cells).
     cairo_select_font_face(m_cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(m_cr, kPrinterFontDots);
     cairo_set_source_rgb(m_cr, 0, 0, 0);
