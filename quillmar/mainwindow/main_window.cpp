@@ -32,6 +32,13 @@ BOOL RegisterMainClass(HINSTANCE instance) {
     return RegisterClass(&wc) != 0;
 }
 
+namespace {
+
+// What the command line asked for that cannot be had, told once the window is there.
+std::string startupMessage;
+
+} // namespace
+
 BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
     appInstance = instance;
     accelTable = LoadAccelerators(instance, "quillmarsAcc");
@@ -74,6 +81,8 @@ BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
     }
     SendMessage(noteEdit, EM_LIMITTEXT, kNoteLimit, 0);
 
+    if (!startupMessage.empty())
+        MessageBox(mainWindow, startupMessage.c_str(), nullptr, MB_OK | MB_ICONHAND);
     ChangeDirectory();
     if (!IsWindow(mainWindow))
         return FALSE;
@@ -90,12 +99,26 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         std::fprintf(stderr, "quillmar: %s\n", faultsError.c_str());
         return 2;
     }
-    // A host path (/home/..., ~/...) typed on the command line names its DOS directory; one
-    // that lies on no drive is no directory at all, and the current one is listed.
+    // A host path (/home/..., ~/..., ./...) on the command line names its DOS directory; one
+    // that lies on no drive is said so once the window is there, and the current directory
+    // is listed.
+    std::string offDrive;
     if (commandLine && *commandLine) {
         std::string dosPath;
-        currentDir = dos::fromUserPath(commandLine, dosPath) ? dosPath : std::string();
+        bool hostPath = commandLine[0] == '/' || commandLine[0] == '~' || commandLine[0] == '.';
+        if (!hostPath)
+            currentDir = commandLine;
+        else if (dos::fromHostPath(commandLine, dosPath))
+            currentDir = dosPath;
+        else {
+            currentDir.clear();
+            offDrive = commandLine;
+        }
     }
+    startupMessage.clear();
+    if (!offDrive.empty())
+        startupMessage = "Cannot list " + offDrive + ":\nit lies on no drive (the drives are " +
+                         dos::describeDrives() + ")";
     RegisterResources();
     if (!previous && !RegisterMainClass(instance))
         return 0;

@@ -3,6 +3,9 @@
 
 #include "quillmar.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
 #include "notestore/entry_text.h"
@@ -125,11 +128,39 @@ BOOL BuildListing() {
     return TRUE;
 }
 
+// Goes to currentDir. A directory on another drive makes that drive current, so the user
+// is shown the directory asked for (a DOS program's chdir would only change that drive's
+// own directory); one that cannot be entered is named with the reason, and the current
+// directory is listed again.
+void EnterCurrentDir() {
+    dos::ResolvedPath resolved;
+    bool found = dos::resolve(currentDir, resolved);
+    if (found && resolved.exists && resolved.isDirectory && dos::chdir(currentDir) == 0) {
+        if (resolved.drive != dos::getdisk())
+            (void)dos::setdisk(resolved.drive);
+        return;
+    }
+    std::string reason = resolved.error != 0       ? std::strerror(resolved.error)
+                         : resolved.drive < 0      ? "there is no such drive"
+                         : !found || !resolved.exists ? "there is no such directory"
+                         : !resolved.isDirectory  ? "it is no directory"
+                                                  : std::strerror(errno);
+    workPath = "Cannot list ";
+    workPath.append(currentDir);
+    workPath.append(":\n");
+    workPath.append(reason);
+    MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK | MB_ICONHAND);
+}
+
 void ChangeDirectory() {
     std::size_t length = currentDir.size();
     if (length >= 2 && currentDir[length - 1] == '\\' && currentDir[length - 2] != ':')
         currentDir.cut(length - 1);
-    (void)dos::chdir(currentDir);
+    if (!currentDir.empty())
+        EnterCurrentDir();
+    // From here on currentDir is where the listing is: a relative path is never applied
+    // a second time by a later rebuild.
+    currentDir = dos::getcwd();
 
     topIndex = 0;
     currentIndex = 0;

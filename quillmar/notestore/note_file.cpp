@@ -40,7 +40,7 @@ std::string HostDirectory() {
 
 // The name on disk of the entry a record stands for: a file's name, a directory's without
 // its brackets; empty for a name that no entry of the directory itself can have.
-std::string_view DiskName(std::string_view recordName) {
+std::string DiskName(std::string_view recordName) {
     std::string_view name = recordName;
     if (!name.empty() && name.front() == '[') {
         if (name.size() < 3 || name.back() != ']')
@@ -49,7 +49,8 @@ std::string_view DiskName(std::string_view recordName) {
     }
     if (name == "." || name == ".." || name.find('/') != std::string_view::npos)
         return {};
-    return name;
+    // A name the view shows with U+2423 for its blanks is spelled with blanks on the disk.
+    return dos::hostName(name);
 }
 
 // Whether the directory holds an entry of exactly a record's name other than `listedName`,
@@ -59,18 +60,18 @@ std::string_view DiskName(std::string_view recordName) {
 // kept in doubt costs a line of the file, one given up in doubt a note.
 bool IsOtherEntry(const std::string& hostDir, std::string_view recordName,
                   std::string_view listedName) {
-    std::string_view name = DiskName(recordName);
+    std::string name = DiskName(recordName);
     if (name.empty())
         return false;
     if (hostDir.empty())
         return true;
     struct stat status;
-    if (hostio::lstat(hostDir + std::string(name), &status) != 0)
+    if (hostio::lstat(hostDir + name, &status) != 0)
         return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
     // A host that ignores case finds the listed entry under the record's name too.
-    std::string_view listed = DiskName(listedName);
+    std::string listed = DiskName(listedName);
     struct stat listedStatus;
-    return listed.empty() || hostio::lstat(hostDir + std::string(listed), &listedStatus) != 0 ||
+    return listed.empty() || hostio::lstat(hostDir + listed, &listedStatus) != 0 ||
            listedStatus.st_dev != status.st_dev || listedStatus.st_ino != status.st_ino;
 }
 

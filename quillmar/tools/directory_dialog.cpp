@@ -40,24 +40,32 @@ void SelectWholeEntry(HWND dialog) {
     SendDlgItemMessage(dialog, kPathEdit, EM_SETSEL, 0, MAKELPARAM(0, 0x7FFF));
 }
 
+enum class Entry { Taken, Empty, OffDrive };
+
 // Reads the entry and takes it apart: the directory into currentDir, the rest into
-// listPattern. FALSE when the entry is empty.
-BOOL TakeEntry(HWND dialog) {
+// listPattern.
+Entry TakeEntry(HWND dialog) {
     workPath.write([&](char* bytes, std::size_t size) {
         GetDlgItemText(dialog, kPathEdit, bytes, static_cast<int>(size));
     });
-    // A host path (/home/..., ~/...) stands for the DOS path of its drive.
+    // A host path (/home/..., ~/...) stands for the DOS path of its drive; one on no drive
+    // is no DOS path at all.
     std::string dosPath;
-    if (dos::fromUserPath(workPath, dosPath))
-        workPath = dosPath;
+    if (!dos::fromUserPath(workPath, dosPath)) {
+        std::string typed(workPath.view());
+        workPath = typed + " lies on no drive.\nThe drives are " + dos::describeDrives() + ".";
+        MessageBox(dialog, workPath.c_str(), nullptr, MB_OK | MB_ICONHAND);
+        return Entry::OffDrive;
+    }
+    workPath = dosPath;
     AppendBackslash();
     if (workPath.empty())
-        return FALSE;
+        return Entry::Empty;
     PathText directory;
     SplitPath(workPath, directory, listPattern);
     if (!directory.empty())
         currentDir = directory;
-    return TRUE;
+    return Entry::Taken;
 }
 
 } // namespace
@@ -88,11 +96,16 @@ BOOL CALLBACK OPENDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         switch (wParam) {
         case IDOK:
-            if (!TakeEntry(dialog)) {
+            switch (TakeEntry(dialog)) {
+            case Entry::Empty:
                 MessageBox(dialog, "No filename specified.", nullptr, MB_OK | MB_ICONHAND);
                 return TRUE;
+            case Entry::OffDrive:
+                return TRUE;
+            case Entry::Taken:
+                EndDialog(dialog, 1);
+                return TRUE;
             }
-            EndDialog(dialog, 1);
             return TRUE;
         case IDCANCEL:
             EndDialog(dialog, 0);
@@ -110,8 +123,8 @@ BOOL CALLBACK OPENDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
                 SetDlgItemText(dialog, kPathEdit, entry.c_str());
                 SelectWholeEntry(dialog);
             } else if (HIWORD(lParam) == LBN_DBLCLK) {
-                TakeEntry(dialog);
-                FillDirectoryList(dialog);
+                if (TakeEntry(dialog) == Entry::Taken)
+                    FillDirectoryList(dialog);
             }
             return TRUE;
         default:

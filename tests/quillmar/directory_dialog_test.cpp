@@ -82,8 +82,9 @@ TEST_F(DirectoryDialog, TypedEntries) {
         {"SUB\\deep\\", "C:\\WORK\\SUB\\DEEP", ""},
         {"*.txt", "C:\\WORK", "*.txt"}, // a pattern alone keeps the directory
         {"..\\*.*", "C:\\", "*.*"},
-        {"d:", "C:\\WORK", ""},          // only drive D's own directory changes
-        {"C:\\nowhere", "C:\\WORK", ""}, // no such directory: the same one again
+        // A directory on another drive makes that drive current.
+        {"d:", "D:\\", ""},
+        {"D:\\", "D:\\", ""},
     };
     for (const Case& c : cases) {
         start("C:\\WORK");
@@ -99,6 +100,35 @@ TEST_F(DirectoryDialog, TypedEntries) {
         screen->key(VK_ESCAPE);
         idle();
     }
+}
+
+TEST_F(DirectoryDialog, ADirectoryThatCannotBeListedIsNamedWithTheReason) {
+    struct Case {
+        std::string typed, message;
+    } cases[] = {
+        {"C:\\nowhere", "Cannot list C:\\nowhere:"},
+        {"X:\\ANY", "Cannot list X:\\ANY:"},
+    };
+    for (const Case& c : cases) {
+        start("C:\\WORK");
+        open();
+        screen->key(VK_BACK);
+        type(c.typed);
+        EXPECT_TRUE(showing(c.message)) << c.typed << "\n" << screenDump();
+        screen->key(VK_RETURN);
+        idle();
+        // The listing is the one that was shown.
+        EXPECT_EQ(dos::getcwd(), "C:\\WORK") << c.typed;
+    }
+    // A host path on no drive is no DOS path: the dialog says so and stays.
+    start("C:\\WORK");
+    open();
+    screen->key(VK_BACK);
+    type("/proc/self");
+    EXPECT_TRUE(showing("/proc/self lies on no drive.")) << screenDump();
+    screen->key(VK_RETURN);
+    idle();
+    EXPECT_TRUE(showing("Directories:")) << screenDump();
 }
 
 TEST_F(DirectoryDialog, AnEmptyEntryIsRefused) {

@@ -168,6 +168,16 @@ TEST_F(QuillmarTest, ASaveKeepsTheRecordsOfEntriesTheListingDoesNotShow) {
          {"", "", ""},
          notePair(".profile", "dot") + notePair("A.TXT", "*") + notePair("bell\x07", "ctl") +
              notePair("QUILLMAR.DAT", "") + notePair("[..]", "") + notePair("[.git]", "repo")},
+        {"names with blanks, shown with U+2423, hold notes; a hidden spelling keeps its own",
+         "WORK",
+         {"My Doc.txt", "my doc.txt", "b.txt"},
+         {},
+         notePair("my\xE2\x90\xA3" "doc.txt", "hidden") +
+             notePair("My\xE2\x90\xA3" "Doc.txt", "spaced") + notePair("b.txt", "bee"),
+         {"bee", "spaced", "", ""},
+         notePair("b.txt", "*bee") + notePair("My\xE2\x90\xA3" "Doc.txt", "spaced") +
+             notePair("my\xE2\x90\xA3" "doc.txt", "hidden") + notePair("QUILLMAR.DAT", "") +
+             notePair("[..]", "")},
         {"records of entries that are gone or that no entry here can have go",
          "",
          {"A.TXT", "x/y"},

@@ -51,9 +51,11 @@ TEST_F(View, EachKindStartsItsProgramWithTheFilesPath) {
         {"d.lzh", "LHA", "l", "d.lzh"},
         {"x.zip.bmp", "CUSTOM", nullptr, "x.zip.bmp"}, // the first kind of the table wins
         {"it's;$(x)", "NOTEPAD", nullptr, "it's;$(x)"},
+        // Blanks are shown as U+2423; the program gets the real name, as one argument.
+        {"My\xE2\x90\xA3" "Notes.txt", "NOTEPAD", nullptr, "My Notes.txt"},
     };
     for (const Case& c : cases)
-        drive.writeFile(std::string("DOCS/") + c.name, "x");
+        drive.writeFile(std::string("DOCS/") + c.hostName, "x");
     start("C:\\DOCS");
     for (const Case& c : cases) {
         int index = 0;
