@@ -12,9 +12,10 @@
 
 // DOS held a path in 128 bytes; the DOS view names paths as long as the host allows.
 constexpr std::size_t kPathBytes = 4096;
-// A NoteSlot: a note of at most 80 bytes and its NUL.
-constexpr std::size_t kSlotBytes = 81;
+// A note holds at most 80 characters (the edit field counts characters); a NoteSlot has
+// room for 80 of the longest, four bytes each in UTF-8, and the NUL.
 constexpr int kNoteLimit = 80;
+constexpr std::size_t kSlotBytes = kNoteLimit * 4 + 1;
 
 using PathText = FixedText<kPathBytes>;
 

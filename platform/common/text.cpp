@@ -227,6 +227,21 @@ std::string_view cutCells(std::string_view text, std::size_t cells) {
     return text.substr(0, end);
 }
 
+std::string shortenLeft(std::string_view text, std::size_t cells) {
+    if (textCells(text) <= cells)
+        return std::string(text);
+    constexpr std::string_view kEllipsis = "\xE2\x80\xA6"; // one cell
+    if (cells == 0)
+        return {};
+    // Drop whole characters from the start until the rest fits beside the ellipsis.
+    std::size_t from = 0;
+    while (from < text.size() && textCells(text.substr(from)) > cells - 1)
+        from = nextCharStart(text, from);
+    std::string shortened(kEllipsis);
+    shortened.append(text.substr(from));
+    return shortened;
+}
+
 std::string_view cutText(std::string_view text, std::size_t bytes) {
     std::size_t end = 0;
     while (end < text.size()) {

@@ -63,6 +63,9 @@ std::string_view cutChars(std::string_view text, std::size_t chars);
 // As much of a text as fits `cells`; a wide character that would need one cell more is left
 // out, the zero-width characters after the last one kept stay with it.
 std::string_view cutCells(std::string_view text, std::size_t cells);
+// A text that does not fit `cells` loses its start, behind an ellipsis ("…\WORK\SUB"), so a
+// long path shows its innermost names and never ends cut off in silence.
+std::string shortenLeft(std::string_view text, std::size_t cells);
 // At most the first `bytes` bytes of a text, for a slot of fixed size: never ending inside a
 // character.
 std::string_view cutText(std::string_view text, std::size_t bytes);

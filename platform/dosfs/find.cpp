@@ -33,11 +33,29 @@ FoundEntry describe(const std::string& name, const struct stat& status, bool wal
     return entry;
 }
 
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+struct {
+    std::string dir;
+    std::vector<std::string> names;
+} lastLeftOut;
+
 } // namespace
+
+const std::vector<std::string>& namesLeftOutAsCaseVariants(const std::string& hostDir) {
+    static const std::vector<std::string> none;
+    return withoutTrailingSlash(hostDir) == lastLeftOut.dir ? lastLeftOut.names : none;
+}
 
 bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
                        std::vector<FoundEntry>& entries) {
     entries.clear();
+    lastLeftOut.dir = withoutTrailingSlash(hostDir);
+    lastLeftOut.names.clear();
     std::vector<hostio::DirectoryEntry> found;
     struct stat dirStatus;
     if (hostio::stat(hostDir, &dirStatus) != 0 || !hostio::readDirectory(hostDir, found))
@@ -72,8 +90,10 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
         std::string folded = shown;
         for (char& c : folded)
             c = foldCase(c);
-        if (!seen.insert(std::move(folded)).second)
+        if (!seen.insert(std::move(folded)).second) {
+            lastLeftOut.names.push_back(name);
             continue;
+        }
         // What the directory tells of a type is enough where the caller needs no more.
         if (entry.type == DT_REG && directoriesOnly)
             continue;

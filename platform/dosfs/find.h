@@ -58,6 +58,12 @@ struct ffblk {
 bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
                        std::vector<FoundEntry>& entries);
 
+// The host names that the last listing of hostDir left out because another spelling of the
+// same name came before them in byte order (of QUILLMAR.DAT and quillmar.dat, quillmar.dat),
+// so that a program can tell the user which file it does not use. Empty when hostDir was
+// not the directory listed last.
+const std::vector<std::string>& namesLeftOutAsCaseVariants(const std::string& hostDir);
+
 // 0 and the first entry matching the pattern's last name, or -1 when there is none.
 [[nodiscard]] int findfirst(std::string_view pattern, ffblk& block, int attrib);
 [[nodiscard]] int findnext(ffblk& block);

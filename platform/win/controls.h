@@ -81,6 +81,9 @@
 #define SS_RIGHT 0x02L
 #define SS_ICON 0x03L
 #define SS_NOPREFIX 0x80L
+// A path that does not fit the control's one line loses its start behind an ellipsis
+// ("…\WORK\SUB"), so its innermost names show and it is never cut off in silence.
+#define SS_PATHELLIPSIS 0x8000L
 
 // Push button.
 #define BS_PUSHBUTTON 0x00L

@@ -80,7 +80,9 @@ void paintStatic(HWND hwnd) {
     DWORD kind = w.style & 0x0F;
     bool prefix = !(w.style & SS_NOPREFIX);
     drv::Attr attr = w.style & WS_DISABLED ? drv::Attr::Grayed : drv::Attr::Normal;
-    std::vector<std::string> lines = wrap(w.text, columns);
+    std::vector<std::string> lines = w.style & SS_PATHELLIPSIS
+                                         ? std::vector<std::string>{shortenLeft(w.text, columns)}
+                                         : wrap(w.text, columns);
     for (size_t row = 0; row < lines.size(); ++row) {
         int length = int(textCells(lines[row]));
         if (prefix && lines[row].find('&') != std::string::npos)

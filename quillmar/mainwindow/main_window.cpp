@@ -2,6 +2,7 @@
 
 #include "quillmar.h"
 
+#include "common/text.h"
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
 
@@ -190,11 +191,16 @@ void Paint() {
     GlobalUnlock(noteTable);
 
     currentDir = dos::getcwd();
-    char header[1024];
-    wsprintf(header, "  Current directory=> %s    %i files", currentDir.c_str(),
-             static_cast<int>(entryCount));
+    // A directory too long for the row loses its start behind an ellipsis; the innermost
+    // names and the count stay in view.
+    char count[16];
+    wsprintf(count, "%i", static_cast<int>(entryCount));
+    std::string before = "  Current directory=> ", after = std::string("    ") + count + " files";
+    std::size_t rowCells = static_cast<std::size_t>(clientWidth / charWidth);
+    std::size_t room = rowCells > before.size() + after.size() ? rowCells - before.size() - after.size() : 0;
+    std::string header = before + shortenLeft(currentDir, room) + after;
     RECT headerRect{0, 0, GetDeviceCaps(dc, HORZRES), lineHeight};
-    DrawText(dc, header, -1, &headerRect, DT_CENTER);
+    DrawText(dc, header.c_str(), -1, &headerRect, DT_CENTER);
     MoveTo(dc, 0, lineHeight + 2);
     LineTo(dc, GetDeviceCaps(dc, HORZRES), lineHeight + 2);
     EndPaint(mainWindow, &paint);

@@ -3,6 +3,7 @@
 #include "quillmar.h"
 
 #include "dosfs/drives.h"
+#include "dosfs/find.h"
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
 #include "notestore/note_loading.h"
@@ -244,6 +245,34 @@ void WriteNoteFile(std::string_view fileName, std::string_view oldFile) {
 
 } // namespace
 
+namespace {
+
+// Of quillmar.dat and QUILLMAR.DAT in one directory, both programs use the one the view
+// shows; the user is told, once for each directory, that the other is not.
+void WarnOfAnotherNoteFile() {
+    static std::vector<std::string> warned;
+    std::string hostDir = HostDirectory();
+    if (hostDir.empty())
+        return;
+    for (const std::string& name : dos::namesLeftOutAsCaseVariants(hostDir)) {
+        if (!dos::equalFolded(name, "QUILLMAR.DAT"))
+            continue;
+        std::string key = hostDir + name;
+        if (std::find(warned.begin(), warned.end(), key) != warned.end())
+            return;
+        warned.push_back(key);
+        workPath = "This directory holds ";
+        workPath.append(name);
+        workPath.append(" beside QUILLMAR.DAT.\n");
+        workPath.append(name);
+        workPath.append(" is ignored: the notes shown and saved are those of QUILLMAR.DAT.");
+        MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
+        return;
+    }
+}
+
+} // namespace
+
 void LoadNotes() {
     notesUnreadable = FALSE;
     NoteFileName();
@@ -286,6 +315,7 @@ void LoadNotes() {
         break;
     }
     }
+    WarnOfAnotherNoteFile();
     ShowCurrentNote();
     notesDirty = FALSE;
 }

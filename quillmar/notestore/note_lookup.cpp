@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t kNoteBytes = 80;
+constexpr std::size_t kNoteChars = 80;
 constexpr std::size_t kFolderlyStride = 81;
 constexpr std::size_t kFolderlyNoteColumn = 41;
 constexpr std::size_t kFolderlyNoteWidth = 38;
@@ -122,5 +122,5 @@ std::optional<std::string_view> FolderlyLookup::find(std::string_view entryName)
 }
 
 std::string_view NoteForSlot(std::string_view note) {
-    return cutText(note, kNoteBytes);
+    return cutChars(note, kNoteChars);
 }

@@ -65,5 +65,5 @@ class FolderlyLookup {
     std::vector<Record> m_records;
 };
 
-// The note as a NoteSlot holds it: at most 80 bytes, never cut inside a character.
+// The note as a NoteSlot holds it: at most 80 characters, never cut inside one.
 std::string_view NoteForSlot(std::string_view note);

@@ -104,7 +104,8 @@ void RegisterResources() {
                      Text("Directories:", 400, 4, 4, 60, 10),
                      {"edit", "", 401, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 4, 16, 100, 12},
                      Text("&Directory", 402, 4, 40, 32, 10),
-                     Text("", 403, 44, 40, 100, 10), // 40 in a proportional font
+                     // 40 in a proportional font
+                     Text("", 403, 44, 40, 100, 10, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS),
                      {"listbox", "", 404,
                       WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_SORT, 4, 52, 70, 56},
                      Button("&OK", IDOK, 87, 70, 50, 14, BS_DEFPUSHBUTTON),

@@ -3,19 +3,21 @@
 
 #include "quillmar.h"
 
+#include "common/text.h"
 #include "dosfs/drives.h"
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 namespace {
 
 // Each printed line is built here: a whole Listing line, two blanks and a note always fit.
 using PrintLine = FixedText<kLineBytes + 2 + kSlotBytes>;
 // The header keeps to a line of 127 characters and to the width of the page: a directory
-// too long for it loses its middle, so that the drive, the innermost names, the count and
-// the date are still printed.
+// too long for it loses its start behind an ellipsis, so that the innermost names, the
+// count and the date are still printed.
 constexpr std::size_t kHeaderChars = 127;
 std::size_t headerChars = kHeaderChars;
 constexpr std::size_t kWrapColumn = 75;
@@ -40,22 +42,6 @@ FixedText<28> DateText() {
     return date;
 }
 
-// The directory shortened to `room` bytes as "C:\...\tail", never cut inside a character.
-PathText ShortenedDirectory(std::string_view dir, std::size_t room) {
-    if (dir.size() <= room)
-        return dir;
-    constexpr std::string_view kElided = "...";
-    std::size_t head = dir.size() >= 3 && dir[1] == ':' ? 3 : 0;
-    std::size_t tail = room > head + kElided.size() ? room - head - kElided.size() : 0;
-    std::size_t from = dir.size() - tail;
-    while (from < dir.size() && (static_cast<unsigned char>(dir[from]) & 0xC0) == 0x80)
-        ++from;
-    PathText shortened = dir.substr(0, head);
-    shortened.append(kElided);
-    shortened.append(dir.substr(from));
-    return shortened;
-}
-
 void PrintHeader(HDC printer) {
     currentDir = dos::getcwd();
     FixedText<28> date = DateText();
@@ -63,23 +49,15 @@ void PrintHeader(HDC printer) {
     wsprintf(count, "%lu", static_cast<DWORD>(entryCount));
     std::size_t fixed = std::strlen("Directory    ") + std::strlen(count) +
                         std::strlen(" files      ") + date.size();
-    PathText dir = ShortenedDirectory(currentDir, headerChars > fixed ? headerChars - fixed : 0);
-    FixedText<kHeaderChars + 1> header;
-    header.write([&](char* bytes, std::size_t) {
-        char formatted[1024];
-        wsprintf(formatted, "Directory %s   %s files      %s", dir.c_str(), count, date.c_str());
-        formatted[headerChars] = '\0';
-        lstrcpy(bytes, formatted);
-    });
-    DrawLine(printer, 1, header);
+    std::string dir = shortenLeft(currentDir, headerChars > fixed ? headerChars - fixed : 0);
+    std::string header = std::string("Directory ") + dir.c_str() + "   " + count + " files      " +
+                         date.c_str();
+    DrawLine(printer, 1, cutCells(header, headerChars));
 }
 
-// Bytes of the first `chars` characters of a text.
-std::size_t CharsToBytes(const char* text, int chars) {
-    const char* p = text;
-    for (int i = 0; i < chars && *p; ++i)
-        p = AnsiNext(p);
-    return static_cast<std::size_t>(p - text);
+// Bytes of the first `cells` cells of a text (a wide character takes two).
+std::size_t CellsToBytes(const char* text, int cells) {
+    return cutCells(text, static_cast<std::size_t>(cells)).size();
 }
 
 PrintLine EntryLine(int index, const char* notes) {
@@ -87,12 +65,12 @@ PrintLine EntryLine(int index, const char* notes) {
     LineText name = EntryName(index);
     if (line[0] == '[') {
         line.append("                 ");
-        line.cut(CharsToBytes(line.c_str(), kNameColumn));
+        line.cut(CellsToBytes(line.c_str(), kNameColumn));
     }
     // The name column alone, also when the Listing still holds sizes from an earlier build.
     // A name longer than the column is printed whole.
     if (!showSizeTime)
-        line.cut(std::max(CharsToBytes(line.c_str(), kNameColumn), name.size()));
+        line.cut(std::max(CellsToBytes(line.c_str(), kNameColumn), name.size()));
     line.write([](char* bytes, std::size_t) {
         AnsiUpper(bytes);
         for (char* p = bytes; *p; ++p)
@@ -104,18 +82,19 @@ PrintLine EntryLine(int index, const char* notes) {
     return line;
 }
 
-// A line longer than the wrap column goes on two: up to the last blank before the column,
-// then the rest from that blank on behind an indent. Gives the lines used.
+// A line longer than the wrap column (in cells) goes on two: up to the last blank before
+// the column, then the rest from that blank on behind an indent. Gives the lines used.
 int DrawEntry(HDC printer, int line, const PrintLine& text) {
     std::string_view all = text.view();
-    if (all.size() <= kWrapColumn) {
+    if (textCells(all) <= kWrapColumn) {
         DrawLine(printer, line, all);
         return 1;
     }
-    std::size_t cut = all.substr(0, kWrapColumn).rfind(' ');
+    std::string_view fits = cutCells(all, kWrapColumn);
+    std::size_t cut = fits.rfind(' ');
     // Only a name longer than the column has no blank there; it is broken at the column.
     if (cut == std::string_view::npos || cut == 0)
-        cut = CharsToBytes(text.c_str(), static_cast<int>(kWrapColumn));
+        cut = fits.size();
     DrawLine(printer, line, all.substr(0, cut));
     PrintLine continuation = std::string_view("                ", kIndent);
     continuation.append(all.substr(cut));

@@ -226,3 +226,25 @@ TEST(Text, EncodesEveryLengthOfSequence) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Text, ALongTextLosesItsStartBehindAnEllipsis) {
+    struct Case {
+        const char* text;
+        std::size_t cells;
+        const char* shown;
+    } cases[] = {
+        {"C:\\WORK", 10, "C:\\WORK"},
+        {"C:\\WORK\\LETTERS", 10, "\xE2\x80\xA6K\\LETTERS"},
+        {"C:\\\xE6\xBC\xA2\xE6\xBC\xA2\\ab", 6, "\xE2\x80\xA6\xE6\xBC\xA2\\ab"}, // wide: 2 cells
+        {"C:\\\xE6\xBC\xA2\xE6\xBC\xA2\\ab", 5, "\xE2\x80\xA6\\ab"},
+        {"abc", 0, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shortenLeft(c.text, c.cells), c.shown) << c.text << " in " << c.cells;
+        EXPECT_LE(textCells(shortenLeft(c.text, c.cells)), c.cells) << c.text;
+    }
+}
+
+} // namespace

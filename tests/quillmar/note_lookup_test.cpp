@@ -96,14 +96,17 @@ TEST(FolderlyLookup, ReadsMalformedAndCutRecordsSafely) {
         EXPECT_EQ(FolderlyLookup(c.image).find(c.lookup.entry), c.lookup.note) << c.lookup.entry;
 }
 
-TEST(NoteForSlot, CutsToEightyBytesWithoutSplittingACharacter) {
+TEST(NoteForSlot, CutsToEightyCharactersWithoutSplittingOne) {
+    std::string cyrillic80;
+    for (int i = 0; i < 80; ++i)
+        cyrillic80 += "\xD0\x96"; // Ж
     struct Case {
         std::string note, slot;
     } cases[] = {
         {std::string(80, 'x'), std::string(80, 'x')},
         {std::string(81, 'x'), std::string(80, 'x')},
-        {std::string(79, 'x') + "\xC3\xA9", std::string(79, 'x')}, // é would end past 80
-        {std::string(78, 'x') + "\xC3\xA9!", std::string(78, 'x') + "\xC3\xA9"},
+        {std::string(79, 'x') + "\xC3\xA9" + "tail", std::string(79, 'x') + "\xC3\xA9"},
+        {cyrillic80 + "\xD0\x96", cyrillic80}, // 160 bytes, 80 letters
         {std::string(79, 'x') + "\xE9\xE9", std::string(79, 'x') + "\xE9"}, // Windows-1252 bytes
     };
     for (const Case& c : cases)

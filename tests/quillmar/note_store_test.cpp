@@ -88,9 +88,9 @@ TEST_F(QuillmarTest, LoadsEveryNoteWhateverTheOrderOfTheRecords) {
         {"records of files that are gone, and a cut last record",
          notePair("gone.txt", "g") + notePair("readme", "r") + std::string("[sub]\0par", 9),
          {"", "", "r", "", "par"}},
-        {"a note longer than 80 bytes is cut before a character",
+        {"a note longer than 80 characters is cut there, never inside one",
          notePair("readme", std::string(79, 'x') + "\xC3\xA9" + "tail"),
-         {"", "", std::string(79, 'x'), "", ""}},
+         {"", "", std::string(79, 'x') + "\xC3\xA9", "", ""}},
     };
     for (const Case& c : cases) {
         fs::remove_all(drive.path("WORK"));
@@ -125,6 +125,53 @@ TEST_F(QuillmarTest, SavesAWholeNewFileWhenANoteChanged) {
     EXPECT_EQ(drive.readFile("WORK/QUILLMAR.DAT"),
               notePair("a.txt", "first") + notePair("b.txt", "bee") + notePair("QUILLMAR.DAT", "") +
                   notePair("[..]", "") + notePair("[sub]", ""));
+}
+
+TEST_F(QuillmarTest, ATypedNoteHoldsEightyCharactersOfAnyScript) {
+    struct Case {
+        const char* what;
+        std::string letter;
+    } cases[] = {
+        {"Latin", "x"},
+        {"Cyrillic", "\xD0\x96"},
+        {"CJK", "\xE6\xBC\xA2"},
+        {"emoji", "\xF0\x9F\x93\x9D"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(drive.path("WORK"));
+        drive.writeFile("WORK/a.txt", "x");
+        start("C:\\WORK");
+        std::string typed;
+        for (int i = 0; i < 81; ++i)
+            typed += c.letter;
+        screen->text(typed);
+        hangUp();
+        std::string eighty;
+        for (int i = 0; i < 80; ++i)
+            eighty += c.letter;
+        EXPECT_EQ(drive.readFile("WORK/QUILLMAR.DAT"), notePair("a.txt", eighty) + notePair("[..]", ""))
+            << c.what;
+    }
+}
+
+TEST_F(QuillmarTest, OfTwoNoteFilesTheUserIsToldWhichIsIgnored) {
+    drive.writeFile("WORK/a.txt", "x");
+    drive.writeFile("WORK/QUILLMAR.DAT", notePair("a.txt", "upper"));
+    drive.writeFile("WORK/quillmar.dat", notePair("a.txt", "lower"));
+    start("C:\\WORK");
+    EXPECT_NE(screenDump().find("quillmar.dat is ignored"), std::string::npos) << screenDump();
+    screen->key(VK_RETURN);
+    idle();
+    EXPECT_EQ(notes()[0], "upper");
+    // Told once: listing the directory again asks nothing.
+    currentDir = "C:\\WORK";
+    ChangeDirectory();
+    idle();
+    EXPECT_EQ(screenDump().find("is ignored"), std::string::npos) << screenDump();
+    screen->text("*");
+    hangUp();
+    EXPECT_EQ(drive.readFile("WORK/QUILLMAR.DAT"), notePair("a.txt", "*upper") + notePair("QUILLMAR.DAT", "") + notePair("[..]", ""));
+    EXPECT_EQ(drive.readFile("WORK/quillmar.dat"), notePair("a.txt", "lower"));
 }
 
 TEST_F(QuillmarTest, ASaveKeepsTheRecordsOfEntriesTheListingDoesNotShow) {

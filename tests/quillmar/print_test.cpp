@@ -2,6 +2,8 @@
 
 #include "quillmar_fixture.h"
 
+#include "common/text.h"
+
 #include "outside_programs.h"
 
 #include <algorithm>
@@ -78,9 +80,15 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
     drive.writeFile("WORK/wrapme.txt", "x");
     drive.writeFile("WORK/exact.txt", "x");
     drive.writeFile("WORK/over.txt", "x");
+    drive.writeFile("WORK/cyr.txt", "x");
     drive.makeDirectory("WORK/subdir");
-    // exact: 14 + 2 + 59 = 75 characters; over: 76.
-    drive.writeFile("WORK/QUILLMAR.DAT", notePair("exact.txt", std::string(59, 'e')) +
+    // exact: 14 + 2 + 59 = 75 characters; over: 76. The wrap counts characters, not bytes:
+    // 59 Cyrillic letters are 118 bytes and still fit.
+    std::string cyrillic;
+    for (int i = 0; i < 59; ++i)
+        cyrillic += "\xD0\x96";
+    drive.writeFile("WORK/QUILLMAR.DAT", notePair("cyr.txt", cyrillic) +
+                                             notePair("exact.txt", std::string(59, 'e')) +
                                              notePair("over.txt", std::string(57, 'o') + " xy") +
                                              notePair("short.txt", "Mixed Case note") +
                                              notePair("wrapme.txt", note80) +
@@ -91,8 +99,9 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
     EXPECT_TRUE(IsWindowEnabled(mainWindow));
     auto pages = printed();
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(squeezed(pages[0][0]), squeezed(header("C:\\WORK", 7)));
+    EXPECT_EQ(squeezed(pages[0][0]), squeezed(header("C:\\WORK", 8)));
     std::vector<std::string> expected = {
+        "CYR.TXT         " + cyrillic,
         "EXACT.TXT       " + std::string(59, 'e'),
         "OVER.TXT        " + std::string(57, 'o'),
         "                 xy",
@@ -165,7 +174,7 @@ TEST_F(Print, AnEmptyListingPrintsTheHeaderAlone) {
     EXPECT_EQ(pages[0][0].rfind("Directory C:\\EMPTY   1 files", 0), 0u) << pages[0][0];
 }
 
-TEST_F(Print, ALongDirectoryLosesItsMiddleInTheHeader) {
+TEST_F(Print, ALongDirectoryLosesItsStartInTheHeader) {
     std::string dir = "WORK";
     for (int i = 0; i < 6; ++i)
         dir += "/" + std::string(20, char('a' + i));
@@ -176,9 +185,10 @@ TEST_F(Print, ALongDirectoryLosesItsMiddleInTheHeader) {
     auto pages = printed();
     ASSERT_EQ(pages.size(), 1u);
     const std::string& line = pages[0][0];
-    // The whole header fits the width of the page, 99 characters.
-    EXPECT_LE(line.size(), 100u) << line;
-    EXPECT_EQ(line.rfind("Directory C:\\...", 0), 0u) << line;
+    // The whole header fits the width of the page, 99 characters; the directory loses its
+    // start behind an ellipsis.
+    EXPECT_LE(textCells(line), 99u) << line;
+    EXPECT_EQ(line.rfind("Directory \xE2\x80\xA6", 0), 0u) << line;
     EXPECT_NE(squeezed(line).find(std::string(20, 'f') + " 1 files Thu Jan 01 "), std::string::npos)
         << line;
 }

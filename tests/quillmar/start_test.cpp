@@ -4,6 +4,7 @@
 
 #include "dosfs/drives.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -52,6 +53,32 @@ TEST_F(StartDirectory, GoesWhereItIsSentOnAnyDrive) {
                                                                        << screenDump();
         hangUp();
     }
+}
+
+TEST_F(StartDirectory, APathOfThreeHundredCharactersIsListedSavedAndShownShortened) {
+    std::string deep;
+    while (deep.size() < 300)
+        deep += (deep.empty() ? "" : "/") + std::string(40, 'D');
+    deep += "/INNERMOST";
+    drive.writeFile(deep + "/a.txt", "x");
+    start(drive.path(deep));
+    std::string dosPath = "C:\\" + deep;
+    std::replace(dosPath.begin(), dosPath.end(), '/', '\\');
+    EXPECT_EQ(dos::getcwd(), dosPath);
+    // The header row shows the innermost names behind an ellipsis, and the count.
+    EXPECT_TRUE(showing("Current directory=> \xE2\x80\xA6")) << screenDump();
+    EXPECT_TRUE(showing("\\INNERMOST    2 files")) << screenDump();
+    // So does the Directory dialog's line for the directory.
+    screen->key('F', drv::ModAlt);
+    screen->character(U'd');
+    idle();
+    ASSERT_TRUE(showing("Directories:")) << screenDump();
+    EXPECT_TRUE(showing("\xE2\x80\xA6" + std::string(14, 'D') + "\\INNERMOST")) << screenDump();
+    screen->key(VK_ESCAPE);
+    idle();
+    screen->text("deep note");
+    hangUp();
+    EXPECT_EQ(drive.readFile(deep + "/QUILLMAR.DAT"), notePair("a.txt", "deep note") + notePair("[..]", ""));
 }
 
 } // namespace
