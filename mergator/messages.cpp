@@ -1,23 +1,24 @@
 #include "mergator/messages.h"
 
-#include "common/utf8.h"
+#include "common/text.h"
 
 #include <cstdio>
 
 std::string Printable(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = utf8SequenceLength(text.substr(i));
-        if (length == 0) {
+    for (std::size_t at = 0; at < text.size();) {
+        TextChar c = readChar(text, at);
+        auto byte = static_cast<unsigned char>(text[at]);
+        // A byte that is no UTF-8 is shown as its Windows-1252 character, as everywhere;
+        // but one of 0x80 to 0x9F is a C1 control to an 8-bit terminal, so it is a "?".
+        if (isControlChar(c.ch) || (!c.utf8 && byte >= 0x80 && byte < 0xA0))
             shown += '?';
-            ++i;
-            continue;
-        }
-        char32_t ch = decodeUtf8(text.substr(i, length));
-        shown += ch < 0x20 || (ch >= 0x7F && ch < 0xA0) ? std::string_view("?")
-                                                          : text.substr(i, length);
-        i += length;
+        else if (!c.utf8)
+            appendUtf8(shown, c.ch);
+        else
+            shown.append(text.substr(at, c.length));
+        at += c.length;
     }
     return shown;
 }

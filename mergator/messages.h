@@ -2,7 +2,8 @@
 
 // How mergator names things on the terminal: a name is the host's bytes, and a control
 // byte among them (C0, DEL, or a C1 character such as the 8-bit CSI 0x9B) would be taken
-// by the terminal as a command. Such bytes, and bytes that are no UTF-8, are shown as "?".
+// by the terminal as a command. Such characters are shown as "?"; other bytes that are no
+// UTF-8 as their Windows-1252 characters, as the programs show them everywhere.
 
 #include <string>
 #include <string_view>

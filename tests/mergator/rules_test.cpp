@@ -75,6 +75,7 @@ TEST(Rules, NamesReachTheTerminalWithoutControlBytes) {
         {"C:\\a\x9b" "2J", "C:\\a?2J"},                 // the 8-bit CSI, a byte that is no UTF-8
         {"C:\\a\xC2\x9b" "2J", "C:\\a?2J"},             // the CSI written as a UTF-8 character
         {"C:\\tab\there\x7f", "C:\\tab?here?"},
+        {"C:\\caf\xE9", "C:\\caf\xC3\xA9"}, // an old code page's byte, as Windows-1252
     };
     for (const Case& c : cases)
         EXPECT_EQ(Printable(c.name), c.shown) << c.name;
