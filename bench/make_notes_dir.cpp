@@ -14,6 +14,9 @@
 //
 // It prints the number of records written.
 
+#include "dosfs/names.h"
+#include "notefiles/note_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -44,19 +47,8 @@ unsigned long mix(unsigned long x) {
     return x;
 }
 
-char fold(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool lessFolded(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(fold(a[i]));
-        auto y = static_cast<unsigned char>(fold(b[i]));
-        if (x != y)
-            return x < y;
-    }
-    return a.size() < b.size();
+    return dos::compareFolded(a, b) < 0;
 }
 
 const char* const kStems[] = {"File", "NOTE", "rpt", "Data", "img", "Ltr", "SHEET", "x",
@@ -153,12 +145,8 @@ int main(int argc, char** argv) {
     records.push_back({"[..]", ""});
 
     std::string image;
-    for (const Record& record : records) {
-        image += record.name;
-        image += '\0';
-        image += record.note;
-        image += '\0';
-    }
+    for (const Record& record : records)
+        notefiles::appendNoteRecord(image, record.name, record.note);
     fs::path notes = dir / "QUILLMAR.DAT";
     std::FILE* out = std::fopen(notes.c_str(), "wb");
     if (!out || std::fwrite(image.data(), 1, image.size(), out) != image.size() ||

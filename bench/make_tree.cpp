@@ -15,6 +15,10 @@
 // then, longer than the 38 FOLDERLY columns now and then, and of the names in both
 // files some have a note on one side only, so every branch of the merge is taken.
 
+#include "dosfs/files.h"
+#include "notefiles/folderly_file.h"
+#include "notefiles/note_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -94,10 +98,7 @@ std::string mixed(const std::string& text) {
 }
 
 std::string folderlyBase(const std::string& dirName) {
-    std::string base = "fold----";
-    for (size_t i = 0; i < 3 && i < dirName.size(); ++i)
-        base[5 + i] = dirName[i];
-    return base + ".dat";
+    return notefiles::folderlyFileName(dirName, false);
 }
 
 std::vector<Entry> makeEntries(long dir, long entries) {
@@ -164,31 +165,21 @@ bool writeNoteFile(const Dir& dir, const std::vector<Entry>& entries) {
         if (!e.inNotes)
             continue;
         std::string full = e.name + (e.extension.empty() ? "" : "." + e.extension);
-        bytes += i % 3 == 0 ? mixed(full) : lower(full);
-        bytes += '\0';
-        bytes += e.noteSide;
-        bytes += '\0';
+        notefiles::appendNoteRecord(bytes, i % 3 == 0 ? mixed(full) : lower(full), e.noteSide);
     }
     for (const std::string& child : dir.children) {
-        bytes += "[" + lower(child) + "]";
-        bytes.append(2, '\0');
+        notefiles::appendNoteRecord(bytes, "[" + lower(child) + "]", "");
     }
-    bytes += "[..]";
-    bytes.append(2, '\0');
+    notefiles::appendNoteRecord(bytes, "[..]", "");
     return writeFile(dir.path / "quillmar.dat", bytes);
 }
 
 bool writeFolderlyFile(const Dir& dir, const std::vector<Entry>& entries) {
-    std::string bytes;
-    char line[96];
-    for (const Entry& e : entries) {
-        if (!e.inFolderly)
-            continue;
-        std::snprintf(line, sizeof line, "%-8.8s %-3.3s %-26.26s  %-38.38s\r\n", e.name.c_str(),
-                      e.extension.c_str(), "", e.folderlySide.c_str());
-        bytes += line;
-    }
-    return writeFile(dir.path / folderlyBase(dir.name), bytes);
+    std::string text;
+    for (const Entry& e : entries)
+        if (e.inFolderly)
+            notefiles::appendFolderlyLine(text, e.name, e.extension, "", e.folderlySide);
+    return writeFile(dir.path / folderlyBase(dir.name), dos::toDosText(text));
 }
 
 long parseCount(const char* text, const char* what) {

@@ -87,6 +87,31 @@ bool fitsFolderlyColumns(std::string_view name, std::string_view extension) {
     return true;
 }
 
+std::string joinedFolderlyName(const FolderlyRecord& record) {
+    std::string joined(record.name.substr(0, kFolderlyNameWidth));
+    std::size_t nameLength = joined.size();
+    joined += '.';
+    joined.append(record.extension.substr(0, kFolderlyExtensionWidth));
+    // Trailing blanks and dots go, but never past the start of the name.
+    while (joined.size() > nameLength && (joined.back() == ' ' || joined.back() == '.'))
+        joined.pop_back();
+    return joined;
+}
+
+std::string_view folderlyColumnsNote(const FolderlyRecord& record) {
+    std::string_view note = record.note.substr(0, kFolderlyNoteWidth);
+    while (!note.empty() && note.back() == ' ')
+        note.remove_suffix(1);
+    return note;
+}
+
+std::string folderlyFileName(std::string_view directory, bool upperCase) {
+    std::string name = folderlyBaseName(directory);
+    if (upperCase)
+        name.replace(0, 4, "FOLD");
+    return name + (upperCase ? ".DAT" : ".dat");
+}
+
 std::string folderlyBaseName(std::string_view directory) {
     std::size_t last = directory.rfind('\\');
     if (last != std::string_view::npos && last + 1 == directory.size() && last > 0 &&

@@ -53,9 +53,20 @@ void appendFolderlyLine(std::string& out, std::string_view name, std::string_vie
 // field (nor the stand-in that shows a host name's blanks).
 bool fitsFolderlyColumns(std::string_view name, std::string_view extension);
 
+// The name an entry of the directory has when the record stands for it: the name field
+// (at most its 8 columns), a dot and the extension (at most 3), less trailing blanks and
+// dots, so README with a blank extension is README and FOO with TXT is FOO.TXT.
+std::string joinedFolderlyName(const FolderlyRecord& record);
+
+// The record's note as its 38 note columns hold it, less trailing blanks.
+std::string_view folderlyColumnsNote(const FolderlyRecord& record);
+
 // "fold-" and the first three characters of the directory's last component, filled with
 // "-" to eight characters: the FOLDERLY file's name without ".dat". The directory is a DOS
 // path; a trailing backslash that ends no root is passed over.
 std::string folderlyBaseName(std::string_view directory);
+// The whole file name: "fold-PRO.dat", or "FOLD-PRO.DAT" as the note editor spells it (the
+// directory's characters keep their case either way). The file system ignores case.
+std::string folderlyFileName(std::string_view directory, bool upperCase);
 
 } // namespace notefiles

@@ -1,5 +1,7 @@
 #include "notefiles/note_file.h"
 
+#include <cstring>
+
 namespace notefiles {
 
 NoteFileImage parseNoteFile(std::string_view bytes) {
@@ -27,10 +29,21 @@ NoteRecord partialRecord(std::string_view tail) {
 }
 
 void appendNoteRecord(std::string& out, std::string_view name, std::string_view note) {
-    out.append(name);
-    out += '\0';
-    out.append(note);
-    out += '\0';
+    std::size_t at = out.size();
+    out.resize(at + noteRecordSize(name, note));
+    putNoteRecord(out.data() + at, name, note);
+}
+
+std::size_t noteRecordSize(std::string_view name, std::string_view note) {
+    return name.size() + 1 + note.size() + 1;
+}
+
+std::size_t putNoteRecord(char* at, std::string_view name, std::string_view note) {
+    std::memcpy(at, name.data(), name.size());
+    at[name.size()] = '\0';
+    std::memcpy(at + name.size() + 1, note.data(), note.size());
+    at[name.size() + 1 + note.size()] = '\0';
+    return noteRecordSize(name, note);
 }
 
 } // namespace notefiles

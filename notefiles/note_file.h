@@ -29,5 +29,8 @@ NoteFileImage parseNoteFile(std::string_view bytes);
 NoteRecord partialRecord(std::string_view tail);
 
 void appendNoteRecord(std::string& out, std::string_view name, std::string_view note);
+// The same into a buffer sized by the caller (noteRecordSize bytes); gives the bytes put.
+std::size_t noteRecordSize(std::string_view name, std::string_view note);
+std::size_t putNoteRecord(char* at, std::string_view name, std::string_view note);
 
 } // namespace notefiles

@@ -1,5 +1,7 @@
 #include "notestore/entry_text.h"
 
+#include "notefiles/folderly_file.h"
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -32,10 +34,6 @@ LineText SizeTimeLine(std::string_view name, std::uint64_t size, std::string_vie
     return line;
 }
 
-FixedText<13> FolderlyFileName(std::string_view directory) {
-    char name[] = "FOLD----.DAT";
-    std::string_view component = directory.substr(directory.rfind('\\') + 1);
-    for (std::size_t i = 0; i < 3 && i < component.size(); ++i)
-        name[5 + i] = component[i];
-    return FixedText<13>(name);
+std::string FolderlyFileName(std::string_view directory) {
+    return notefiles::folderlyFileName(directory, true);
 }

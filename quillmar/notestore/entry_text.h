@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The texts the note store makes of directory entries: the lines of the Listing, the
 // date-time text and the name of a directory's FOLDERLY file.
 
@@ -25,4 +27,4 @@ LineText SizeTimeLine(std::string_view name, std::uint64_t size, std::string_vie
 
 // "FOLD----.DAT" with the first three characters of the directory's last component in
 // positions 5 to 7, for a path as getcwd gives it (X:\ or X:\DIR\SUB).
-FixedText<13> FolderlyFileName(std::string_view directory);
+std::string FolderlyFileName(std::string_view directory);

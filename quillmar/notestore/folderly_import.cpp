@@ -9,7 +9,7 @@
 
 void ImportFolderlyFile() {
     std::string cwd = dos::getcwd();
-    FixedText<13> fileName = FolderlyFileName(cwd);
+    std::string fileName = FolderlyFileName(cwd);
     workPath = cwd;
     AppendBackslash();
     workPath.append(fileName);

@@ -174,12 +174,7 @@ void RefuseUnreadFile(std::string_view fileName, std::string_view failure) {
 }
 
 void PutRecord(char* buffer, DWORD& length, std::string_view name, std::string_view note) {
-    std::memcpy(buffer + length, name.data(), name.size());
-    length += static_cast<DWORD>(name.size());
-    buffer[length++] = '\0';
-    std::memcpy(buffer + length, note.data(), note.size());
-    length += static_cast<DWORD>(note.size());
-    buffer[length++] = '\0';
+    length += static_cast<DWORD>(notefiles::putNoteRecord(buffer + length, name, note));
 }
 
 // Writes the table's notes with the records kept; clears notesDirty when they are in place.
@@ -193,9 +188,9 @@ void WriteNoteFile(std::string_view fileName, std::string_view oldFile) {
     const char* table = static_cast<const char*>(GlobalLock(noteTable));
     DWORD size = 0;
     for (DWORD i = 0; i < entryCount; ++i)
-        size += static_cast<DWORD>(names[i].size() + 1 + std::strlen(Slot(table, i)) + 1);
+        size += static_cast<DWORD>(notefiles::noteRecordSize(names[i], Slot(table, i)));
     for (const NoteRecord& record : kept)
-        size += static_cast<DWORD>(record.name.size() + 1 + record.note.size() + 1);
+        size += static_cast<DWORD>(notefiles::noteRecordSize(record.name, record.note));
     HGLOBAL bufferBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
     if (!bufferBlock) {
         GlobalUnlock(noteTable);

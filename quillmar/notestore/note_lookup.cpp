@@ -1,5 +1,8 @@
 #include "notestore/note_lookup.h"
 
+#include "dosfs/files.h"
+#include "notefiles/folderly_file.h"
+
 #include "common/utf8.h"
 #include "dosfs/names.h"
 
@@ -8,9 +11,6 @@
 namespace {
 
 constexpr std::size_t kNoteChars = 80;
-constexpr std::size_t kFolderlyStride = 81;
-constexpr std::size_t kFolderlyNoteColumn = 41;
-constexpr std::size_t kFolderlyNoteWidth = 38;
 
 template <typename Record> void sortByName(std::vector<Record>& records) {
     // Stable, so that of equal names the first record in the file stays first.
@@ -30,29 +30,15 @@ std::optional<std::string_view> findByName(const std::vector<Record>& records,
     return it->note;
 }
 
-std::string_view trimTrailingBlanks(std::string_view text) {
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 } // namespace
 
 std::vector<NoteRecord> NoteFileRecords(std::string_view image) {
-    std::vector<NoteRecord> records;
-    while (!image.empty()) {
-        std::size_t nameEnd = image.find('\0');
-        if (nameEnd == std::string_view::npos)
-            break;
-        std::string_view name = image.substr(0, nameEnd);
-        image.remove_prefix(nameEnd + 1);
-        std::size_t noteEnd = image.find('\0');
-        std::string_view note = image.substr(0, noteEnd);
-        image.remove_prefix(noteEnd == std::string_view::npos ? image.size() : noteEnd + 1);
-        if (!name.empty())
-            records.push_back({name, note});
-    }
-    return records;
+    notefiles::NoteFileImage file = notefiles::parseNoteFile(image);
+    // A record cut off inside its note still gives what stands of it.
+    notefiles::NoteRecord cut = notefiles::partialRecord(file.tail);
+    if (!cut.name.empty())
+        file.records.push_back(cut);
+    return std::move(file.records);
 }
 
 NoteFileLookup::NoteFileLookup(std::string_view image) : m_records(NoteFileRecords(image)) {
@@ -91,29 +77,10 @@ bool RecordSortsBefore(std::string_view a, std::string_view b) {
     return order != 0 ? order < 0 : a < b;
 }
 
-FolderlyLookup::FolderlyLookup(std::string_view image) {
-    // Each joined name is at most 8 + 1 + 3 bytes; they are kept side by side so the
-    // records can point at them.
-    std::size_t count = (image.size() + kFolderlyStride - 1) / kFolderlyStride;
-    m_joined.resize(count * 12);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string_view record = image.substr(i * kFolderlyStride, kFolderlyStride);
-        char* joined = m_joined.data() + i * 12;
-        std::size_t length = 0;
-        for (std::size_t c = 0; c < 8 && c < record.size() && record[c] != ' '; ++c)
-            joined[length++] = record[c];
-        std::size_t nameLength = length;
-        joined[length++] = '.';
-        for (std::size_t c = 9; c < 12; ++c)
-            joined[length++] = c < record.size() ? record[c] : ' ';
-        // Trailing blanks and dots go, but never past the start of the name.
-        while (length > nameLength && (joined[length - 1] == ' ' || joined[length - 1] == '.'))
-            --length;
-        std::string_view note;
-        if (record.size() > kFolderlyNoteColumn)
-            note = trimTrailingBlanks(record.substr(kFolderlyNoteColumn, kFolderlyNoteWidth));
-        m_records.push_back({std::string_view(joined, length), note});
-    }
+FolderlyLookup::FolderlyLookup(std::string_view image) : m_text(dos::fromDosText(image)) {
+    for (const notefiles::FolderlyRecord& record : notefiles::parseFolderlyText(m_text))
+        m_records.push_back(
+            {notefiles::joinedFolderlyName(record), notefiles::folderlyColumnsNote(record)});
     sortByName(m_records);
 }
 

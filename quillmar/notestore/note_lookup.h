@@ -7,13 +7,14 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "notefiles/note_file.h"
+
 // One record of a QUILLMAR.DAT image: name, NUL, note, NUL.
-struct NoteRecord {
-    std::string_view name, note;
-};
+using notefiles::NoteRecord;
 
 // The records of a QUILLMAR.DAT image, back to back, in file order. A record cut off inside
 // its note still gives what stands of the note; one cut inside its name is no record.
@@ -47,10 +48,9 @@ class NoteFileLookup {
 // without regard to case, and names equal but for case in byte order.
 bool RecordSortsBefore(std::string_view a, std::string_view b);
 
-// The records of a FOLDERLY file image: 79 columns and CR LF, taken at fixed 81-byte
-// strides. A record's name is the name columns up to the first blank, a dot and the
-// extension columns, less trailing blanks and dots (README with a blank extension gives
-// README); its note the 38 note columns less trailing blanks.
+// The records of a FOLDERLY file, read line by line as a DOS program reads the text. A
+// record stands for the entry of its joined name (README with a blank extension gives
+// README, FOO with TXT gives FOO.TXT); its note is the 38 note columns less trailing blanks.
 class FolderlyLookup {
   public:
     explicit FolderlyLookup(std::string_view image);
@@ -58,10 +58,10 @@ class FolderlyLookup {
 
   private:
     struct Record {
-        std::string_view name; // points into m_joined
-        std::string_view note;
+        std::string name;
+        std::string_view note; // points into m_text
     };
-    std::vector<char> m_joined;
+    std::string m_text; // the file as a DOS program reads it
     std::vector<Record> m_records;
 };
 

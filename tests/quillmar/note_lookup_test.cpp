@@ -1,5 +1,9 @@
 #include "notestore/note_lookup.h"
 
+#include "dosfs/files.h"
+#include "notefiles/folderly_file.h"
+#include "notefiles/note_file.h"
+
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -9,14 +13,15 @@ namespace {
 using namespace std::string_literals;
 
 std::string pair(const std::string& name, const std::string& note) {
-    return name + '\0' + note + '\0';
+    std::string bytes;
+    notefiles::appendNoteRecord(bytes, name, note);
+    return bytes;
 }
 
 std::string folderlyLine(const char* name, const char* extension, const char* note) {
-    char line[128];
-    std::snprintf(line, sizeof line, "%-8.8s %-3.3s %-26.26s  %-38.38s\r\n", name, extension, "",
-                  note);
-    return line;
+    std::string text;
+    notefiles::appendFolderlyLine(text, name, extension, "", note);
+    return dos::toDosText(text);
 }
 
 struct Lookup {
@@ -88,8 +93,12 @@ TEST(FolderlyLookup, ReadsMalformedAndCutRecordsSafely) {
          {"b.txt", "cut"}},
         // A name filling all 8 columns with no blank after it.
         {"LONGNAMEXTXT" + folderlyLine("", "", "").substr(12), {"LONGNAME.TXT", ""}},
-        // A line starting with a blank has no name to match.
-        {folderlyLine(" ", "TXT", "x"), {".TXT", "x"}},
+        // A line starting with a blank has no name: it is no record.
+        {folderlyLine(" ", "TXT", "x"), {".TXT", std::nullopt}},
+        // Read as DOS text: the data ends at a Ctrl-Z, and a line may end in LF alone.
+        {folderlyLine("A", "TXT", "x") + "\x1a" + folderlyLine("B", "TXT", "y"),
+         {"b.txt", std::nullopt}},
+        {folderlyLine("C", "TXT", "unix line").substr(0, 79) + "\n", {"c.txt", "unix line"}},
         {"", {"a", std::nullopt}},
     };
     for (const Case& c : cases)

@@ -1,7 +1,11 @@
 #include "quillmar_fixture.h"
 
+#include "notefiles/note_file.h"
+
 std::string notePair(const std::string& name, const std::string& note) {
-    return name + '\0' + note + '\0';
+    std::string bytes;
+    notefiles::appendNoteRecord(bytes, name, note);
+    return bytes;
 }
 
 void QuillmarTest::start(const std::string& commandLine, drv::Size size) {

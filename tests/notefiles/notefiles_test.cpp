@@ -1,0 +1,122 @@
+// The two note formats: written, read back and compared, and a few files byte for byte.
+
+#include "dosfs/files.h"
+#include "notefiles/folderly_file.h"
+#include "notefiles/note_file.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(NoteFile, TheWorkedExampleByteForByte) {
+    std::string bytes;
+    notefiles::appendNoteRecord(bytes, "readme.txt", "Read me first");
+    notefiles::appendNoteRecord(bytes, "x.bat", "");
+    notefiles::appendNoteRecord(bytes, "[src]", "");
+    EXPECT_EQ(bytes, "readme.txt\0Read me first\0x.bat\0\0[src]\0\0"s);
+    EXPECT_EQ(bytes.size(), 39u);
+}
+
+TEST(NoteFile, RecordsWrittenAreReadBackWithNothingLost) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> records;
+        std::string tail;
+    } cases[] = {
+        {"no records", {}, ""},
+        {"notes hold any byte but NUL", {{"a.txt", "x\ry\x1az\n"}, {"[sub]", ""}}, ""},
+        {"UTF-8 and old code-page bytes", {{"caf\xC3\xA9", "\xE9t\xE9"}}, ""},
+        {"a record cut inside its note", {{"a.txt", "1"}}, "b.txt\0half a no"s},
+        {"a record cut inside its name", {{"a.txt", "1"}}, "b.t"},
+        {"a stray Ctrl-Z after the last record", {{"a.txt", "1"}}, "\x1a"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes;
+        for (const auto& [name, note] : c.records)
+            notefiles::appendNoteRecord(bytes, name, note);
+        bytes += c.tail;
+        notefiles::NoteFileImage image = notefiles::parseNoteFile(bytes);
+        ASSERT_EQ(image.records.size(), c.records.size()) << c.what;
+        std::string again;
+        for (std::size_t i = 0; i < c.records.size(); ++i) {
+            EXPECT_EQ(image.records[i].name, c.records[i].first) << c.what;
+            EXPECT_EQ(image.records[i].note, c.records[i].second) << c.what;
+            notefiles::appendNoteRecord(again, image.records[i].name, image.records[i].note);
+        }
+        EXPECT_EQ(image.tail, c.tail) << c.what;
+        EXPECT_EQ(again + std::string(image.tail), bytes) << c.what;
+    }
+    // A record with an empty name holds a note for nothing; the reading goes on after it.
+    const std::string withEmptyName = "a\0x\0\0junk\0b\0y\0"s;
+    notefiles::NoteFileImage image = notefiles::parseNoteFile(withEmptyName);
+    ASSERT_EQ(image.records.size(), 2u);
+    EXPECT_EQ(image.records[1].name, "b");
+    const std::string cut = "b.txt\0half"s;
+    EXPECT_EQ(notefiles::partialRecord(cut).note, "half");
+    EXPECT_EQ(notefiles::partialRecord("b.t").name, "");
+}
+
+TEST(FolderlyFile, ALineByteForByte) {
+    std::string text;
+    notefiles::appendFolderlyLine(text, "a", "txt", "", "hello");
+    EXPECT_EQ(dos::toDosText(text),
+              "A        TXT " + std::string(26, ' ') + "  hello" + std::string(33, ' ') + "\r\n");
+}
+
+TEST(FolderlyFile, LinesWrittenAreReadBackAsTheSameEntries) {
+    struct Case {
+        const char *name, *extension, *field, *note;
+        const char *readName, *readExtension, *readNote;
+    } cases[] = {
+        {"readme", "", "", "first note", "README", "", "first note"},
+        {"notes", "txt", "12-03-91 10:00  4711 bytes", "  leading blanks stay",
+         "NOTES", "TXT", "  leading blanks stay"},
+        // Cut to the 38 note columns, never inside a character; control bytes become blanks.
+        {"a", "b", "", "12345678901234567890123456789012345678901234567890", "A", "B",
+         "12345678901234567890123456789012345678"},
+        {"e", "", "", "1234567890123456789012345678901234567\xC3\xA9", "E", "",
+         "1234567890123456789012345678901234567"},
+        {"c", "", "", "x\ry\x1az\x7f", "C", "", "x y z"},
+        // Eight and three columns at most.
+        {"longername", "html", "", "n", "LONGERNA", "HTM", "n"},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        notefiles::appendFolderlyLine(text, c.name, c.extension, c.field, c.note);
+        EXPECT_EQ(text.size(), 80u) << c.name;
+        const std::string readText = dos::fromDosText(dos::toDosText(text));
+        std::vector<notefiles::FolderlyRecord> read = notefiles::parseFolderlyText(readText);
+        ASSERT_EQ(read.size(), 1u) << c.name;
+        EXPECT_EQ(read[0].name, c.readName) << c.name;
+        EXPECT_EQ(read[0].extension, c.readExtension) << c.name;
+        EXPECT_EQ(read[0].note, c.readNote) << c.name;
+        EXPECT_EQ(read[0].field, std::string(c.field) + std::string(26 - std::strlen(c.field), ' '))
+            << c.name;
+    }
+}
+
+TEST(FolderlyFile, JoinedNamesAndFileNames) {
+    struct Case {
+        const char *line, *joined;
+    } cases[] = {
+        {"README   TXT", "README.TXT"},
+        {"README", "README"},
+        {"FOO      .  ", "FOO"},
+        {"LONGNAMEXTXT", "LONGNAME.TXT"},
+    };
+    for (const Case& c : cases) {
+        std::vector<notefiles::FolderlyRecord> read = notefiles::parseFolderlyText(c.line);
+        ASSERT_EQ(read.size(), 1u) << c.line;
+        EXPECT_EQ(notefiles::joinedFolderlyName(read[0]), c.joined) << c.line;
+    }
+    EXPECT_EQ(notefiles::folderlyFileName("C:\\PROJECTS", true), "FOLD-PRO.DAT");
+    EXPECT_EQ(notefiles::folderlyFileName("C:\\PROJECTS", false), "fold-PRO.dat");
+    EXPECT_EQ(notefiles::folderlyFileName("C:\\", false), "fold----.dat");
+}
+
+} // namespace
