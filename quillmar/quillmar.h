@@ -37,6 +37,9 @@ enum Command {
     CmdPageDown = 409,
     CmdPageUp = 410,
     CmdEnd = 411,
+    // Beyond the Windows 3.x set, as the two-panel file managers have them.
+    CmdEnterDirectory = 412, // Ctrl+PgDn
+    CmdParentDirectory = 413, // Ctrl+PgUp
     CmdImport = 450,
     CmdHelp = 2000,
     CmdCopy = 2050,
@@ -138,6 +141,8 @@ void CopyEntryToClipboard();
 void DeleteCurrentFile();
 void ImportNotes();
 void SwitchToListedDirectory();
+// Ctrl+PgUp: the parent directory, with the directory left selected in it.
+void SwitchToParentDirectory();
 BOOL CALLBACK ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK FOLDERLYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -78,6 +78,14 @@ void HandleCommand(int command) {
     case CmdHelp:
         RunDialog("HelpBox", ABOUT);
         break;
+    case CmdEnterDirectory:
+        CommitEdit();
+        SwitchToListedDirectory();
+        break;
+    case CmdParentDirectory:
+        CommitEdit();
+        SwitchToParentDirectory();
+        break;
     case CmdNext:
     case CmdPrevious:
     case CmdHome:
@@ -241,5 +249,25 @@ void SwitchToListedDirectory() {
     if (!SaveNotesBeforeLeaving())
         return;
     ChangeDirectory();
+    InvalidateRect(mainWindow, nullptr, TRUE);
+}
+
+void SwitchToParentDirectory() {
+    std::string left = dos::getcwd();
+    std::size_t last = left.rfind('\\');
+    if (last == std::string::npos || last + 1 == left.size())
+        return; // a root has no parent
+    if (!SaveNotesBeforeLeaving())
+        return;
+    currentDir = std::string_view(left).substr(0, last + 1);
+    ChangeDirectory();
+    // The directory just left is the current entry, as a file manager has it.
+    std::string entry = "[" + left.substr(last + 1) + "]";
+    for (DWORD i = 0; i < entryCount; ++i)
+        if (lstrcmpi(EntryName(static_cast<int>(i)).c_str(), entry.c_str()) == 0) {
+            currentIndex = static_cast<int>(i);
+            SyncEditPosition();
+            break;
+        }
     InvalidateRect(mainWindow, nullptr, TRUE);
 }

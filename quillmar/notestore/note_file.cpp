@@ -362,12 +362,13 @@ BOOL SaveNotesBeforeLeaving() {
     return LeaveUnsavedNotes();
 }
 
+// No is the default: Enter, pressed on reflex, keeps the notes.
 BOOL LeaveUnsavedNotes() {
     if (!notesDirty || notesBelongTo.empty())
         return TRUE;
     if (MessageBox(mainWindow,
                    "The notes of this directory could not be saved.\nGo on without them?", "Notes",
-                   MB_YESNO | MB_ICONHAND) != IDYES)
+                   MB_YESNO | MB_ICONHAND | MB_DEFBUTTON2) != IDYES)
         return FALSE;
     // Given up: no later save tries again and reports the failure a second time.
     notesDirty = FALSE;

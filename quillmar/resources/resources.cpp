@@ -72,6 +72,11 @@ void RegisterResources() {
                                                     {FVIRTKEY, VK_NEXT, CmdPageDown},
                                                     {FVIRTKEY, VK_PRIOR, CmdPageUp},
                                                     {FVIRTKEY | FCONTROL, VK_END, CmdEnd},
+                                                    {FVIRTKEY | FCONTROL, VK_NEXT,
+                                                     CmdEnterDirectory},
+                                                    {FVIRTKEY | FCONTROL, VK_PRIOR,
+                                                     CmdParentDirectory},
+                                                    {FVIRTKEY, VK_F1, CmdHelp},
                                                 });
 
     RegisterDialogResource(MAKEINTRESOURCE(100),

@@ -173,12 +173,34 @@ TEST_F(Commands, ADoubleClickEntersADirectoryAndTheParent) {
     EXPECT_TRUE(showing("Current directory=> C:\\WORK "));
 }
 
+TEST_F(Commands, CtrlPgDnEntersADirectoryAndCtrlPgUpGoesBackToIt) {
+    drive.writeFile("WORK/sub/inner.txt", "x");
+    screen->key(VK_NEXT, drv::ModCtrl); // on a file: nothing
+    idle();
+    EXPECT_TRUE(showing("Current directory=> C:\\WORK "));
+    currentIndex = 5; // [sub]
+    SyncEditPosition();
+    screen->key(VK_NEXT, drv::ModCtrl);
+    idle();
+    EXPECT_TRUE(showing("Current directory=> C:\\WORK\\sub")) << screenDump();
+    screen->key(VK_PRIOR, drv::ModCtrl);
+    idle();
+    EXPECT_TRUE(showing("Current directory=> C:\\WORK ")) << screenDump();
+    EXPECT_EQ(currentIndex, 5) << "the directory left is the current entry";
+    EXPECT_EQ(notes()[5], "the sub");
+    screen->key(VK_PRIOR, drv::ModCtrl);
+    screen->key(VK_PRIOR, drv::ModCtrl); // the root has no parent
+    idle();
+    EXPECT_TRUE(showing("Current directory=> C:\\ ")) << screenDump();
+}
+
 TEST_F(Commands, AboutAndHelpCloseBackToTheNote) {
     for (auto open : {+[](drv::HeadlessDriver& s) {
                           s.key('F', drv::ModAlt);
                           s.character(U'a');
                       },
-                      +[](drv::HeadlessDriver& s) { s.key('H', drv::ModAlt); }}) {
+                      +[](drv::HeadlessDriver& s) { s.key('H', drv::ModAlt); },
+                      +[](drv::HeadlessDriver& s) { s.key(VK_F1); }}) {
         open(*screen);
         idle();
         EXPECT_TRUE(showing("About Quillmar") || showing("Ctl_Home: go to top of list."))

@@ -342,8 +342,9 @@ TEST_F(QuillmarTest, ASaveThatFailsIsReportedAndNotGivenUpSilently) {
     EXPECT_NE(screenDump().find("cannot create QUILLMAR.DAT"), std::string::npos) << screenDump();
     screen->key(VK_RETURN);
     idle();
-    screen->character(U'n');
+    screen->key(VK_RETURN); // Enter is No: the safe answer
     idle();
+    EXPECT_FALSE(screen->programEnded());
     EXPECT_FALSE(drive.exists("QUILLMAR.DAT"));
     screen->key(VK_F4, drv::ModAlt); // the disk is back
     idle();
