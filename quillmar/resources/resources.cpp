@@ -89,9 +89,11 @@ void RegisterResources() {
                             "Helv",
                             8,
                             {
-                                Text("Enter Search prefix:", 101, 1, 12, 71, 8),
-                                {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 87, 11,
-                                 70, 12}, // 71, 11, 74, 12
+                                // The label, 20 cells in the fixed font, would run under
+                                // the field beside it: it stands above the field instead.
+                                Text("Enter Search prefix:", 101, 1, 2, 80, 8),
+                                {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 71, 11,
+                                 74, 12},
                                 Button("OK", IDOK, 44, 41, 28, 14),
                                 Button("Cancel", IDCANCEL, 88, 41, 28, 14),
                             }});
@@ -148,7 +150,6 @@ void RegisterResources() {
                             {
                                 Text("DIRICON", -1, 77, 6, 20, 16, SS_ICON),
                                 Text("Quillmar", -1, 0, 40, 180, 8, SS_CENTER),
-                                Text("A note for every file", -1, 0, 56, 180, 8, SS_CENTER),
                                 Button("OK", IDOK, 71, 129, 26, 14),
                             }});
     RegisterPrintResources();

@@ -194,6 +194,31 @@ TEST_F(Commands, CtrlPgDnEntersADirectoryAndCtrlPgUpGoesBackToIt) {
     EXPECT_TRUE(showing("Current directory=> C:\\ ")) << screenDump();
 }
 
+TEST_F(Commands, TheDialogsShowWhatTheyHoldAndNoMore) {
+    // The search field in its place (71,11, 74 by 12 dialog units), its label whole.
+    screen->key('S', drv::ModAlt);
+    idle();
+    HWND dialog = GetActiveWindow();
+    RECT field, frame;
+    GetWindowRect(GetDlgItem(dialog, 2001), &field);
+    GetWindowRect(GetDlgItem(dialog, 101), &frame);
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    EXPECT_EQ(field.left - origin.x, 71 * 2);
+    EXPECT_EQ(field.top - origin.y, 11 * 2);
+    EXPECT_EQ(field.right - field.left, 74 * 2);
+    EXPECT_TRUE(showing("Enter Search prefix:")) << screenDump();
+    screen->key(VK_ESCAPE);
+    // The About box: the icon, the program's name and OK.
+    screen->key('F', drv::ModAlt);
+    screen->character(U'a');
+    idle();
+    EXPECT_TRUE(showing("Quillmar") && showing("< OK >")) << screenDump();
+    EXPECT_FALSE(showing("A note for every file")) << screenDump();
+    screen->key(VK_ESCAPE);
+    idle();
+}
+
 TEST_F(Commands, AboutAndHelpCloseBackToTheNote) {
     for (auto open : {+[](drv::HeadlessDriver& s) {
                           s.key('F', drv::ModAlt);
