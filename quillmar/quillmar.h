@@ -76,6 +76,12 @@ inline BOOL optionsChanged = FALSE;
 inline int noteColumn = 16; // in character widths
 inline int tabSpacing = 30; // in dialog units
 
+// The list box ends one cell before the note column: wide enough for the last digit of a
+// "Size, Time" line, whose time runs to the 44th cell, with a blank cell before the note.
+inline int ListBoxWidth(int charWidth) {
+    return (noteColumn - 1) * charWidth;
+}
+
 inline HINSTANCE appInstance = nullptr;
 inline HWND mainWindow = nullptr, listBox = nullptr, noteEdit = nullptr;
 inline HACCEL accelTable = nullptr;

@@ -66,7 +66,7 @@ BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
     listBox =
         CreateWindow("Listbox", nullptr,
                      WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 0,
-                     2 * lineHeight, (noteColumn - 2) * charWidth, clientHeight - 2 * lineHeight,
+                     2 * lineHeight, ListBoxWidth(charWidth), clientHeight - 2 * lineHeight,
                      mainWindow, reinterpret_cast<HMENU>(kListBoxId), instance, nullptr);
     if (!listBox) {
         DestroyWindow(mainWindow);
@@ -148,7 +148,7 @@ void HandleSize(int width, int height) {
     int lineHeight, charWidth;
     MeasureListFont(listBox, lineHeight, charWidth);
     CommitEdit();
-    MoveWindow(listBox, 0, 2 * lineHeight, (noteColumn - 2) * charWidth, height - 2 * lineHeight,
+    MoveWindow(listBox, 0, 2 * lineHeight, ListBoxWidth(charWidth), height - 2 * lineHeight,
                TRUE);
     clientWidth = width;
     clientHeight = height;

@@ -1,5 +1,7 @@
 #include "notestore/entry_text.h"
 
+#include "common/text.h"
+
 #include "notefiles/folderly_file.h"
 
 #include <cinttypes>
@@ -18,9 +20,11 @@ FixedText<15> DateTimeText(std::time_t lastWrite) {
     return dateTime;
 }
 
+// The name padded to 15 cells, not bytes: an accented or wide name keeps the columns after
+// it where the others have them.
 LineText NameOnlyLine(std::string_view name) {
     LineText line = name;
-    while (line.size() < 15)
+    for (std::size_t cells = textCells(name); cells < 15; ++cells)
         line.append(' ');
     return line;
 }

@@ -53,6 +53,17 @@ TEST_F(QuillmarTest, ShowsSizesAndTimesWhenAsked) {
     EXPECT_EQ(listing(),
               (std::vector<std::string>{"report.txt     \t  12345\t03/05/91 09:07", "[sub]"}));
     EXPECT_TRUE(listingHasSizeTime);
+    hangUp();
+
+    // On the screen the time is whole, and an accented name keeps the columns in place:
+    // they are counted in cells.
+    drive.writeFile("\xC3\xA9t\xC3\xA9.txt", std::string(12345, 'e'));
+    utime(drive.path("\xC3\xA9t\xC3\xA9.txt").c_str(), &times);
+    writeHostFile(drive.configHome() + "/quillmar/quillmar.ini", "[options]\nsize=1\n");
+    start();
+    EXPECT_EQ(row(4).substr(0, 44), "report.txt              12345 03/05/91 09:07") << screenDump();
+    EXPECT_EQ(row(5).substr(0, 46), "\xC3\xA9t\xC3\xA9.txt                 12345 03/05/91 09:07")
+        << screenDump();
 }
 
 TEST_F(QuillmarTest, WritesTheWorkedExampleByteForByte) {
