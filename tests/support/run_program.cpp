@@ -1,9 +1,7 @@
 #include "run_program.h"
 
-#include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
+#include "process/process.h"
+
 #include <unistd.h>
 
 void execProgram(const std::string& program, const std::vector<std::string>& args) {
@@ -18,46 +16,23 @@ void execProgram(const std::string& program, const std::vector<std::string>& arg
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& directory,
                          const std::vector<std::string>& environment) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0)
-        return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        close(out[0]);
-        close(err[0]);
-        if (chdir(directory.c_str()) != 0)
-            _exit(126);
-        for (const std::string& entry : environment)
-            putenv(const_cast<char*>(entry.c_str()));
-        execProgram(program, args);
-    }
-    close(out[1]);
-    close(err[1]);
+    proc::Command command;
+    command.argv.push_back(program);
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.directory = directory;
+    command.environment = environment;
+    command.output = command.errors = proc::Stream::Pipe;
+    proc::Outcome outcome = proc::run(command);
     ProgramResult result;
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    int open = 2;
-    while (open > 0) {
-        poll(fds, 2, -1);
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
-                continue;
-            char buffer[4096];
-            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-            if (n <= 0) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-                continue;
-            }
-            (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
-        }
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = std::move(outcome.output);
+    result.err = std::move(outcome.errors);
+    // As a shell says it: 127 for a program that could not be started, 128 and the number
+    // of the signal that ended one.
+    if (outcome.exited)
+        result.exitCode = outcome.status;
+    else if (outcome.signal)
+        result.exitCode = 128 + outcome.signal;
+    else if (!outcome.ran())
+        result.exitCode = 127;
     return result;
 }

@@ -1,46 +1,27 @@
 #include "tmux_session.h"
 
-#include "run_program.h"
 #include "temp_drive.h"
+
+#include "process/process.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <sstream>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
-// Runs a program with its output collected; standard input from /dev/null. A command that
-// starts the tmux server gets no pipe: the server would hold it open for as long as it runs.
+// Runs tmux with its output collected. A command that starts the server gets no pipe: the
+// server would hold it open for as long as it runs.
 std::string capture(const std::string& program, const std::vector<std::string>& args,
                     bool startsServer) {
-    int out[2];
-    if (pipe(out) != 0)
-        return "";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(startsServer ? null : out[1], 1);
-        dup2(null, 0);
-        dup2(null, 2);
-        close(out[0]);
-        close(out[1]);
-        execProgram(program, args);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, size_t(n));
-    close(out[0]);
-    waitpid(pid, nullptr, 0);
-    return text;
+    proc::Command command;
+    command.argv.push_back(program);
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    command.output = startsServer ? proc::Stream::Null : proc::Stream::Pipe;
+    command.errors = proc::Stream::Null;
+    return proc::run(command).output;
 }
 
 std::string quoted(const std::string& text) {
@@ -53,13 +34,7 @@ std::string quoted(const std::string& text) {
 } // namespace
 
 std::string TmuxSession::tmuxProgram() {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && access((dir + "/tmux").c_str(), X_OK) == 0)
-            return dir + "/tmux";
-    return "";
+    return proc::findProgram("tmux");
 }
 
 TmuxSession::TmuxSession(const std::string& workDir, const std::string& directory,
