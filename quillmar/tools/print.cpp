@@ -102,8 +102,13 @@ int DrawEntry(HDC printer, int line, const PrintLine& text) {
     return 2;
 }
 
+// The message, and on a line of its own what the printing layer said went wrong (the file
+// or printer and the reason), when it said anything.
 void ReportPrintError(const char* text) {
-    MessageBox(mainWindow, text, nullptr, MB_ICONHAND);
+    std::string message = text;
+    if (!LastPrintError().empty())
+        message += "\n" + LastPrintError();
+    MessageBox(mainWindow, message.c_str(), nullptr, MB_ICONHAND);
 }
 
 } // namespace
@@ -188,10 +193,13 @@ void PrintListing() {
             line = 3;
         }
     }
-    if (result >= 0 && !printAborted) {
-        Escape(printer, NEWFRAME, 0, nullptr, nullptr);
-        Escape(printer, ENDDOC, 0, nullptr, nullptr);
-    }
+    const char* failure = nullptr;
+    if (result < 0 && !printAborted)
+        failure = "The print job failed";
+    else if (!printAborted &&
+             (Escape(printer, NEWFRAME, 0, nullptr, nullptr) < 0 ||
+              Escape(printer, ENDDOC, 0, nullptr, nullptr) < 0))
+        failure = "The document could not be printed";
 
     SetCursor(previousCursor);
     EnableWindow(mainWindow, TRUE);
@@ -202,6 +210,9 @@ void PrintListing() {
     if (notes)
         GlobalUnlock(noteTable);
     DeleteDC(printer);
+    // A job that went wrong at its end is no less lost than one that could not start.
+    if (failure)
+        ReportPrintError(failure);
 }
 
 BOOL CALLBACK ABORTPROC(HDC, int) {

@@ -3,6 +3,7 @@
 #include "quillmar_fixture.h"
 
 #include "common/text.h"
+#include "dosfs/host_io.h"
 
 #include "outside_programs.h"
 
@@ -217,15 +218,29 @@ TEST_F(Print, FailuresAreReportedAndNothingIsPrinted) {
         {"", "cannot print"},
         {"PDF,PDF", "cannot print"},
         {"Laser,HPPCL,LPT1:", "cannot print"},
-        {"PDF,PDF,FILE:C:\\NO\\OUT.PDF", "Unable to start print job"},
+        {"PDF,PDF,FILE:C:\\NO\\OUT.PDF",
+         "Unable to start print job\nC:\\NO\\OUT.PDF: No such file or directory"},
+        // A disk that is full when the document is written at the end.
+        {"PDF,PDF,FILE:C:\\OUT.PDF", "The document could not be printed"},
     };
     for (const Case& c : cases) {
         writeHostFile(drive.configHome() + "/quillmar/win.ini",
                       "[drives]\nC=" + drive.root() + "\n[windows]\nDevice=" + c.device + "\n");
         drive.restart();
         start();
+        if (std::string(c.message).find("could not be printed") != std::string::npos)
+            hostio::armFault({hostio::Op::Write, 1, ENOSPC, false});
         print();
-        EXPECT_TRUE(showing(c.message)) << c.device << "\n" << screenDump();
+        hostio::clearFaults();
+        // Each line of the message, as the box shows them.
+        std::string message = c.message;
+        for (std::size_t at = 0, end; at < message.size(); at = end + 1) {
+            end = std::min(message.find('\n', at), message.size());
+            EXPECT_TRUE(showing(message.substr(at, end - at))) << c.device << "\n" << screenDump();
+        }
+        if (std::string(c.message).find("could not be printed") != std::string::npos) {
+            EXPECT_TRUE(showing("No space left on")) << screenDump();
+        }
         screen->key(VK_RETURN);
         idle();
         EXPECT_TRUE(IsWindowEnabled(mainWindow)) << c.device;
