@@ -84,11 +84,12 @@ BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
 
     if (!startupMessage.empty())
         MessageBox(mainWindow, startupMessage.c_str(), nullptr, MB_OK | MB_ICONHAND);
+    // The saved options come first, so the first listing is the only one, made as they say.
+    LoadOptions();
     ChangeDirectory();
     if (!IsWindow(mainWindow))
         return FALSE;
     ShowWindow(mainWindow, cmdShow);
-    LoadOptions();
     UpdateWindow(mainWindow);
     return TRUE;
 }

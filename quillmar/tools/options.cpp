@@ -30,7 +30,8 @@ void ToggleSizeTime() {
         showSizeTime = TRUE;
         noteColumn = useFixedFont ? 40 : 45;
         CheckMenuItem(menu, CmdSizeTime, MF_BYCOMMAND | MF_CHECKED);
-        if (!listingHasSizeTime && SaveNotesBeforeLeaving())
+        // Before the first listing there is nothing to rebuild: it is made with the columns.
+        if (noteTable && !listingHasSizeTime && SaveNotesBeforeLeaving())
             ChangeDirectory();
     }
     LayOutListBox();

@@ -109,7 +109,7 @@ TEST_F(Options, BothOptionsFromTheFileApplyAtStartUp) {
     EXPECT_TRUE(checked(CmdSizeTime));
     EXPECT_TRUE(checked(CmdFixedFont));
     EXPECT_FALSE(optionsChanged);
-    EXPECT_EQ(screen->busyTimes(), 2); // the listing was built twice
+    EXPECT_EQ(screen->busyTimes(), 1); // the listing was built once, with the columns
     screen->key(VK_F4, drv::ModAlt);
     idle();
     EXPECT_FALSE(asked());
