@@ -225,8 +225,8 @@ void waitFor(pid_t child, const Clock::time_point* deadline, Outcome& outcome) {
                 outcome.timedOut = true;
                 continue;
             }
-            auto nap = std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(
-                left, kPollInterval));
+            auto nap = std::chrono::ceil<std::chrono::milliseconds>(
+                std::min<Clock::duration>(left, kPollInterval));
             ::poll(nullptr, 0, int(nap.count()));
             continue;
         }

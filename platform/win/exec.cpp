@@ -5,14 +5,9 @@
 #include "win/kernel.h"
 
 #include "dosfs/drives.h"
+#include "process/process.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace win {
 namespace {
@@ -21,32 +16,6 @@ ProgramRunner foregroundRunner = nullptr;
 
 // A value of [programs] is at most a long line of text.
 constexpr int kProgramValueBytes = 1024;
-
-bool isExecutableFile(const std::string& path) {
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string searchPath(const std::string& name) {
-    if (name.empty())
-        return "";
-    if (name.find('/') != std::string::npos)
-        return isExecutableFile(name) ? name : "";
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    for (size_t start = 0; start <= dirs.size();) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-        std::string candidate = dir + "/" + name;
-        if (isExecutableFile(candidate))
-            return candidate;
-        start = end + 1;
-    }
-    return "";
-}
 
 bool looksLikeDrivePath(const std::string& word) {
     return word.size() >= 2 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':';
@@ -99,12 +68,12 @@ std::vector<std::string> resolveCommand(const std::vector<std::string>& words) {
     if (argv.empty())
         argv.push_back(looksLikeDrivePath(words[0]) ? translateWord(words[0]) : words[0]);
 
-    std::string program = searchPath(argv[0]);
+    std::string program = proc::findProgram(argv[0]);
     if (program.empty()) {
         std::string lower = argv[0];
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        program = searchPath(lower);
+        program = proc::findProgram(lower);
     }
     if (program.empty())
         return {};
@@ -121,38 +90,10 @@ void setForegroundRunner(ProgramRunner runner) {
 UINT startInBackground(const std::vector<std::string>& argv, UINT) {
     if (argv.empty())
         return 2;
-    // Everything the children need is made before fork: between fork and exec only
-    // async-signal-safe calls are made.
-    std::vector<char*> args;
-    for (const std::string& word : argv)
-        args.push_back(const_cast<char*>(word.c_str()));
-    args.push_back(nullptr);
-    // The program is started from a short-lived child and so becomes nobody's child here:
-    // it is never waited for, and yet never left behind as a zombie.
-    pid_t child = ::fork();
-    if (child < 0)
-        return 0;
-    if (child == 0) {
-        ::setsid();
-        pid_t program = ::fork();
-        if (program == 0) {
-            int null = ::open("/dev/null", O_RDONLY);
-            if (null >= 0) {
-                ::dup2(null, 0);
-                if (null != 0)
-                    ::close(null);
-            }
-            // Nothing of ours (note files, the terminal's descriptors) stays open in it.
-            ::close_range(3, ~0U, 0);
-            ::execv(args[0], args.data());
-            ::_exit(127);
-        }
-        ::_exit(program < 0 ? 1 : 0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 33 : 0;
+    proc::Command command;
+    command.argv = argv;
+    proc::Outcome outcome = proc::start(command);
+    return outcome.ran() ? 33 : outcome.forked ? 2 : 0;
 }
 
 } // namespace win

@@ -9,7 +9,8 @@
 #include <vector>
 
 // Starts the program the command line names and does not wait for it. Greater than 31 when
-// it was started; 2 when the program was not found, 0 when it could not be started.
+// it was started; 2 when the program was not found or the host could not run it, 0 when no
+// process could be made for it.
 UINT WinExec(LPCSTR commandLine, UINT show);
 
 namespace win {

@@ -6,22 +6,21 @@
 #include "win/detail/printer.h"
 #include "win/kernel.h"
 
+#include "common/text.h"
 #include "dosfs/drives.h"
 #include "dosfs/files.h"
 #include "dosfs/host_io.h"
+#include "process/process.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <fcntl.h>
 #include <memory>
+#include <random>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace win::detail {
@@ -90,9 +89,10 @@ bool startJob(Printer& printer) {
         printer.fileHostPath.clear();
         printer.fileDosPath.clear();
         if (path[0] == '/' || path[0] == '~') {
-            std::string host = path[0] == '~' ? std::string(std::getenv("HOME") ? std::getenv("HOME") : "") +
-                                                    path.substr(1)
-                                              : path;
+            std::string host =
+                path[0] == '~'
+                    ? std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + path.substr(1)
+                    : path;
             std::string dir = host.substr(0, host.rfind('/'));
             struct stat status;
             if (hostio::stat(dir.empty() ? "/" : dir, &status) != 0)
@@ -123,27 +123,40 @@ void dropJob(Printer& printer) {
     printer.spooled.clear();
 }
 
-// lp only hands the file to the scheduler; one that does not answer within a minute is
-// given up, so printing never hangs the program.
-bool waitForSpooler(pid_t child) {
-    constexpr int kPollsPerSecond = 50;
-    int status = 0;
-    for (int poll = 0; poll < 60 * kPollsPerSecond; ++poll) {
-        pid_t done = ::waitpid(child, &status, WNOHANG);
-        if (done == child)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (done < 0 && errno != EINTR)
-            return false;
-        ::usleep(1000000 / kPollsPerSecond);
-    }
-    ::kill(child, SIGKILL);
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return false;
+// What lp printed, on one line and not too long for a message.
+std::string spoolerSaid(const proc::Outcome& outcome) {
+    constexpr size_t kMostBytes = 200;
+    std::string said;
+    for (char c : outcome.errors + outcome.output)
+        if (c == '\n' || c == '\r' || c == '\t')
+            said += said.empty() || said.back() == ' ' ? "" : " ";
+        else
+            said += c;
+    while (!said.empty() && said.back() == ' ')
+        said.pop_back();
+    std::string_view shown = cutText(said, kMostBytes);
+    return shown.size() < said.size() ? std::string(shown) + "..." : said;
 }
 
-// Hands the document to the spooler: `lp -d device -t jobname file`, no shell, its output
-// kept off the screen. True when lp took the job.
+// Why lp did not take the job: it could not be started, hung, or refused and said why.
+std::string spoolerFailure(const proc::Outcome& outcome) {
+    if (!outcome.ran())
+        return "the spooler (lp) could not be started: " +
+               std::string(std::strerror(outcome.error));
+    if (outcome.timedOut)
+        return "the spooler (lp) did not answer within a minute";
+    std::string failure = "the spooler (lp) did not take the job (";
+    failure += outcome.exited ? "exit status " + std::to_string(outcome.status)
+                              : "signal " + std::to_string(outcome.signal);
+    failure += ")";
+    std::string said = spoolerSaid(outcome);
+    return said.empty() ? failure : failure + ": " + said;
+}
+
+// Hands the document to the spooler: `lp -d device -t jobname -- file`, no shell, what it
+// prints kept off the screen. lp only hands the file to the scheduler; one that does not
+// answer within a minute is given up, so printing never hangs the program. True when lp
+// took the job.
 bool spool(Printer& printer) {
     const char* tmp = std::getenv("TMPDIR");
     std::string path;
@@ -163,37 +176,32 @@ bool spool(Printer& printer) {
     }
     bool written = hostio::write(fd, printer.spooled.data(), printer.spooled.size()) ==
                    ssize_t(printer.spooled.size());
-    written = hostio::close(fd) == 0 && written;
+    int writeError = written ? 0 : errno;
+    if (hostio::close(fd) != 0 && written) {
+        written = false;
+        writeError = errno;
+    }
+    std::string printerName =
+        "printer " + (printer.device.empty() ? std::string("(default)") : printer.device);
     bool taken = false;
     if (written) {
-        std::vector<std::string> words{"lp"};
+        proc::Command lp;
+        lp.argv = {"lp"};
+        lp.searchPath = true;
         if (!printer.device.empty())
-            words.insert(words.end(), {"-d", printer.device});
-        words.insert(words.end(), {"-t", printer.jobName, "--", path});
-        std::vector<char*> argv;
-        for (std::string& word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_t child = ::fork();
-        if (child == 0) {
-            int null = ::open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                ::dup2(null, 0);
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-            }
-            ::close_range(3, ~0U, 0);
-            ::execvp("lp", argv.data());
-            ::_exit(127);
-        }
-        if (child > 0)
-            taken = waitForSpooler(child);
+            lp.argv.insert(lp.argv.end(), {"-d", printer.device});
+        lp.argv.insert(lp.argv.end(), {"-t", printer.jobName, "--", path});
+        lp.output = lp.errors = proc::Stream::Pipe;
+        lp.timeLimit = std::chrono::minutes(1);
+        proc::Outcome outcome = proc::run(lp);
+        taken = outcome.succeeded();
+        if (!taken)
+            lastError = printerName + ": " + spoolerFailure(outcome);
+    } else {
+        lastError = path + ": " + std::strerror(writeError ? writeError : EIO);
     }
     hostio::unlink(path);
     printer.spooled.clear();
-    if (!taken)
-        lastError = "printer " + (printer.device.empty() ? std::string("(default)") : printer.device) +
-                    ": the spooler (lp) did not take the job";
     return taken;
 }
 

@@ -9,6 +9,7 @@
 #include "dosfs/host_io.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -191,6 +192,37 @@ TEST_F(Printer, AnyOtherPortHandsTheFinishedDocumentToTheSpooler) {
     EXPECT_EQ(std::vector<std::string>(args.begin(), args.end() - 1),
               (std::vector<std::string>{"-d", "Office; rm", "-t", "Quillmar", "--"}));
     EXPECT_FALSE(std::filesystem::exists(args[5])) << "the spooled copy is removed";
+}
+
+TEST_F(Printer, ASpoolerThatDoesNotTakeTheJobIsNamedWithWhatItSaid) {
+    struct Case {
+        std::string lp; // the stand-in's script, or empty for no lp on PATH
+        std::string error;
+    } cases[] = {
+        {"echo 'lp: The printer or class does not exist.' >&2\nexit 1\n",
+         "printer Nowhere: the spooler (lp) did not take the job (exit status 1): lp: The printer "
+         "or class does not exist."},
+        {"kill -9 $$\n", "printer Nowhere: the spooler (lp) did not take the job (signal 9)"},
+        {"", "printer Nowhere: the spooler (lp) could not be started: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        StandIns programs;
+        const char* path = std::getenv("PATH");
+        std::string savedPath = path ? path : "";
+        if (c.lp.empty()) {
+            setenv("PATH", programs.dir().c_str(), 1);
+        } else {
+            writeHostFile(programs.dir() + "/lp", "#!/bin/sh\n" + c.lp);
+            std::filesystem::permissions(programs.dir() + "/lp", std::filesystem::perms::owner_all);
+        }
+        HDC printer = CreateDC("PDF", "Nowhere", "LPT1:", nullptr);
+        ASSERT_GT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0);
+        EXPECT_GT(Escape(printer, NEWFRAME, 0, nullptr, nullptr), 0);
+        EXPECT_EQ(Escape(printer, ENDDOC, 0, nullptr, nullptr), SP_ERROR) << c.lp;
+        EXPECT_EQ(LastPrintError(), c.error);
+        DeleteDC(printer);
+        setenv("PATH", savedPath.c_str(), 1);
+    }
 }
 
 } // namespace

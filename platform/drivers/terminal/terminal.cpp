@@ -4,6 +4,7 @@
 #include "drivers/terminal/clipboard_sequence.h"
 #include "drivers/terminal/look.h"
 #include "drivers/terminal/terminal_state.h"
+#include "process/process.h"
 #include "win/exec.h"
 
 #define NCURSES_WIDECHAR 1
@@ -19,7 +20,6 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -146,10 +146,6 @@ bool TerminalDriver::start(const char* program) {
 UINT TerminalDriver::runInForeground(const std::vector<std::string>& argv) {
     if (argv.empty())
         return 2;
-    std::vector<char*> args;
-    for (const std::string& word : argv)
-        args.push_back(const_cast<char*>(word.c_str()));
-    args.push_back(nullptr);
     // The terminal is the program's while it runs, as a DOS box had the whole screen.
     writeAll(kModesOff);
     endwin();
@@ -161,30 +157,14 @@ UINT TerminalDriver::runInForeground(const std::vector<std::string>& argv) {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &savedInt);
     sigaction(SIGQUIT, &ignore, &savedQuit);
-    pid_t child = fork();
-    if (child == 0) {
-        for (int number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP})
-            std::signal(number, SIG_DFL);
-        close_range(3, ~0U, 0);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    // There is no shell to bring back a program stopped by Ctrl+Z: it goes on at once.
-    while (child > 0) {
-        pid_t done = waitpid(child, &status, WUNTRACED);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done == child && WIFSTOPPED(status)) {
-            kill(child, SIGCONT);
-            continue;
-        }
-        break;
-    }
+    proc::Command command;
+    command.argv = argv;
+    command.input = command.output = command.errors = proc::Stream::Inherit;
+    proc::Outcome outcome = proc::run(command);
     sigaction(SIGINT, &savedInt, nullptr);
     sigaction(SIGQUIT, &savedQuit, nullptr);
     // What it printed stays on the screen until the user has read it.
-    if (child > 0) {
+    if (outcome.forked) {
         writeAll("\r\n[Press Enter to return to quillmar]");
         char byte = 0;
         while (read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n' && byte != '\r') {
@@ -193,9 +173,7 @@ UINT TerminalDriver::runInForeground(const std::vector<std::string>& argv) {
     clearok(curscr, TRUE);
     refresh();
     writeAll(kModesOn);
-    if (child < 0)
-        return 0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? 2 : 33;
+    return outcome.ran() ? 33 : outcome.forked ? 2 : 0;
 }
 
 TerminalDriver::~TerminalDriver() {
