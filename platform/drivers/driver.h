@@ -52,7 +52,7 @@ enum Modifiers : std::uint8_t { ModShift = 1, ModCtrl = 2, ModAlt = 4 };
 
 struct InputEvent {
     enum class Kind : std::uint8_t {
-        Key,     // a virtual key (VK_ values of the window system) with modifiers
+        Key,     // a virtual key (the VK_ values of win/virtual_keys.h) with modifiers
         Char,    // typed text: one Unicode character
         Mouse,   // a button or the pointer at a cell
         Resize,  // the screen now has `size`

@@ -4,6 +4,7 @@
 // window's own scroll bar.
 
 #include "win/types.h"
+#include "win/virtual_keys.h"
 
 // Messages.
 #define WM_NULL 0x0000
@@ -111,30 +112,6 @@
 #define SB_TOP 6
 #define SB_BOTTOM 7
 #define SB_ENDSCROLL 8
-
-// Virtual keys.
-#define VK_BACK 0x08
-#define VK_TAB 0x09
-#define VK_RETURN 0x0D
-#define VK_SHIFT 0x10
-#define VK_CONTROL 0x11
-#define VK_MENU 0x12
-#define VK_ESCAPE 0x1B
-#define VK_SPACE 0x20
-#define VK_PRIOR 0x21
-#define VK_NEXT 0x22
-#define VK_END 0x23
-#define VK_HOME 0x24
-#define VK_LEFT 0x25
-#define VK_UP 0x26
-#define VK_RIGHT 0x27
-#define VK_DOWN 0x28
-#define VK_INSERT 0x2D
-#define VK_DELETE 0x2E
-#define VK_F1 0x70
-#define VK_F4 0x73
-#define VK_F10 0x79
-#define VK_F12 0x7B
 
 // The Alt state of a key message, in its lParam as Windows keeps it.
 #define KF_ALTDOWN_LPARAM 0x20000000L

@@ -1,7 +1,7 @@
 #include "drivers/terminal/input_decoder.h"
 
 #include "common/text.h"
-#include "win/window.h"
+#include "win/virtual_keys.h"
 
 #include <cctype>
 

@@ -1,5 +1,5 @@
 #include "drivers/terminal/input_decoder.h"
-#include "win/window.h"
+#include "win/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
