@@ -1,14 +1,17 @@
 #pragma once
 
 // The narrow interface between the window system and what shows its screen: cells out,
-// the caret and the busy mark, the size, and input events in. The headless driver keeps
+// the caret and the busy mark, the size, input events in, and the terminal lent to an
+// outside program. The headless driver keeps
 // the cells in memory; a terminal driver draws them with curses. Everything that can be
 // decided without a terminal lives in the window system, not here.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace drv {
 
@@ -93,6 +96,16 @@ class Driver {
     virtual InputEvent waitEvent() = 0;
     // The next input event if one is ready; false at once otherwise.
     virtual bool pollEvent(InputEvent& event) = 0;
+
+    // Where the driver has a terminal to lend: runs an outside program (argv[0] its path) in
+    // the foreground and takes the screen back once it has ended. Gives WinExec's result:
+    // above 31 when it ran, 2 when the host could not run it, 0 when no process could be
+    // made. Nothing from a driver without a terminal; WinExec then starts the program in
+    // the background.
+    virtual std::optional<unsigned> runInForeground(const std::vector<std::string>& argv) {
+        (void)argv;
+        return std::nullopt;
+    }
 };
 
 } // namespace drv

@@ -2,6 +2,7 @@
 // [programs] section of WIN.INI names the host programs that stand for the DOS ones.
 
 #include "win/exec.h"
+#include "win/detail/state.h"
 #include "win/kernel.h"
 
 #include "dosfs/drives.h"
@@ -11,8 +12,6 @@
 
 namespace win {
 namespace {
-
-ProgramRunner foregroundRunner = nullptr;
 
 // A value of [programs] is at most a long line of text.
 constexpr int kProgramValueBytes = 1024;
@@ -83,11 +82,7 @@ std::vector<std::string> resolveCommand(const std::vector<std::string>& words) {
     return argv;
 }
 
-void setForegroundRunner(ProgramRunner runner) {
-    foregroundRunner = runner;
-}
-
-UINT startInBackground(const std::vector<std::string>& argv, UINT) {
+UINT startInBackground(const std::vector<std::string>& argv) {
     if (argv.empty())
         return 2;
     proc::Command command;
@@ -98,10 +93,12 @@ UINT startInBackground(const std::vector<std::string>& argv, UINT) {
 
 } // namespace win
 
-UINT WinExec(LPCSTR commandLine, UINT show) {
+UINT WinExec(LPCSTR commandLine, UINT) {
     std::vector<std::string> argv = win::resolveCommand(win::splitCommandLine(commandLine));
     if (argv.empty())
         return 2;
-    return win::foregroundRunner ? win::foregroundRunner(argv, show)
-                                 : win::startInBackground(argv, show);
+    if (win::detail::hasDriver())
+        if (std::optional<unsigned> result = win::detail::driver().runInForeground(argv))
+            return *result;
+    return win::startInBackground(argv);
 }

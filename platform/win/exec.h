@@ -25,12 +25,9 @@ std::vector<std::string> splitCommandLine(const char* commandLine);
 // become host paths. Empty when there is no program to run.
 std::vector<std::string> resolveCommand(const std::vector<std::string>& words);
 
-// Runs a resolved command; gives WinExec's result. The default starts the program in the
-// background, with standard input from /dev/null, and never waits for it. A driver that
-// owns a terminal sets one that runs the program in the foreground and gives the screen back
-// afterwards; null puts the default back.
-using ProgramRunner = UINT (*)(const std::vector<std::string>& argv, UINT show);
-void setForegroundRunner(ProgramRunner runner);
-UINT startInBackground(const std::vector<std::string>& argv, UINT show);
+// Starts a resolved command in the background, with standard input from /dev/null, and
+// never waits for it; gives WinExec's result. WinExec does this where the driver has no
+// terminal to run the program on in the foreground (drv::Driver::runInForeground).
+UINT startInBackground(const std::vector<std::string>& argv);
 
 } // namespace win

@@ -3,6 +3,7 @@
 #include "outside_programs.h"
 #include "temp_drive.h"
 
+#include "drivers/headless/headless.h"
 #include "win/windows.h"
 
 #include <filesystem>
@@ -93,20 +94,23 @@ TEST_F(Exec, StartsTheProgramWithoutWaitingAndWithoutAShell) {
     EXPECT_EQ(programs.arguments("recorder"), (Words{odd + "/$(id).txt", ";", "|"}));
 }
 
-UINT runnerCalls = 0;
-Words runnerArgv;
-UINT recordingRunner(const Words& argv, UINT) {
-    ++runnerCalls;
-    runnerArgv = argv;
-    return 42;
-}
+// A driver with a terminal to lend, as far as WinExec can tell.
+class ForegroundDriver : public drv::HeadlessDriver {
+  public:
+    std::optional<unsigned> runInForeground(const Words& argv) override {
+        ++calls;
+        this->argv = argv;
+        return 42;
+    }
+    int calls = 0;
+    Words argv;
+};
 
 TEST_F(Exec, AForegroundRunnerTakesOverTheStart) {
-    win::setForegroundRunner(recordingRunner);
+    ForegroundDriver terminal;
     EXPECT_EQ(WinExec("LISTER l C:\\a.arj", SW_SHOWNORMAL), 42u);
-    win::setForegroundRunner(nullptr);
-    EXPECT_EQ(runnerCalls, 1u);
-    EXPECT_EQ(runnerArgv, (Words{programs.dir() + "/lister", "l", drive.path("a.arj")}));
+    EXPECT_EQ(terminal.calls, 1);
+    EXPECT_EQ(terminal.argv, (Words{programs.dir() + "/lister", "l", drive.path("a.arj")}));
     EXPECT_FALSE(programs.ran("lister"));
 }
 

@@ -5,7 +5,6 @@
 #include "drivers/terminal/look.h"
 #include "drivers/terminal/terminal_state.h"
 #include "process/process.h"
-#include "win/exec.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -62,12 +61,6 @@ void chooseLocale() {
     const char* name = std::setlocale(LC_CTYPE, nullptr);
     if (name && (std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0))
         std::setlocale(LC_CTYPE, "C.UTF-8");
-}
-
-TerminalDriver* activeDriver = nullptr;
-
-UINT runOnTerminal(const std::vector<std::string>& argv, UINT) {
-    return activeDriver ? activeDriver->runInForeground(argv) : 0;
 }
 
 short colourNumber(Colour colour, bool bright, int colourCount) {
@@ -137,13 +130,11 @@ bool TerminalDriver::start(const char* program) {
     state::setUndo(std::string(kModesOff) + capability("sgr0") + capability("cnorm") +
                    capability("rmcup"));
     writeAll(kModesOn);
-    activeDriver = this;
-    win::setForegroundRunner(runOnTerminal);
     m_started = true;
     return true;
 }
 
-UINT TerminalDriver::runInForeground(const std::vector<std::string>& argv) {
+std::optional<unsigned> TerminalDriver::runInForeground(const std::vector<std::string>& argv) {
     if (argv.empty())
         return 2;
     // The terminal is the program's while it runs, as a DOS box had the whole screen.
@@ -179,8 +170,6 @@ UINT TerminalDriver::runInForeground(const std::vector<std::string>& argv) {
 TerminalDriver::~TerminalDriver() {
     if (!m_started)
         return; // start() has undone what it began
-    win::setForegroundRunner(nullptr);
-    activeDriver = nullptr;
     writeAll(kModesOff);
     endwin();
     state::giveBack();

@@ -34,10 +34,8 @@ class TerminalDriver : public Driver {
     void clipboardChanged(std::string_view text) override;
     InputEvent waitEvent() override;
     bool pollEvent(InputEvent& event) override;
-
-    // WinExec's program, run in the foreground on the terminal; the screen comes back when
-    // it ends and the user has pressed Enter. WinExec's result.
-    unsigned runInForeground(const std::vector<std::string>& argv);
+    // The program has the terminal until it ends and the user has pressed Enter.
+    std::optional<unsigned> runInForeground(const std::vector<std::string>& argv) override;
 
   private:
     TerminalDriver() = default;
