@@ -41,7 +41,13 @@ int main(int argc, char** argv) {
     }
     const char* chosen = std::getenv("QUILLMAR_DRIVER");
     if (chosen && std::strcmp(chosen, "headless") == 0)
-        return drv::runScripted(argc, argv, win::runWinMain);
+        return drv::runScripted(argv[0], [&](drv::Driver& driver) {
+            win::setDriver(&driver);
+            int code = win::runWinMain(argc, argv);
+            win::setDriver(nullptr);
+            win::resetWindowSystem();
+            return code;
+        });
     if (chosen && *chosen && std::strcmp(chosen, "terminal") != 0) {
         std::fprintf(stderr, "%s: unknown QUILLMAR_DRIVER \"%s\" (use headless or terminal)\n",
                      argv[0], chosen);

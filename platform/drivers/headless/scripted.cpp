@@ -1,8 +1,7 @@
 #include "drivers/headless/scripted.h"
 
-#include "drivers/headless/headless.h"
-#include "win/platform.h"
-#include "win/window.h"
+#include "drivers/headless/memory_driver.h"
+#include "win/virtual_keys.h"
 
 #include <algorithm>
 #include <cctype>
@@ -168,21 +167,83 @@ bool readStep(std::string_view line, ScriptStep& step, std::string& bound) {
     return false;
 }
 
-void writeScreen(const std::string& path, const HeadlessDriver& driver, const std::string& what,
-                 int number) {
-    FILE* out = path.empty() ? stdout : std::fopen(path.c_str(), "a");
-    if (!out)
-        return;
-    bool attributes = what == "attributes";
-    std::fprintf(out, "--- %s %d (%dx%d) ---\n", attributes ? "attributes" : "screen", number,
-                 driver.size().columns, driver.size().rows);
-    for (const std::string& row : attributes ? driver.attributeText() : driver.screenText())
-        std::fprintf(out, "%s\n", row.c_str());
-    if (out != stdout)
-        std::fclose(out);
-    else
-        std::fflush(out);
-}
+// The memory driver fed from a script, a stretch between two snapshots at a time.
+class ScriptedDriver : public MemoryDriver {
+  public:
+    ScriptedDriver(std::vector<ScriptStep> steps, std::string screenPath)
+        : m_steps(std::move(steps)), m_screenPath(std::move(screenPath)) {
+        queueUntilSnapshot();
+    }
+
+  private:
+    // Nothing is queued and the program waits for more: everything before the next
+    // snapshot has been done.
+    bool waitForInput() override {
+        while (m_next < m_steps.size() && m_steps[m_next].kind == ScriptStep::Kind::Snapshot)
+            writeScreen(m_steps[m_next++].text);
+        if (m_next == m_steps.size())
+            return false; // a script that has run out is input that has ended
+        queueUntilSnapshot();
+        return true;
+    }
+
+    void queueUntilSnapshot() {
+        while (m_next < m_steps.size() && m_steps[m_next].kind != ScriptStep::Kind::Snapshot)
+            queue(m_steps[m_next++]);
+    }
+
+    void queue(const ScriptStep& step) {
+        using Kind = ScriptStep::Kind;
+        switch (step.kind) {
+        case Kind::Key:
+            key(step.key, step.mods);
+            break;
+        case Kind::Text:
+            text(step.text);
+            break;
+        case Kind::Click:
+            click(step.column, step.row);
+            break;
+        case Kind::DoubleClick:
+            doubleClick(step.column, step.row);
+            break;
+        case Kind::RightClick:
+            rightClick(step.column, step.row);
+            break;
+        case Kind::Mouse:
+            mouse(step.mouse, step.column, step.row);
+            break;
+        case Kind::Wait:
+            advanceTime(step.ms);
+            break;
+        case Kind::Resize:
+            setSize(step.size.columns, step.size.rows);
+            break;
+        case Kind::Snapshot:
+            break;
+        }
+    }
+
+    void writeScreen(const std::string& what) {
+        FILE* out = m_screenPath.empty() ? stdout : std::fopen(m_screenPath.c_str(), "a");
+        if (!out)
+            return;
+        bool attributes = what == "attributes";
+        std::fprintf(out, "--- %s %d (%dx%d) ---\n", attributes ? "attributes" : "screen",
+                     ++m_snapshots, size().columns, size().rows);
+        for (const std::string& row : attributes ? attributeText() : screenText())
+            std::fprintf(out, "%s\n", row.c_str());
+        if (out != stdout)
+            std::fclose(out);
+        else
+            std::fflush(out);
+    }
+
+    std::vector<ScriptStep> m_steps;
+    size_t m_next = 0;
+    std::string m_screenPath;
+    int m_snapshots = 0;
+};
 
 } // namespace
 
@@ -254,74 +315,31 @@ bool parseScript(std::string_view script, std::vector<ScriptStep>& steps, std::s
     return true;
 }
 
-bool loadScript(std::string_view script, HeadlessDriver& driver, std::string& error) {
-    using Kind = ScriptStep::Kind;
-    std::vector<ScriptStep> steps;
-    if (!parseScript(script, steps, error))
-        return false;
-    for (const ScriptStep& step : steps) {
-        switch (step.kind) {
-        case Kind::Key:
-            driver.key(step.key, step.mods);
-            break;
-        case Kind::Text:
-            driver.text(step.text);
-            break;
-        case Kind::Click:
-            driver.click(step.column, step.row);
-            break;
-        case Kind::DoubleClick:
-            driver.doubleClick(step.column, step.row);
-            break;
-        case Kind::RightClick:
-            driver.rightClick(step.column, step.row);
-            break;
-        case Kind::Mouse:
-            driver.mouse(step.mouse, step.column, step.row);
-            break;
-        case Kind::Wait:
-            driver.advanceTime(step.ms);
-            break;
-        case Kind::Resize:
-            driver.setSize(step.size.columns, step.size.rows);
-            break;
-        case Kind::Snapshot:
-            driver.snapshot(step.text);
-            break;
-        }
-    }
-    return true;
-}
-
-int runScripted(int argc, char** argv, int (*program)(int argc, char** argv)) {
+int runScripted(const char* programName, const std::function<int(Driver&)>& program) {
     const char* inputPath = std::getenv("QUILLMAR_INPUT");
     if (!inputPath || !*inputPath) {
         std::fprintf(stderr,
                      "%s: QUILLMAR_DRIVER=headless needs QUILLMAR_INPUT, the file of "
                      "input events\n",
-                     argv[0]);
+                     programName);
         return 2;
     }
     std::ifstream file(inputPath, std::ios::binary);
     if (!file) {
-        std::fprintf(stderr, "%s: cannot read QUILLMAR_INPUT %s\n", argv[0], inputPath);
+        std::fprintf(stderr, "%s: cannot read QUILLMAR_INPUT %s\n", programName, inputPath);
         return 2;
     }
     std::stringstream script;
     script << file.rdbuf();
-    const char* screen = std::getenv("QUILLMAR_SCREEN");
-    std::string screenPath = screen ? screen : "";
-
-    HeadlessDriver driver;
+    std::vector<ScriptStep> steps;
     std::string error;
-    if (!loadScript(script.str(), driver, error)) {
-        std::fprintf(stderr, "%s: QUILLMAR_INPUT %s: %s\n", argv[0], inputPath, error.c_str());
+    if (!parseScript(script.str(), steps, error)) {
+        std::fprintf(stderr, "%s: QUILLMAR_INPUT %s: %s\n", programName, inputPath, error.c_str());
         return 2;
     }
-    int snapshots = 0;
-    driver.setScripted(
-        [&](const std::string& what) { writeScreen(screenPath, driver, what, ++snapshots); });
-    return program(argc, argv);
+    const char* screen = std::getenv("QUILLMAR_SCREEN");
+    ScriptedDriver driver(std::move(steps), screen ? screen : "");
+    return program(driver);
 }
 
 } // namespace drv

@@ -1,20 +1,22 @@
 #pragma once
 
 // The scripted mode of a whole process: QUILLMAR_DRIVER=headless runs the program on the
-// headless driver with input events read from the file QUILLMAR_INPUT, one a line, and
-// writes the screen to QUILLMAR_SCREEN where the input asks for it.
+// memory driver with input events read from the file QUILLMAR_INPUT, one a line, and writes
+// the screen to QUILLMAR_SCREEN where the input asks for it. The input up to each snapshot
+// is given to the program as it asks for it; the snapshot is written once the program has
+// handled all of it and waits for more. When the input is used up, it has ended, as when
+// a terminal hangs up.
 
 #include "drivers/driver.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace drv {
-
-class HeadlessDriver;
 
 // What one line may ask for. Each resize repaints every cell and each snapshot writes them
 // all, so a screen far larger than any terminal only costs memory and time; a line longer
@@ -51,14 +53,11 @@ struct ScriptStep {
 // when a line is not understood or asks for more than the bounds above.
 bool parseScript(std::string_view script, std::vector<ScriptStep>& steps, std::string& error);
 
-// Reads a script into the driver's queue; false, with the message of parseScript, when a
-// line cannot be read (and then nothing is queued).
-bool loadScript(std::string_view script, HeadlessDriver& driver, std::string& error);
-
 // A key as written in a script: "Enter", "Ctrl+Home", "Alt+F", "Shift+Tab", "F10".
 bool parseKey(std::string_view name, unsigned& virtualKey, std::uint8_t& mods);
 
-// Runs the program's WinMain under the scripted headless driver; gives its exit code.
-int runScripted(int argc, char** argv, int (*program)(int argc, char** argv));
+// Runs the program on the scripted driver; gives its exit code, or 2 (said on standard
+// error, after `programName`) when the script cannot be had or read.
+int runScripted(const char* programName, const std::function<int(Driver&)>& program);
 
 } // namespace drv
