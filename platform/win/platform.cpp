@@ -1,4 +1,4 @@
-// Installing the driver, resetting the window system, and starting WinMain.
+// Installing the driver, resetting the window system, and running WinMain on a driver.
 
 #include "win/platform.h"
 #include "win/detail/printer.h"
@@ -42,6 +42,20 @@ void resetWindowSystem() {
     resetPrinters();
     resetMemory();
     resetScreen();
+}
+
+int runWinMain(drv::Driver& driver, WinMainProcedure winMain, int argc, char** argv) {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+    setDriver(&driver);
+    int code = winMain(reinterpret_cast<HINSTANCE>(1), nullptr, commandLine.data(), SW_SHOWNORMAL);
+    setDriver(nullptr);
+    resetWindowSystem();
+    return code;
 }
 
 } // namespace win

@@ -1,9 +1,10 @@
 #pragma once
 
 // The platform's side of the window system, beyond the Win16 interface: which driver
-// shows the screen, and starting a program's WinMain under it.
+// shows the screen, and running a program's WinMain on one.
 
 #include "drivers/driver.h"
+#include "win/types.h"
 
 namespace win {
 
@@ -14,8 +15,12 @@ void setDriver(drv::Driver* driver);
 // clipboard, as a fresh process would start. For tests that run one program after another.
 void resetWindowSystem();
 
-// Runs WinMain with the arguments joined by blanks and gives its exit code. Part of the
-// win_main library, which holds main() as well.
-int runWinMain(int argc, char** argv);
+using WinMainProcedure = int(PASCAL*)(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine,
+                                      int cmdShow);
+
+// What a program's main() does once it has chosen its driver: runs WinMain on it with the
+// arguments joined by blanks, and gives its exit code. What the program left behind (the
+// clipboard's block, say) is freed afterwards.
+int runWinMain(drv::Driver& driver, WinMainProcedure winMain, int argc, char** argv);
 
 } // namespace win

@@ -12,6 +12,6 @@
 #include "win/types.h"
 #include "win/window.h"
 
-// The program's entry point, called by the platform's main() with the program's
-// arguments joined by blanks.
+// The program's entry point, which its main() runs on a driver with win::runWinMain
+// (win/platform.h).
 int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int cmdShow);

@@ -22,10 +22,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace drv {
-std::unique_ptr<Driver> makeTerminalDriver();
-} // namespace drv
-
 namespace drv::term {
 namespace {
 
@@ -394,6 +390,6 @@ InputEvent TerminalDriver::waitEvent() {
 
 } // namespace drv::term
 
-std::unique_ptr<drv::Driver> drv::makeTerminalDriver() {
-    return term::TerminalDriver::open(program_invocation_short_name);
+std::unique_ptr<drv::Driver> drv::term::openTerminal() {
+    return TerminalDriver::open(program_invocation_short_name);
 }

@@ -69,4 +69,8 @@ class TerminalDriver : public Driver {
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
+// The terminal driver for runOnChosenDriver (chosen_driver.h), its messages under the
+// name the program was started by.
+std::unique_ptr<Driver> openTerminal();
+
 } // namespace drv::term
