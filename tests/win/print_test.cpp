@@ -88,9 +88,7 @@ TEST_F(Printer, AWideCharacterTakesTwoCellsOnThePage) {
     HDC printer = open("FILE:C:\\WIDE.PDF");
     ASSERT_GT(Escape(printer, STARTDOC, 4, "Wide", nullptr), 0);
     // Eight cells each: a mark takes none.
-    const char* lines[] = {"abcdefgx", "日本語.x", "ab日本cx",
-                           "e\xCC\x81"
-                           "日cdefx"};
+    const char* lines[] = {"abcdefgx", "日本語.x", "ab日本cx", "e\xCC\x81日cdefx"};
     for (int i = 0; i < 4; ++i)
         TextOut(printer, 0, 100 * (i + 1), lines[i], int(strlen(lines[i])));
     EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
