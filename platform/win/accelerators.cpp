@@ -1,8 +1,11 @@
 // Accelerator tables: keys turned into commands before they are dispatched, whatever
 // window has the focus.
 
-#include "win/detail/menu_state.h"
+#include "win/detail/input.h"
+#include "win/detail/menus.h"
+#include "win/detail/reset.h"
 #include "win/detail/resources.h"
+#include "win/detail/window_table.h"
 #include "win/menu.h"
 
 namespace win::detail {

@@ -1,6 +1,7 @@
 // The clipboard, held in the process: one CF_TEXT block, owned by the clipboard once set.
 
-#include "win/detail/state.h"
+#include "win/detail/current_driver.h"
+#include "win/detail/reset.h"
 #include "win/kernel.h"
 
 #include <cstring>

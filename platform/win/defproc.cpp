@@ -1,23 +1,14 @@
 // DefWindowProc: what a window does with the messages its procedure leaves alone.
 
-#include "common/text.h"
-#include "win/detail/state.h"
+#include "win/detail/cells.h"
+#include "win/detail/geometry.h"
+#include "win/detail/menus.h"
+#include "win/detail/nonclient.h"
+#include "win/detail/strings.h"
+#include "win/detail/window_table.h"
 #include "win/gdi.h"
 
-#include <cstring>
-
 namespace win::detail {
-
-// Copies text into a buffer of `size` bytes with its NUL, never cutting a character in two.
-int copyText(std::string_view text, char* buffer, size_t size) {
-    if (!buffer || size == 0)
-        return 0;
-    size_t length = cutText(text, size - 1).size();
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return int(length);
-}
-
 namespace {
 
 void onSysKeyDown(HWND hwnd, WPARAM key, LPARAM lParam) {

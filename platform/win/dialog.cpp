@@ -4,12 +4,16 @@
 
 #include "win/detail/dialogs.h"
 
-#include "win/controls.h"
-#include "win/detail/controls.h"
-#include "win/detail/resources.h"
-#include "win/detail/state.h"
-
 #include "dosfs/names.h"
+#include "win/controls.h"
+#include "win/detail/cells.h"
+#include "win/detail/controls.h"
+#include "win/detail/current_driver.h"
+#include "win/detail/messages.h"
+#include "win/detail/mnemonics.h"
+#include "win/detail/reset.h"
+#include "win/detail/resources.h"
+#include "win/gdi.h"
 
 #include <algorithm>
 #include <deque>
@@ -106,7 +110,7 @@ bool onMnemonic(HWND dialog, char32_t letter) {
 
 void restoreFocus(HWND dialog) {
     Window* w = find(dialog);
-    if (!w || (GetFocus() && IsChildOf(GetFocus(), dialog)))
+    if (!w || (GetFocus() && isChildOf(GetFocus(), dialog)))
         return;
     HWND target = find(w->lastFocus) && canFocus(w->lastFocus)
                       ? w->lastFocus
@@ -116,6 +120,10 @@ void restoreFocus(HWND dialog) {
 }
 
 } // namespace
+
+bool isDialogWindow(const Window& w) {
+    return dos::equalFolded(w.className, kDialogClass);
+}
 
 void focusControl(HWND control) {
     SetFocus(control);
@@ -137,9 +145,9 @@ HWND createDialog(const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM para
     POINT at =
         screenPosition ? *screenPosition : POINT{origin.x + t.x * kUnitX, origin.y + t.y * kUnitY};
     // A dialog is kept on the screen, whatever its template says.
-    drv::Size screen = screenSize();
-    at.x = std::max(0, std::min(at.x, screen.columns * kCellWidth - width));
-    at.y = std::max(0, std::min(at.y, screen.rows * kCellHeight - height));
+    RECT screen = screenRect();
+    at.x = std::max(0, std::min(at.x, screen.right - width));
+    at.y = std::max(0, std::min(at.y, screen.bottom - height));
     DWORD style = (t.style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_CAPTION;
     HWND dialog = CreateWindow(kDialogClass, t.caption ? t.caption : "", style, at.x, at.y, width,
                                height, ownerTop, nullptr, nullptr, nullptr);
@@ -252,7 +260,7 @@ void EndDialog(HWND dialog, int result) {
 }
 
 BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
-    if (!find(dialog) || !msg || (msg->hwnd != dialog && !IsChildOf(msg->hwnd, dialog)))
+    if (!find(dialog) || !msg || (msg->hwnd != dialog && !isChildOf(msg->hwnd, dialog)))
         return FALSE;
     HWND focus = GetFocus();
     switch (msg->message) {
@@ -263,7 +271,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
                 focusControl(next);
             return TRUE;
         case VK_RETURN:
-            press(dialog, isPushButton(focus) && IsChildOf(focus, dialog) ? GetDlgCtrlID(focus)
+            press(dialog, isPushButton(focus) && isChildOf(focus, dialog) ? GetDlgCtrlID(focus)
                                                                           : defaultId(dialog));
             return TRUE;
         case VK_ESCAPE:
@@ -274,7 +282,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
         case VK_UP:
         case VK_DOWN:
             // Among push buttons the arrows move the focus, as along a row of Yes and No.
-            if (isPushButton(focus) && IsChildOf(focus, dialog)) {
+            if (isPushButton(focus) && isChildOf(focus, dialog)) {
                 bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
                 HWND next = focus;
                 do
@@ -316,7 +324,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
         if (wParam)
             restoreFocus(dialog);
-        else if (GetFocus() && IsChildOf(GetFocus(), dialog))
+        else if (GetFocus() && isChildOf(GetFocus(), dialog))
             w->lastFocus = GetFocus();
         w->nonClientDirty = true;
         return 0;

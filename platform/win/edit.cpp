@@ -7,8 +7,13 @@
 
 #include "common/text.h"
 #include "win/controls.h"
+#include "win/detail/cells.h"
 #include "win/detail/controls.h"
-#include "win/detail/state.h"
+#include "win/detail/notifications.h"
+#include "win/detail/painting.h"
+#include "win/detail/strings.h"
+#include "win/detail/window_table.h"
+#include "win/gdi.h"
 #include "win/kernel.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // [programs] section of WIN.INI names the host programs that stand for the DOS ones.
 
 #include "win/exec.h"
-#include "win/detail/state.h"
+#include "win/detail/current_driver.h"
 #include "win/kernel.h"
 
 #include "dosfs/drives.h"

@@ -1,6 +1,10 @@
 // The keyboard focus, the mouse capture and the one caret of the system.
 
-#include "win/detail/state.h"
+#include "win/detail/focus.h"
+
+#include "win/detail/cells.h"
+#include "win/detail/geometry.h"
+#include "win/detail/reset.h"
 
 namespace win::detail {
 namespace {
@@ -41,7 +45,7 @@ bool caretCell(int& row, int& column) {
     return visible.contains(row, column);
 }
 
-void resetCaret() {
+void resetFocus() {
     focus = capture = nullptr;
     caret = Caret{};
 }

@@ -1,11 +1,15 @@
 // Painting through display contexts: text, lines drawn as rules, fonts (every font is the
-// cell font), metrics, invalid areas, and the cursor and icons.
+// cell font), metrics, invalid areas, and the cursor.
 
 #include "win/gdi.h"
+
 #include "common/text.h"
+#include "win/detail/cells.h"
+#include "win/detail/current_driver.h"
+#include "win/detail/geometry.h"
+#include "win/detail/painting.h"
 #include "win/detail/printer.h"
-#include "win/detail/resources.h"
-#include "win/detail/state.h"
+#include "win/detail/reset.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,9 +37,6 @@ std::uintptr_t nextFont = kFirstFont;
 
 HCURSOR currentCursor = nullptr;
 constexpr std::uintptr_t kArrowCursor = 1, kWaitCursor = 2;
-
-ResourceTable<std::vector<std::string>> iconResources;
-std::vector<std::vector<std::string>> icons(1);
 
 DeviceContext* dcOf(HDC hdc) {
     auto index = reinterpret_cast<std::uintptr_t>(hdc);
@@ -83,20 +84,10 @@ void drawText(DeviceContext& dc, int x, int y, std::string_view text) {
 
 } // namespace
 
-int iconRows(HICON icon, std::vector<std::string>& rows) {
-    auto index = reinterpret_cast<std::uintptr_t>(icon);
-    if (index == 0 || index >= icons.size())
-        return 0;
-    rows = icons[index];
-    return int(rows.size());
-}
-
 void resetPainting() {
     contexts.assign(1, DeviceContext{});
     nextFont = kFirstFont;
     currentCursor = nullptr;
-    iconResources.clear();
-    icons.assign(1, {});
 }
 
 } // namespace win::detail
@@ -240,12 +231,11 @@ BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC metrics) {
 int GetDeviceCaps(HDC hdc, int index) {
     if (isPrinter(hdc))
         return printerDeviceCaps(hdc, index);
-    drv::Size size = screenSize();
     switch (index) {
     case HORZRES:
-        return size.columns * kCellWidth;
+        return screenRect().right;
     case VERTRES:
-        return size.rows * kCellHeight;
+        return screenRect().bottom;
     case LOGPIXELSX:
         return 96;
     case LOGPIXELSY:
@@ -301,14 +291,4 @@ HCURSOR SetCursor(HCURSOR cursor) {
     if (hasDriver() && busy != (reinterpret_cast<std::uintptr_t>(old) == kWaitCursor))
         driver().setBusy(busy);
     return old;
-}
-
-void RegisterIconResource(LPCSTR name, std::vector<std::string> rows) {
-    iconResources.add(name, std::move(rows));
-}
-
-HICON LoadIcon(HINSTANCE, LPCSTR name) {
-    const std::vector<std::string>* rows = iconResources.find(name);
-    icons.push_back(rows ? *rows : std::vector<std::string>{});
-    return reinterpret_cast<HICON>(icons.size() - 1);
 }

@@ -1,7 +1,9 @@
 // Window geometry: where a window's frame, caption, menu bar, scroll bar and client area lie
 // in screen pixels, which cells it covers, and the rectangles and texts programs ask for.
 
-#include "win/detail/state.h"
+#include "win/detail/geometry.h"
+
+#include "win/dialog.h"
 
 #include <algorithm>
 

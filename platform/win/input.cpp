@@ -2,12 +2,20 @@
 // window under it (or the one that captured it), double-clicks decided from the events'
 // own times, and resizes of the screen.
 
-#include "win/detail/state.h"
+#include "win/detail/input.h"
+
+#include "win/detail/cells.h"
+#include "win/detail/current_driver.h"
+#include "win/detail/geometry.h"
+#include "win/detail/messages.h"
+#include "win/detail/nonclient.h"
+#include "win/detail/reset.h"
+
+#include <algorithm>
 
 namespace win::detail {
 namespace {
 
-drv::Driver* currentDriver = nullptr;
 std::uint64_t lastTime = 0;
 std::uint8_t mods = 0;
 
@@ -140,7 +148,7 @@ void translateMouse(const drv::InputEvent& event) {
 }
 
 void followResize() {
-    drv::Size size = screenSize();
+    RECT screen = screenRect();
     std::vector<HWND> tops = zOrder();
     for (HWND top : tops) {
         Window* w = find(top);
@@ -149,7 +157,7 @@ void followResize() {
         w->nonClientDirty = true;
         invalidateAll(*w, true);
         if (w->fillsScreen) {
-            MoveWindow(top, 0, 0, size.columns * kCellWidth, size.rows * kCellHeight, TRUE);
+            MoveWindow(top, 0, 0, screen.right, screen.bottom, TRUE);
             if ((w = find(top)))
                 w->fillsScreen = true;
         }
@@ -185,18 +193,6 @@ void translateInput(const drv::InputEvent& event) {
     }
 }
 
-drv::Driver& driver() {
-    return *currentDriver;
-}
-
-bool hasDriver() {
-    return currentDriver != nullptr;
-}
-
-drv::Size screenSize() {
-    return currentDriver ? currentDriver->size() : drv::Size{};
-}
-
 std::uint64_t inputTime() {
     return lastTime;
 }
@@ -209,10 +205,6 @@ void resetInput() {
     lastTime = 0;
     mods = 0;
     lastPress = {};
-}
-
-void installDriver(drv::Driver* d) {
-    currentDriver = d;
 }
 
 } // namespace win::detail

@@ -3,12 +3,15 @@
 // stops, the keyboard and the mouse. It tells its parent of a change only when the user
 // made it: LB_SETCURSEL and the other messages a program sends notify nobody.
 
-#include "win/controls.h"
-#include "win/detail/controls.h"
-#include "win/detail/state.h"
-
 #include "common/text.h"
 #include "dosfs/names.h"
+#include "win/controls.h"
+#include "win/detail/cells.h"
+#include "win/detail/controls.h"
+#include "win/detail/notifications.h"
+#include "win/detail/painting.h"
+#include "win/detail/window_table.h"
+#include "win/gdi.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,14 +2,14 @@
 // (DlgDirList, DlgDirSelect), over what the DOS view shows: files by name, directories
 // as "[name]" with "[..]" below a root, drives as "[-c-]".
 
-#include "win/controls.h"
-#include "win/detail/controls.h"
-#include "win/detail/state.h"
-#include "win/dialog.h"
-
 #include "dosfs/drives.h"
 #include "dosfs/find.h"
 #include "dosfs/names.h"
+#include "win/controls.h"
+#include "win/detail/controls.h"
+#include "win/detail/strings.h"
+#include "win/detail/window_table.h"
+#include "win/dialog.h"
 
 #include <algorithm>
 #include <cstring>

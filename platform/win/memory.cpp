@@ -3,7 +3,7 @@
 // move it then, so a pointer kept past GlobalUnlock reads freed memory and the address
 // sanitizer says so.
 
-#include "win/detail/state.h"
+#include "win/detail/reset.h"
 #include "win/kernel.h"
 
 #include <cstdlib>

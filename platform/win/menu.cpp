@@ -1,12 +1,14 @@
 // Menus: their resources, the menu bar of a window, and item states.
 
-#include "win/menu.h"
-#include "win/detail/menu_state.h"
-#include "win/detail/resources.h"
-#include "win/detail/state.h"
+#include "win/detail/menus.h"
 
 #include "common/text.h"
 #include "dosfs/names.h"
+#include "win/detail/cells.h"
+#include "win/detail/geometry.h"
+#include "win/detail/painting.h"
+#include "win/detail/reset.h"
+#include "win/detail/resources.h"
 
 #include <deque>
 #include <string>

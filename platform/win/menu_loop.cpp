@@ -1,10 +1,14 @@
 // Running a menu: the modal loop that F10, Alt, a mnemonic or a click on the menu bar
 // starts, the open popup drawn over the screen, and the choice posted as WM_COMMAND.
 
-#include "win/detail/menu_state.h"
+#include "win/detail/menus.h"
 
 #include "common/text.h"
 #include "dosfs/names.h"
+#include "win/detail/cells.h"
+#include "win/detail/geometry.h"
+#include "win/detail/messages.h"
+#include "win/detail/painting.h"
 
 #include <algorithm>
 

@@ -3,8 +3,10 @@
 
 #include "common/text.h"
 #include "win/controls.h"
+#include "win/detail/cells.h"
+#include "win/detail/current_driver.h"
 #include "win/detail/dialogs.h"
-#include "win/detail/state.h"
+#include "win/detail/messages.h"
 #include "win/gdi.h"
 
 #include <algorithm>
@@ -136,7 +138,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
                            kButtonColumns * 4, 8});
 
     // Centred over the owner, or over the screen.
-    RECT over{0, 0, screenSize().columns * kCellWidth, screenSize().rows * kCellHeight};
+    RECT over = screenRect();
     if (HWND top = topLevelOf(owner))
         GetWindowRect(top, &over);
     int width = columns * kCellWidth + 2 * kCellWidth, height = (rows + 2) * kCellHeight;

@@ -3,7 +3,13 @@
 // is turned into messages only when the queue is empty, so the key state follows the
 // message being handled), then WM_PAINT for a window with an invalid area.
 
-#include "win/detail/state.h"
+#include "win/detail/messages.h"
+
+#include "win/detail/current_driver.h"
+#include "win/detail/geometry.h"
+#include "win/detail/input.h"
+#include "win/detail/reset.h"
+#include "win/detail/screen.h"
 #include "win/gdi.h"
 
 #include <deque>

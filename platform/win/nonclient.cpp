@@ -2,8 +2,14 @@
 // box, the menu bar, the frame or border, and the window's vertical scroll bar with its
 // mouse tracking.
 
+#include "win/detail/nonclient.h"
+
 #include "common/text.h"
-#include "win/detail/state.h"
+#include "win/detail/cells.h"
+#include "win/detail/geometry.h"
+#include "win/detail/menus.h"
+#include "win/detail/messages.h"
+#include "win/detail/painting.h"
 
 #include <algorithm>
 

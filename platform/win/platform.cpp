@@ -1,25 +1,12 @@
 // Installing the driver, resetting the window system, and running WinMain on a driver.
 
 #include "win/platform.h"
-#include "win/detail/printer.h"
-#include "win/detail/resources.h"
-#include "win/detail/state.h"
+
+#include "win/detail/current_driver.h"
+#include "win/detail/reset.h"
 #include "win/windows.h"
 
-#include "dosfs/names.h"
-
-namespace win::detail {
-
-std::string resourceKey(LPCSTR name) {
-    if (IS_INTRESOURCE(name))
-        return "#" + std::to_string(LOWORD(name));
-    std::string key = name;
-    for (char& c : key)
-        c = dos::foldCase(c);
-    return key;
-}
-
-} // namespace win::detail
+#include <string>
 
 namespace win {
 
@@ -36,9 +23,10 @@ void resetWindowSystem() {
     resetMenus();
     resetAccelerators();
     resetDialogs();
-    resetCaret();
+    resetFocus();
     resetInput();
     resetPainting();
+    resetIcons();
     resetPrinters();
     resetMemory();
     resetScreen();

@@ -2,15 +2,16 @@
 // every NEWFRAME, and the delivery of the finished document to a file or the spooler.
 
 #include "win/print.h"
-#include "win/detail/pdf_pages.h"
-#include "win/detail/printer.h"
-#include "win/kernel.h"
 
 #include "common/text.h"
 #include "dosfs/drives.h"
 #include "dosfs/files.h"
 #include "dosfs/host_io.h"
 #include "process/process.h"
+#include "win/detail/pdf_pages.h"
+#include "win/detail/printer.h"
+#include "win/detail/reset.h"
+#include "win/kernel.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,6 @@
 // The PDF printer driver's pages, drawn with cairo.
 
 #include "win/detail/pdf_pages.h"
-#include "win/detail/state.h"
 
 #include "common/text.h"
 

@@ -3,11 +3,17 @@
 // owners, an open menu over everything). Only the cells that changed since the last
 // frame go to the driver.
 
-#include "common/text.h"
-#include "win/detail/state.h"
+#include "win/detail/screen.h"
 
-#include <algorithm>
-#include <functional>
+#include "common/text.h"
+#include "win/detail/current_driver.h"
+#include "win/detail/focus.h"
+#include "win/detail/geometry.h"
+#include "win/detail/menus.h"
+#include "win/detail/nonclient.h"
+#include "win/detail/reset.h"
+
+#include <vector>
 
 namespace win::detail {
 namespace {
@@ -16,13 +22,6 @@ std::vector<drv::Cell> lastFrame;
 drv::Size lastSize{0, 0};
 bool lastCaretShown = false;
 int lastCaretRow = -1, lastCaretColumn = -1;
-
-int floorDiv(int a, int b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-int ceilDiv(int a, int b) {
-    return -floorDiv(-a, b);
-}
 
 // Where a window over a wide character, or a later drawing in the same window, took one of
 // its two cells, the other one shows a blank.
@@ -63,100 +62,6 @@ void compose(HWND hwnd, const CellRect& clip, std::vector<drv::Cell>& screen, in
 }
 
 } // namespace
-
-int cellColumn(int x) {
-    return ceilDiv(x - kCellWidth / 2, kCellWidth);
-}
-
-int cellRow(int y) {
-    return ceilDiv(y - kCellHeight / 2, kCellHeight);
-}
-
-CellRect intersect(const CellRect& a, const CellRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
-CellRect cellsOf(const RECT& r) {
-    // The centre of column c is at 8c + 4: it lies inside when left <= 8c + 4 < right.
-    return {ceilDiv(r.left - kCellWidth / 2, kCellWidth),
-            ceilDiv(r.top - kCellHeight / 2, kCellHeight),
-            ceilDiv(r.right - kCellWidth / 2, kCellWidth),
-            ceilDiv(r.bottom - kCellHeight / 2, kCellHeight)};
-}
-
-void clearClient(Window& w, drv::Attr attr) {
-    syncArea(w);
-    CellRect client = cellsOf(clientScreenRect(w));
-    for (int row = client.top; row < client.bottom; ++row)
-        for (int column = client.left; column < client.right; ++column)
-            if (drv::Cell* cell = cellAt(w, row, column))
-                *cell = drv::Cell{U' ', attr};
-}
-
-int putCharAt(const std::function<drv::Cell*(int column)>& cellAt, int column, char32_t ch,
-              drv::Attr attr, bool mnemonic) {
-    int cells = charCells(ch);
-    if (cells == 0) {
-        drv::Cell* base = cellAt(column - 1);
-        if (base && base->continuation)
-            base = cellAt(column - 2);
-        if (base && !base->continuation && base->mark == 0 && isCombiningMark(ch))
-            base->mark = ch;
-        return 0;
-    }
-    if (isControlChar(ch))
-        ch = U' ';
-    drv::Cell* cell = cellAt(column);
-    if (cells == 1) {
-        if (cell)
-            *cell = drv::Cell{ch, attr, mnemonic};
-        return 1;
-    }
-    // Half a wide character cannot be shown: where only one of its cells may be drawn,
-    // that one is a blank.
-    drv::Cell* right = cellAt(column + 1);
-    if (cell && right) {
-        *cell = drv::Cell{ch, attr, mnemonic};
-        *right = drv::Cell{U' ', attr, false, true};
-    } else if (cell || right) {
-        *(cell ? cell : right) = drv::Cell{U' ', attr};
-    }
-    return 2;
-}
-
-int putChar(Window& w, int x, int y, char32_t ch, drv::Attr attr, bool mnemonic, const RECT* clip) {
-    syncArea(w);
-    RECT client = clientScreenRect(w);
-    CellRect cells = cellsOf(client);
-    if (clip)
-        cells =
-            intersect(cells, cellsOf(RECT{client.left + clip->left, client.top + clip->top,
-                                          client.left + clip->right, client.top + clip->bottom}));
-    int row = cellRow(client.top + y);
-    int column = cellColumn(client.left + x);
-    auto cellAtColumn = [&](int c) { return cells.contains(row, c) ? cellAt(w, row, c) : nullptr; };
-    return x + putCharAt(cellAtColumn, column, ch, attr, mnemonic) * kCellWidth;
-}
-
-int putText(Window& w, int x, int y, std::string_view text, drv::Attr attr, bool mnemonics) {
-    bool underline = false;
-    for (size_t i = 0; i < text.size();) {
-        TextChar c = readChar(text, i);
-        i += c.length;
-        if (mnemonics && c.ch == U'&' && !underline) {
-            if (i < text.size() && text[i] == '&') {
-                ++i;
-            } else {
-                underline = true;
-                continue;
-            }
-        }
-        x = putChar(w, x, y, c.ch, attr, underline);
-        underline = false;
-    }
-    return x;
-}
 
 void present() {
     if (!hasDriver())

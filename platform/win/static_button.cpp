@@ -1,37 +1,20 @@
 // Static text (left, centred or right, wrapped at blanks, or an icon) and push buttons.
 
-#include "win/controls.h"
-#include "win/detail/controls.h"
-#include "win/detail/state.h"
-#include "win/dialog.h"
-
 #include "common/text.h"
 #include "dosfs/names.h"
+#include "win/controls.h"
+#include "win/detail/cells.h"
+#include "win/detail/controls.h"
+#include "win/detail/icons.h"
+#include "win/detail/notifications.h"
+#include "win/detail/painting.h"
+#include "win/detail/window_table.h"
+#include "win/dialog.h"
+#include "win/gdi.h"
 
 #include <algorithm>
 
 namespace win::detail {
-
-void notifyParent(HWND control, int code) {
-    Window* w = find(control);
-    if (!w || !isChild(*w))
-        return;
-    SendMessage(w->parent, WM_COMMAND, WPARAM(w->id),
-                MAKELPARAM(WORD(reinterpret_cast<std::uintptr_t>(control)), WORD(code)));
-}
-
-char32_t mnemonicOf(const char* text) {
-    for (const char* p = text; p && *p; ++p) {
-        if (*p != '&')
-            continue;
-        if (p[1] == '&') {
-            ++p;
-            continue;
-        }
-        return p[1] ? char32_t(static_cast<unsigned char>(dos::lowerCase(p[1]))) : 0;
-    }
-    return 0;
-}
 
 namespace {
 

@@ -2,7 +2,7 @@
 // system's collation, wsprintf with the formats of Win16, and stepping over whole
 // characters.
 
-#include "win/detail/state.h"
+#include "win/detail/strings.h"
 #include "win/kernel.h"
 
 #include "common/text.h"
@@ -12,7 +12,18 @@
 #include <cstring>
 #include <string>
 
-using namespace win::detail;
+namespace win::detail {
+
+int copyText(std::string_view text, char* buffer, size_t size) {
+    if (!buffer || size == 0)
+        return 0;
+    size_t length = cutText(text, size - 1).size();
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return int(length);
+}
+
+} // namespace win::detail
 
 int lstrcmpi(LPCSTR a, LPCSTR b) {
     int c = dos::compareFolded(a ? a : "", b ? b : "");

@@ -1,11 +1,17 @@
 // The window table, window classes, creation and destruction, and window geometry.
 
-#include "win/detail/controls.h"
-#include "win/detail/state.h"
-#include "win/dialog.h"
-#include "win/menu.h"
+#include "win/detail/window_table.h"
 
 #include "dosfs/names.h"
+#include "win/detail/cells.h"
+#include "win/detail/controls.h"
+#include "win/detail/current_driver.h"
+#include "win/detail/focus.h"
+#include "win/detail/geometry.h"
+#include "win/detail/reset.h"
+#include "win/dialog.h"
+#include "win/gdi.h"
+#include "win/menu.h"
 
 #include <algorithm>
 
@@ -132,7 +138,7 @@ Window& get(HWND hwnd) {
     return *table[reinterpret_cast<std::uintptr_t>(hwnd)];
 }
 
-bool IsChildOf(HWND hwnd, HWND ancestor) {
+bool isChildOf(HWND hwnd, HWND ancestor) {
     Window* w = find(hwnd);
     while (w && isChild(*w)) {
         if (w->parent == ancestor)
@@ -173,10 +179,6 @@ void raise(HWND hwnd) {
         topLevels.erase(it);
         topLevels.push_back(hwnd);
     }
-}
-
-bool isDialogWindow(const Window& w) {
-    return dos::equalFolded(w.className, kDialogClass);
 }
 
 void resetWindows() {
@@ -248,10 +250,9 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
     w.style = style & ~WS_VISIBLE;
     w.instance = instance;
     w.text = windowName ? windowName : "";
-    drv::Size screen = screenSize();
     if (x == CW_USEDEFAULT || width == CW_USEDEFAULT) {
         // A window at the default place fills the screen, and follows it when it changes.
-        w.rect = {0, 0, screen.columns * kCellWidth, screen.rows * kCellHeight};
+        w.rect = screenRect();
         w.fillsScreen = true;
     } else {
         w.rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
@@ -304,7 +305,7 @@ BOOL DestroyWindow(HWND hwnd) {
         return TRUE;
     uncover(*w);
     w->style &= ~WS_VISIBLE;
-    if (GetCapture() && (GetCapture() == hwnd || IsChildOf(GetCapture(), hwnd)))
+    if (GetCapture() && (GetCapture() == hwnd || isChildOf(GetCapture(), hwnd)))
         ReleaseCapture();
     destroyTree(hwnd);
     Window& dead = get(hwnd);
@@ -383,7 +384,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         w->nonClientDirty = true;
         invalidateAll(*w, true);
         SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
-        if (!enable && GetFocus() && (GetFocus() == hwnd || IsChildOf(GetFocus(), hwnd)))
+        if (!enable && GetFocus() && (GetFocus() == hwnd || isChildOf(GetFocus(), hwnd)))
             SetFocus(nullptr);
     }
     return wasDisabled;

@@ -18,7 +18,4 @@ inline constexpr const char* kDialogClass = "#32770";
 // The list box's directory listing, shared by LB_DIR and DlgDirList.
 int addDirectoryListing(HWND listBox, UINT attributes, const char* pattern);
 
-// Shown text of a control, with "&x" marking x as the mnemonic and "&&" one "&".
-char32_t mnemonicOf(const char* text);
-
 } // namespace win::detail

@@ -2,6 +2,7 @@
 
 // Dialogs inside the window system, shared with message boxes.
 
+#include "win/detail/window_table.h"
 #include "win/dialog.h"
 #include "win/window.h"
 
@@ -16,5 +17,7 @@ HWND createDialog(const DialogTemplate& dialog, HWND owner, DLGPROC proc, LPARAM
 int runModal(HWND dialog, HWND owner);
 // Gives a control the focus as the dialog manager does: an edit field's text all selected.
 void focusControl(HWND control);
+// A window of the dialog class.
+bool isDialogWindow(const Window& w);
 
 } // namespace win::detail

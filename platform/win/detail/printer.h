@@ -12,6 +12,5 @@ bool isPrinter(HDC hdc);
 BOOL printerTextOut(HDC hdc, int x, int y, std::string_view text);
 BOOL printerTextMetrics(HDC hdc, LPTEXTMETRIC metrics);
 int printerDeviceCaps(HDC hdc, int index);
-void resetPrinters();
 
 } // namespace win::detail

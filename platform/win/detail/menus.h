@@ -1,11 +1,14 @@
 #pragma once
 
-// Menus inside the window system, shared by the menu bar, the menu loop and the
-// accelerators.
+// Menus inside the window system: the menus behind their handles, the menu bar of a
+// window, and the menu loop that runs one.
 
-#include "win/detail/state.h"
+#include "drivers/driver.h"
+#include "win/detail/window_table.h"
+#include "win/menu.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace win::detail {
@@ -34,6 +37,17 @@ struct BarSlot {
     int left, right;
 };
 std::vector<BarSlot> barLayout(const Window& w);
+// The bar item at a column of the menu bar, or -1.
+int menuBarItemAt(const Window& w, int column);
+// The bar item with this mnemonic (in lower case), or -1.
+int menuBarItemByMnemonic(HMENU menu, char32_t letter);
+void drawMenuBar(Window& w);
+
+// Runs the menu of a top-level window as a modal loop until an item is chosen or the
+// user leaves it; `open` opens the bar item's popup at once (a mnemonic, a click).
+void runMenu(HWND hwnd, int barItem, bool open, bool systemMenu);
+// The open menu, drawn over everything else by present().
+void drawMenuOverlay(std::vector<drv::Cell>& screen, int columns, int rows);
 
 // The menu being run, for drawing.
 struct MenuTracking {
