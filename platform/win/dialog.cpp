@@ -345,7 +345,7 @@ LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(dialog, message, wParam, lParam);
 }
 
-LRESULT CALLBACK win::detail::DialogWindowProc(HWND hwnd, UINT message, WPARAM wParam,
+LRESULT CALLBACK win::detail::dialogWindowProc(HWND hwnd, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
     Window& w = get(hwnd);
     if (DLGPROC proc = w.dialogProc) {

@@ -67,7 +67,7 @@ int caretColumn(const EditState& s) {
     return int(textCells(std::string_view(s.text).substr(s.scroll, s.caret - s.scroll)));
 }
 
-void keep_caret_visible(HWND hwnd) {
+void keepCaretVisible(HWND hwnd) {
     EditState& s = stateOf(hwnd);
     int columns = visibleColumns(hwnd);
     if (s.caret < s.scroll)
@@ -77,28 +77,24 @@ void keep_caret_visible(HWND hwnd) {
     s.scroll = snap(s.text, s.scroll);
 }
 
-void place_caret(HWND hwnd) {
+void placeCaret(HWND hwnd) {
     EditState& s = stateOf(hwnd);
-    keep_caret_visible(hwnd);
+    keepCaretVisible(hwnd);
     if (s.focused)
         SetCaretPos(caretColumn(s) * kCellWidth, 0);
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
-void set_selection(HWND hwnd, size_t anchor, size_t caret) {
+void setSelection(HWND hwnd, size_t anchor, size_t caret) {
     EditState& s = stateOf(hwnd);
     s.anchor = snap(s.text, anchor);
     s.caret = snap(s.text, caret);
-    place_caret(hwnd);
-}
-
-void notify(HWND hwnd, int code) {
-    notifyParent(hwnd, code);
+    placeCaret(hwnd);
 }
 
 // Replaces the selection with text typed or pasted by the user: as much of it as fits the
 // limit in whole characters. False when nothing could be put in.
-bool replace_by_user(HWND hwnd, std::string_view insert) {
+bool replaceByUser(HWND hwnd, std::string_view insert) {
     EditState& s = stateOf(hwnd);
     size_t start = selStart(s), end = selEnd(s);
     std::string_view selected = std::string_view(s.text).substr(start, end - start);
@@ -114,7 +110,7 @@ bool replace_by_user(HWND hwnd, std::string_view insert) {
             columns > keptCells ? cutCells(insert.substr(0, take), columns - keptCells).size() : 0;
     }
     if (take < insert.size())
-        notify(hwnd, EN_MAXTEXT);
+        notifyParent(hwnd, EN_MAXTEXT);
     if (take == 0 && start == end) {
         MessageBeep(0);
         return false;
@@ -122,12 +118,12 @@ bool replace_by_user(HWND hwnd, std::string_view insert) {
     s.text.replace(start, end - start, insert.substr(0, take));
     s.caret = s.anchor = start + take;
     s.modified = true;
-    place_caret(hwnd);
-    notify(hwnd, EN_CHANGE);
+    placeCaret(hwnd);
+    notifyParent(hwnd, EN_CHANGE);
     return true;
 }
 
-void copy_selection(HWND hwnd) {
+void copySelection(HWND hwnd) {
     EditState& s = stateOf(hwnd);
     if (selStart(s) == selEnd(s) || !OpenClipboard(hwnd))
         return;
@@ -151,12 +147,12 @@ void paste(HWND hwnd) {
         GlobalUnlock(block);
         // A one-line field takes the first line of what was copied.
         line = line.substr(0, line.find_first_of("\r\n"));
-        replace_by_user(hwnd, line);
+        replaceByUser(hwnd, line);
     }
     CloseClipboard();
 }
 
-void delete_by_user(HWND hwnd, bool forward) {
+void deleteByUser(HWND hwnd, bool forward) {
     EditState& s = stateOf(hwnd);
     if (selStart(s) == selEnd(s)) {
         if (forward && s.caret < s.text.size())
@@ -166,7 +162,7 @@ void delete_by_user(HWND hwnd, bool forward) {
         else
             return;
     }
-    replace_by_user(hwnd, "");
+    replaceByUser(hwnd, "");
 }
 
 size_t wordLeft(const std::string& text, size_t at) {
@@ -185,10 +181,10 @@ size_t wordRight(const std::string& text, size_t at) {
     return at;
 }
 
-void on_key(HWND hwnd, WPARAM key) {
+void onKey(HWND hwnd, WPARAM key) {
     EditState& s = stateOf(hwnd);
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
-    auto move = [&](size_t to) { set_selection(hwnd, shift ? s.anchor : to, to); };
+    auto move = [&](size_t to) { setSelection(hwnd, shift ? s.anchor : to, to); };
     switch (key) {
     case VK_LEFT:
         if (!shift && selStart(s) != selEnd(s) && !ctrl)
@@ -203,29 +199,29 @@ void on_key(HWND hwnd, WPARAM key) {
     case VK_END:
         return move(s.text.size());
     case VK_BACK:
-        return delete_by_user(hwnd, false);
+        return deleteByUser(hwnd, false);
     case VK_DELETE:
         if (shift) {
-            copy_selection(hwnd);
+            copySelection(hwnd);
             if (selStart(s) != selEnd(s))
-                replace_by_user(hwnd, "");
+                replaceByUser(hwnd, "");
             return;
         }
-        return delete_by_user(hwnd, true);
+        return deleteByUser(hwnd, true);
     case VK_INSERT:
         if (ctrl)
-            copy_selection(hwnd);
+            copySelection(hwnd);
         else if (shift)
             paste(hwnd);
         return;
     }
 }
 
-void on_char(HWND hwnd, WPARAM ch) {
+void onChar(HWND hwnd, WPARAM ch) {
     // Control characters (Enter, Tab, Esc, Backspace) are keys, not text.
     if (ch < 0x20 || ch == 0x7F || ch > 0x10FFFF)
         return;
-    replace_by_user(hwnd, encodeUtf8(char32_t(ch)));
+    replaceByUser(hwnd, encodeUtf8(char32_t(ch)));
 }
 
 // Where a click in a column puts the caret: before the character in that cell, either
@@ -242,7 +238,7 @@ size_t offsetAtColumn(const EditState& s, int column) {
     return at;
 }
 
-void on_mouse(HWND hwnd, UINT message, LPARAM point) {
+void onMouse(HWND hwnd, UINT message, LPARAM point) {
     EditState& s = stateOf(hwnd);
     int column = std::max(0, short(LOWORD(point)) / kCellWidth);
     size_t at = offsetAtColumn(s, column);
@@ -251,9 +247,9 @@ void on_mouse(HWND hwnd, UINT message, LPARAM point) {
         if (!find(hwnd))
             return;
         SetCapture(hwnd);
-        set_selection(hwnd, GetKeyState(VK_SHIFT) < 0 ? s.anchor : at, at);
+        setSelection(hwnd, GetKeyState(VK_SHIFT) < 0 ? s.anchor : at, at);
     } else if (message == WM_MOUSEMOVE && GetCapture() == hwnd) {
-        set_selection(hwnd, s.anchor, at);
+        setSelection(hwnd, s.anchor, at);
     } else if (message == WM_LBUTTONUP && GetCapture() == hwnd) {
         ReleaseCapture();
     }
@@ -284,31 +280,31 @@ void paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-void set_text(HWND hwnd, const char* text) {
+void setText(HWND hwnd, const char* text) {
     EditState& s = stateOf(hwnd);
     s.text = text ? text : "";
     s.caret = s.anchor = s.scroll = 0;
-    place_caret(hwnd);
+    placeCaret(hwnd);
 }
 
-LRESULT get_selection(const EditState& s) {
+LRESULT selectionAsMessage(const EditState& s) {
     return MAKELONG(std::min<size_t>(selStart(s), 0xFFFF), std::min<size_t>(selEnd(s), 0xFFFF));
 }
 
-void set_selection_message(HWND hwnd, LPARAM lParam) {
+void setSelectionFromMessage(HWND hwnd, LPARAM lParam) {
     EditState& s = stateOf(hwnd);
     int start = short(LOWORD(lParam));
     unsigned end = HIWORD(lParam);
     if (start < 0)
-        return set_selection(hwnd, s.caret, s.caret); // no selection, caret stays
+        return setSelection(hwnd, s.caret, s.caret); // no selection, caret stays
     // 0x7FFF and beyond mean the end of the text, however long it is.
     size_t to = end >= 0x7FFF ? s.text.size() : size_t(end);
-    set_selection(hwnd, size_t(start), to);
+    setSelection(hwnd, size_t(start), to);
 }
 
 } // namespace
 
-LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window& w = get(hwnd);
     if (message == WM_CREATE) {
         auto state = std::make_unique<EditState>();
@@ -321,7 +317,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     EditState& s = stateOf(hwnd);
     switch (message) {
     case WM_SETTEXT:
-        set_text(hwnd, reinterpret_cast<const char*>(lParam));
+        setText(hwnd, reinterpret_cast<const char*>(lParam));
         return TRUE;
     case WM_GETTEXT:
         return copyText(s.text, reinterpret_cast<char*>(lParam), wParam);
@@ -336,53 +332,53 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         s.modified = wParam != 0;
         return 0;
     case EM_SETSEL:
-        set_selection_message(hwnd, lParam);
+        setSelectionFromMessage(hwnd, lParam);
         return 0;
     case EM_GETSEL:
-        return get_selection(s);
+        return selectionAsMessage(s);
     case EM_REPLACESEL:
-        replace_by_user(hwnd, reinterpret_cast<const char*>(lParam));
+        replaceByUser(hwnd, reinterpret_cast<const char*>(lParam));
         return 0;
     case WM_CUT:
-        copy_selection(hwnd);
-        replace_by_user(hwnd, "");
+        copySelection(hwnd);
+        replaceByUser(hwnd, "");
         return 0;
     case WM_COPY:
-        copy_selection(hwnd);
+        copySelection(hwnd);
         return 0;
     case WM_PASTE:
         paste(hwnd);
         return 0;
     case WM_CLEAR:
-        replace_by_user(hwnd, "");
+        replaceByUser(hwnd, "");
         return 0;
     case WM_KEYDOWN:
-        on_key(hwnd, wParam);
+        onKey(hwnd, wParam);
         return 0;
     case WM_CHAR:
-        on_char(hwnd, wParam);
+        onChar(hwnd, wParam);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
-        on_mouse(hwnd, message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : message, lParam);
+        onMouse(hwnd, message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : message, lParam);
         return 0;
     case WM_SETFOCUS:
         s.focused = true;
         CreateCaret(hwnd, nullptr, 1, kCellHeight);
-        place_caret(hwnd);
+        placeCaret(hwnd);
         ShowCaret(hwnd);
-        notify(hwnd, EN_SETFOCUS);
+        notifyParent(hwnd, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         s.focused = false;
         DestroyCaret();
         InvalidateRect(hwnd, nullptr, FALSE);
-        notify(hwnd, EN_KILLFOCUS);
+        notifyParent(hwnd, EN_KILLFOCUS);
         return 0;
     case WM_SIZE:
-        place_caret(hwnd);
+        placeCaret(hwnd);
         return 0;
     case WM_PAINT:
         paint(hwnd);

@@ -62,23 +62,23 @@ void changed(HWND hwnd) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void set_top_index(HWND hwnd, int index) {
+void setTopIndex(HWND hwnd, int index) {
     ListBoxState& s = stateOf(hwnd);
     s.top = std::clamp(index, 0, maxTop(hwnd, s));
     changed(hwnd);
 }
 
-void scroll_into_view(HWND hwnd, int index) {
+void scrollIntoView(HWND hwnd, int index) {
     ListBoxState& s = stateOf(hwnd);
     if (index < 0)
         return;
     if (index < s.top)
-        set_top_index(hwnd, index);
+        setTopIndex(hwnd, index);
     else if (index >= s.top + pageRows(hwnd))
-        set_top_index(hwnd, index - pageRows(hwnd) + 1);
+        setTopIndex(hwnd, index - pageRows(hwnd) + 1);
 }
 
-LRESULT set_selection(HWND hwnd, int index) {
+LRESULT setSelection(HWND hwnd, int index) {
     ListBoxState& s = stateOf(hwnd);
     if (index < 0 || index >= count(s)) {
         s.selection = -1;
@@ -86,12 +86,12 @@ LRESULT set_selection(HWND hwnd, int index) {
         return LB_ERR;
     }
     s.selection = index;
-    scroll_into_view(hwnd, index);
+    scrollIntoView(hwnd, index);
     changed(hwnd);
     return index;
 }
 
-LRESULT insert_line(HWND hwnd, int index, const char* text, bool sorted) {
+LRESULT insertLine(HWND hwnd, int index, const char* text, bool sorted) {
     ListBoxState& s = stateOf(hwnd);
     if (count(s) >= LB_MAXLINES) {
         notifyParent(hwnd, LBN_ERRSPACE);
@@ -117,7 +117,7 @@ LRESULT insert_line(HWND hwnd, int index, const char* text, bool sorted) {
     return index;
 }
 
-LRESULT delete_line(HWND hwnd, int index) {
+LRESULT deleteLine(HWND hwnd, int index) {
     ListBoxState& s = stateOf(hwnd);
     if (index < 0 || index >= count(s))
         return LB_ERR;
@@ -132,7 +132,7 @@ LRESULT delete_line(HWND hwnd, int index) {
     return count(s);
 }
 
-void reset_content(HWND hwnd) {
+void resetContent(HWND hwnd) {
     ListBoxState& s = stateOf(hwnd);
     s.lines.clear();
     s.data.clear();
@@ -147,7 +147,7 @@ bool startsWithFolded(std::string_view line, std::string_view prefix) {
 
 // The first line after `start` (wrapping round; -1 searches from the first line) that
 // begins with the prefix, or is it exactly.
-LRESULT find_line(HWND hwnd, int start, const char* text, bool exact) {
+LRESULT findLine(HWND hwnd, int start, const char* text, bool exact) {
     ListBoxState& s = stateOf(hwnd);
     std::string_view prefix = text ? text : "";
     int n = count(s);
@@ -162,14 +162,14 @@ LRESULT find_line(HWND hwnd, int start, const char* text, bool exact) {
     return LB_ERR;
 }
 
-LRESULT select_by_prefix(HWND hwnd, int start, const char* text) {
-    LRESULT index = find_line(hwnd, start, text, false);
+LRESULT selectByPrefix(HWND hwnd, int start, const char* text) {
+    LRESULT index = findLine(hwnd, start, text, false);
     if (index != LB_ERR)
-        set_selection(hwnd, int(index));
+        setSelection(hwnd, int(index));
     return index;
 }
 
-void set_tab_stops(HWND hwnd, int n, const int* stops) {
+void setTabStops(HWND hwnd, int n, const int* stops) {
     ListBoxState& s = stateOf(hwnd);
     s.tabStops.clear();
     if (n == 1 && stops) {
@@ -231,55 +231,55 @@ void paint(HWND hwnd) {
 }
 
 // What the user did, told to the parent when the box was made with LBS_NOTIFY.
-void notify_user(HWND hwnd, int code) {
+void notifyUser(HWND hwnd, int code) {
     if (get(hwnd).style & LBS_NOTIFY)
         notifyParent(hwnd, code);
 }
 
-void select_by_user(HWND hwnd, int index) {
+void selectByUser(HWND hwnd, int index) {
     ListBoxState& s = stateOf(hwnd);
     if (count(s) == 0)
         return;
     index = std::clamp(index, 0, count(s) - 1);
     bool moved = index != s.selection;
-    set_selection(hwnd, index);
+    setSelection(hwnd, index);
     if (moved)
-        notify_user(hwnd, LBN_SELCHANGE);
+        notifyUser(hwnd, LBN_SELCHANGE);
 }
 
-void on_key(HWND hwnd, WPARAM key) {
+void onKey(HWND hwnd, WPARAM key) {
     ListBoxState& s = stateOf(hwnd);
     int current = s.selection < 0 ? s.top : s.selection;
     int page = pageRows(hwnd);
     switch (key) {
     case VK_UP:
-        select_by_user(hwnd, s.selection < 0 ? current : current - 1);
+        selectByUser(hwnd, s.selection < 0 ? current : current - 1);
         break;
     case VK_DOWN:
-        select_by_user(hwnd, s.selection < 0 ? current : current + 1);
+        selectByUser(hwnd, s.selection < 0 ? current : current + 1);
         break;
     case VK_PRIOR:
-        select_by_user(hwnd, current - (page - 1));
+        selectByUser(hwnd, current - (page - 1));
         break;
     case VK_NEXT:
-        select_by_user(hwnd, current + (page - 1));
+        selectByUser(hwnd, current + (page - 1));
         break;
     case VK_HOME:
-        select_by_user(hwnd, 0);
+        selectByUser(hwnd, 0);
         break;
     case VK_END:
-        select_by_user(hwnd, count(s) - 1);
+        selectByUser(hwnd, count(s) - 1);
         break;
     }
 }
 
-void on_char(HWND hwnd, WPARAM ch) {
+void onChar(HWND hwnd, WPARAM ch) {
     if (ch < 0x20 || ch > 0x7E)
         return;
     char prefix[2] = {char(ch), '\0'};
-    LRESULT index = find_line(hwnd, stateOf(hwnd).selection, prefix, false);
+    LRESULT index = findLine(hwnd, stateOf(hwnd).selection, prefix, false);
     if (index != LB_ERR)
-        select_by_user(hwnd, int(index));
+        selectByUser(hwnd, int(index));
 }
 
 int lineAtPoint(HWND hwnd, LPARAM point) {
@@ -291,7 +291,7 @@ int lineAtPoint(HWND hwnd, LPARAM point) {
     return index < count(s) ? index : -1;
 }
 
-void on_click(HWND hwnd, LPARAM point, bool isDouble) {
+void onClick(HWND hwnd, LPARAM point, bool isDouble) {
     SetFocus(hwnd);
     if (!find(hwnd))
         return;
@@ -299,39 +299,39 @@ void on_click(HWND hwnd, LPARAM point, bool isDouble) {
     if (index < 0)
         return;
     if (isDouble) {
-        set_selection(hwnd, index);
-        notify_user(hwnd, LBN_DBLCLK);
+        setSelection(hwnd, index);
+        notifyUser(hwnd, LBN_DBLCLK);
         return;
     }
     // A click tells the parent even on the line already selected: the user chose it.
-    set_selection(hwnd, index);
-    notify_user(hwnd, LBN_SELCHANGE);
+    setSelection(hwnd, index);
+    notifyUser(hwnd, LBN_SELCHANGE);
 }
 
-void on_scroll(HWND hwnd, WPARAM code, LPARAM lParam) {
+void onScroll(HWND hwnd, WPARAM code, LPARAM lParam) {
     ListBoxState& s = stateOf(hwnd);
     int page = pageRows(hwnd);
     switch (code) {
     case SB_LINEUP:
-        set_top_index(hwnd, s.top - 1);
+        setTopIndex(hwnd, s.top - 1);
         break;
     case SB_LINEDOWN:
-        set_top_index(hwnd, s.top + 1);
+        setTopIndex(hwnd, s.top + 1);
         break;
     case SB_PAGEUP:
-        set_top_index(hwnd, s.top - page);
+        setTopIndex(hwnd, s.top - page);
         break;
     case SB_PAGEDOWN:
-        set_top_index(hwnd, s.top + page);
+        setTopIndex(hwnd, s.top + page);
         break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-        set_top_index(hwnd, short(LOWORD(lParam)));
+        setTopIndex(hwnd, short(LOWORD(lParam)));
         break;
     }
 }
 
-LRESULT get_text(HWND hwnd, int index, char* buffer) {
+LRESULT getText(HWND hwnd, int index, char* buffer) {
     ListBoxState& s = stateOf(hwnd);
     if (index < 0 || index >= count(s) || !buffer)
         return LB_ERR;
@@ -341,7 +341,7 @@ LRESULT get_text(HWND hwnd, int index, char* buffer) {
 
 } // namespace
 
-LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window& w = get(hwnd);
     if (message == WM_CREATE) {
         w.control = std::make_unique<ListBoxState>();
@@ -354,39 +354,39 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     int index = int(static_cast<std::intptr_t>(wParam));
     switch (message) {
     case LB_ADDSTRING:
-        return insert_line(hwnd, -1, text, w.style & LBS_SORT);
+        return insertLine(hwnd, -1, text, w.style & LBS_SORT);
     case LB_INSERTSTRING:
-        return insert_line(hwnd, index, text, false);
+        return insertLine(hwnd, index, text, false);
     case LB_DELETESTRING:
-        return delete_line(hwnd, index);
+        return deleteLine(hwnd, index);
     case LB_RESETCONTENT:
-        reset_content(hwnd);
+        resetContent(hwnd);
         return 0;
     case LB_GETCOUNT:
         return count(s);
     case LB_GETTEXT:
-        return get_text(hwnd, index, reinterpret_cast<char*>(lParam));
+        return getText(hwnd, index, reinterpret_cast<char*>(lParam));
     case LB_GETTEXTLEN:
         return index >= 0 && index < count(s) ? LRESULT(s.lines[index].size()) : LB_ERR;
     case LB_SETCURSEL:
-        return set_selection(hwnd, index);
+        return setSelection(hwnd, index);
     case LB_GETCURSEL:
         return s.selection >= 0 ? s.selection : LB_ERR;
     case LB_SETTOPINDEX:
         // Index <= 0 is legal even on an empty list; a top past the last full page is
         // taken back to it, so the box never shows empty rows below its last line.
-        set_top_index(hwnd, index);
+        setTopIndex(hwnd, index);
         return LB_OKAY;
     case LB_GETTOPINDEX:
         return s.top;
     case LB_SELECTSTRING:
-        return select_by_prefix(hwnd, index, text);
+        return selectByPrefix(hwnd, index, text);
     case LB_FINDSTRING:
-        return find_line(hwnd, index, text, false);
+        return findLine(hwnd, index, text, false);
     case LB_FINDSTRINGEXACT:
-        return find_line(hwnd, index, text, true);
+        return findLine(hwnd, index, text, true);
     case LB_SETTABSTOPS:
-        set_tab_stops(hwnd, index, reinterpret_cast<const int*>(lParam));
+        setTabStops(hwnd, index, reinterpret_cast<const int*>(lParam));
         return TRUE;
     case LB_SETITEMDATA:
         if (index < 0 || index >= count(s))
@@ -398,25 +398,25 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case LB_DIR:
         return addDirectoryListing(hwnd, UINT(wParam), text);
     case WM_SIZE:
-        set_top_index(hwnd, s.top);
+        setTopIndex(hwnd, s.top);
         return 0;
     case WM_PAINT:
         paint(hwnd);
         return 0;
     case WM_KEYDOWN:
-        on_key(hwnd, wParam);
+        onKey(hwnd, wParam);
         return 0;
     case WM_CHAR:
-        on_char(hwnd, wParam);
+        onChar(hwnd, wParam);
         return 0;
     case WM_LBUTTONDOWN:
-        on_click(hwnd, lParam, false);
+        onClick(hwnd, lParam, false);
         return 0;
     case WM_LBUTTONDBLCLK:
-        on_click(hwnd, lParam, true);
+        onClick(hwnd, lParam, true);
         return 0;
     case WM_VSCROLL:
-        on_scroll(hwnd, wParam, lParam);
+        onScroll(hwnd, wParam, lParam);
         return 0;
     case WM_SETFOCUS:
         notifyParent(hwnd, LBN_SETFOCUS);

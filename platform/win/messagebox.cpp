@@ -46,7 +46,7 @@ int escapeAnswer(UINT style) {
 
 UINT currentStyle = 0;
 
-BOOL CALLBACK MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+BOOL CALLBACK messageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {
         int index = (currentStyle & MB_DEFBUTTON2) ? 1 : 0;
         std::vector<Button> buttons = buttonsOf(currentStyle);
@@ -149,7 +149,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
 
     UINT savedStyle = currentStyle; // a message box may be shown from inside another one
     currentStyle = style;
-    HWND dialog = createDialog(t, owner, MessageBoxProc, 0, &at);
+    HWND dialog = createDialog(t, owner, messageBoxProc, 0, &at);
     int answer = dialog ? runModal(dialog, owner) : 0;
     currentStyle = savedStyle;
     if (answer < 0)

@@ -23,11 +23,11 @@ cairo_status_t writeToSink(void* closure, const unsigned char* data, unsigned in
 
 TEXTMETRIC printerFontMetrics() {
     // A fixed-pitch face is 0.6 of its size wide; 2 points between lines.
-    constexpr int ascent = kPrinterFontDots * 4 / 5;
-    return TEXTMETRIC{kPrinterFontDots,          ascent,
-                      kPrinterFontDots - ascent, 0,
-                      kPrinterFontDots / 5,      kPrinterFontDots * 3 / 5,
-                      kPrinterFontDots * 3 / 5,  FW_NORMAL,
+    constexpr int kAscent = kPrinterFontDots * 4 / 5;
+    return TEXTMETRIC{kPrinterFontDots,           kAscent,
+                      kPrinterFontDots - kAscent, 0,
+                      kPrinterFontDots / 5,       kPrinterFontDots * 3 / 5,
+                      kPrinterFontDots * 3 / 5,   FW_NORMAL,
                       FIXED_PITCH | FF_MODERN};
 }
 

@@ -70,11 +70,11 @@ void registerSystemClasses() {
         c.style = style;
         classes.push_back(std::move(c));
     };
-    add("listbox", ListBoxProc, CS_DBLCLKS);
-    add("edit", EditProc, 0);
-    add("static", StaticProc, 0);
-    add("button", ButtonProc, 0);
-    add(kDialogClass, DialogWindowProc, 0);
+    add("listbox", listBoxProc, CS_DBLCLKS);
+    add("edit", editProc, 0);
+    add("static", staticProc, 0);
+    add("button", buttonProc, 0);
+    add(kDialogClass, dialogWindowProc, 0);
 }
 
 void activate(HWND hwnd) {
