@@ -92,7 +92,7 @@ bool onMnemonic(HWND dialog, char32_t letter) {
     std::vector<HWND> children = w->children;
     for (HWND child : children) {
         Window* c = find(child);
-        if (!c || !canFocus(child) || mnemonicOf(c->text.c_str()) != letter)
+        if (!c || !canFocus(child) || mnemonicOf(c->text) != letter)
             continue;
         if (isClass(child, "static")) {
             if (HWND next = nextControl(dialog, child, false, false))
@@ -300,11 +300,11 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
             return TRUE;
         // Where the focus takes no text, a letter alone is a mnemonic.
         if (isPushButton(focus) && msg->wParam != ' ' &&
-            onMnemonic(dialog, char32_t(dos::lowerCase(char(msg->wParam)))))
+            onMnemonic(dialog, mnemonicKey(char32_t(msg->wParam))))
             return TRUE;
         break;
     case WM_SYSCHAR:
-        if (onMnemonic(dialog, char32_t(dos::lowerCase(char(msg->wParam)))))
+        if (onMnemonic(dialog, mnemonicKey(char32_t(msg->wParam))))
             return TRUE;
         break;
     }

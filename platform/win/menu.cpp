@@ -3,9 +3,9 @@
 #include "win/detail/menus.h"
 
 #include "common/text.h"
-#include "dosfs/names.h"
 #include "win/detail/cells.h"
 #include "win/detail/geometry.h"
+#include "win/detail/mnemonics.h"
 #include "win/detail/painting.h"
 #include "win/detail/reset.h"
 #include "win/detail/resources.h"
@@ -78,21 +78,6 @@ Menu* findMenu(HMENU hmenu) {
     return &menus[index];
 }
 
-std::string shownText(std::string_view text, char32_t* mnemonic) {
-    std::string shown;
-    if (mnemonic)
-        *mnemonic = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) {
-            ++i;
-            if (text[i] != '&' && mnemonic && !*mnemonic)
-                *mnemonic = static_cast<unsigned char>(dos::lowerCase(text[i]));
-        }
-        shown += text[i];
-    }
-    return shown;
-}
-
 bool isSelectable(const MenuItem& item) {
     return !(item.flags & MF_SEPARATOR);
 }
@@ -109,7 +94,7 @@ std::vector<BarSlot> barLayout(const Window& w) {
     CellRect bar = cellsOf(menuBarScreenRect(w));
     int column = bar.left + 1;
     for (const MenuItem& item : menu->items) {
-        int width = int(textCells(shownText(item.text, nullptr))) + 2;
+        int width = int(textCells(shownText(item.text))) + 2;
         slots.push_back({column, column + width});
         column += width;
     }
@@ -129,8 +114,7 @@ int menuBarItemByMnemonic(HMENU hmenu, char32_t letter) {
     if (!menu)
         return -1;
     for (size_t i = 0; i < menu->items.size(); ++i) {
-        char32_t mnemonic;
-        shownText(menu->items[i].text, &mnemonic);
+        char32_t mnemonic = mnemonicOf(menu->items[i].text);
         if (mnemonic && mnemonic == letter)
             return int(i);
     }
@@ -159,21 +143,7 @@ void drawMenuBar(Window& w) {
             column += putCharAt(cellOnBar, column, ch, attr, mnemonic);
         };
         put(U' ', false);
-        bool nextIsMnemonic = false;
-        std::string_view text = item.text;
-        for (size_t p = 0; p < text.size();) {
-            if (text[p] == '&' && p + 1 < text.size() && text[p + 1] != '&' && !nextIsMnemonic) {
-                nextIsMnemonic = true;
-                ++p;
-                continue;
-            }
-            if (text[p] == '&' && p + 1 < text.size() && text[p + 1] == '&')
-                ++p;
-            TextChar c = readChar(text, p);
-            p += c.length;
-            put(c.ch, nextIsMnemonic);
-            nextIsMnemonic = false;
-        }
+        forEachShownChar(item.text, put);
         put(U' ', false);
     }
 }

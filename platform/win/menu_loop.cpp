@@ -4,10 +4,10 @@
 #include "win/detail/menus.h"
 
 #include "common/text.h"
-#include "dosfs/names.h"
 #include "win/detail/cells.h"
 #include "win/detail/geometry.h"
 #include "win/detail/messages.h"
+#include "win/detail/mnemonics.h"
 #include "win/detail/painting.h"
 
 #include <algorithm>
@@ -78,7 +78,7 @@ struct PopupLayout {
 PopupLayout layoutOf(const Menu& menu) {
     PopupLayout layout;
     for (const MenuItem& item : menu.items) {
-        std::string shown = shownText(item.text, nullptr);
+        std::string shown = shownText(item.text);
         auto tab = shown.find('\t');
         std::string label = shown.substr(0, tab);
         std::string key = tab == shown.npos ? "" : shown.substr(tab + 1);
@@ -127,13 +127,11 @@ Outcome choose(const MenuItem& item) {
 }
 
 Outcome onLetter(char32_t letter) {
-    letter = letter < 0x80 ? char32_t(dos::lowerCase(char(letter))) : letter;
+    letter = mnemonicKey(letter);
     if (tracking.popupOpen) {
         Menu* popup = openMenu();
         for (size_t i = 0; popup && i < popup->items.size(); ++i) {
-            char32_t mnemonic;
-            shownText(popup->items[i].text, &mnemonic);
-            if (mnemonic == letter) {
+            if (mnemonicOf(popup->items[i].text) == letter) {
                 tracking.popupItem = int(i);
                 return choose(popup->items[i]);
             }
@@ -308,32 +306,18 @@ void drawMenuOverlay(std::vector<drv::Cell>& screen, int columns, int rows) {
         for (int column = 1; column < width - 1; ++column)
             put(row, area.left + column, U' ', attr);
         put(row, area.left + 1, item.flags & MF_CHECKED ? U'√' : U' ', attr);
-        std::string_view text = item.text;
         int column = area.left + 2;
         auto insideFrame = [&](int c) {
             return row >= 0 && row < rows && c > area.left && c < area.right - 1 && c < columns
                        ? &screen[size_t(row) * columns + c]
                        : nullptr;
         };
-        bool mnemonic = false;
-        for (size_t p = 0; p < text.size();) {
-            if (text[p] == '\t') {
-                column = area.left + 2 + layout.labelWidth + 2;
-                ++p;
-                continue;
-            }
-            if (text[p] == '&' && p + 1 < text.size() && text[p + 1] != '&' && !mnemonic) {
-                mnemonic = true;
-                ++p;
-                continue;
-            }
-            if (text[p] == '&' && p + 1 < text.size())
-                ++p;
-            TextChar c = readChar(text, p);
-            p += c.length;
-            column += putCharAt(insideFrame, column, c.ch, attr, mnemonic);
-            mnemonic = false;
-        }
+        forEachShownChar(item.text, [&](char32_t ch, bool mnemonic) {
+            if (ch == U'\t')
+                column = area.left + 2 + layout.labelWidth + 2; // the key shown at the right
+            else
+                column += putCharAt(insideFrame, column, ch, attr, mnemonic);
+        });
     }
 }
 

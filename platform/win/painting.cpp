@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "win/detail/geometry.h"
+#include "win/detail/mnemonics.h"
 
 namespace win::detail {
 
@@ -62,20 +63,15 @@ int putChar(Window& w, int x, int y, char32_t ch, drv::Attr attr, bool mnemonic,
 }
 
 int putText(Window& w, int x, int y, std::string_view text, drv::Attr attr, bool mnemonics) {
-    bool underline = false;
+    if (mnemonics) {
+        forEachShownChar(
+            text, [&](char32_t ch, bool mnemonic) { x = putChar(w, x, y, ch, attr, mnemonic); });
+        return x;
+    }
     for (size_t i = 0; i < text.size();) {
         TextChar c = readChar(text, i);
         i += c.length;
-        if (mnemonics && c.ch == U'&' && !underline) {
-            if (i < text.size() && text[i] == '&') {
-                ++i;
-            } else {
-                underline = true;
-                continue;
-            }
-        }
-        x = putChar(w, x, y, c.ch, attr, underline);
-        underline = false;
+        x = putChar(w, x, y, c.ch, attr);
     }
     return x;
 }

@@ -6,6 +6,7 @@
 #include "win/detail/cells.h"
 #include "win/detail/controls.h"
 #include "win/detail/icons.h"
+#include "win/detail/mnemonics.h"
 #include "win/detail/notifications.h"
 #include "win/detail/painting.h"
 #include "win/detail/window_table.h"
@@ -67,9 +68,7 @@ void paintStatic(HWND hwnd) {
                                          ? std::vector<std::string>{shortenLeft(w.text, columns)}
                                          : wrap(w.text, columns);
     for (size_t row = 0; row < lines.size(); ++row) {
-        int length = int(textCells(lines[row]));
-        if (prefix && lines[row].find('&') != std::string::npos)
-            length -= 1;
+        int length = int(textCells(prefix ? shownText(lines[row]) : lines[row]));
         int column = kind == SS_CENTER  ? (columns - length) / 2
                      : kind == SS_RIGHT ? columns - length
                                         : 0;
@@ -121,7 +120,7 @@ void paintButton(HWND hwnd) {
         putChar(w, column * kCellWidth, 0, U' ', attr);
     putChar(w, 0, 0, def ? U'<' : U'[', attr);
     putChar(w, (columns - 1) * kCellWidth, 0, def ? U'>' : U']', attr);
-    int length = int(textCells(w.text)) - (w.text.find('&') != std::string::npos ? 1 : 0);
+    int length = int(textCells(shownText(w.text)));
     int column = std::max(1, (columns - length) / 2);
     putText(w, column * kCellWidth, 0, w.text, attr, true);
     EndPaint(hwnd, &ps);

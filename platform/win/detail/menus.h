@@ -14,7 +14,7 @@
 namespace win::detail {
 
 struct MenuItem {
-    std::string text; // with "&" before the mnemonic and a TAB before the key shown
+    std::string text; // marked as mnemonics.h reads it, a TAB before the key shown
     UINT id = 0;
     UINT flags = 0;
     HMENU popup = nullptr;
@@ -27,8 +27,6 @@ struct Menu {
 
 Menu* findMenu(HMENU menu);
 
-// The text as shown, without the "&" marks; the mnemonic (lower case) when asked for.
-std::string shownText(std::string_view text, char32_t* mnemonic);
 bool isSelectable(const MenuItem& item);
 bool isChoosable(const MenuItem& item);
 
