@@ -11,8 +11,11 @@
 namespace win::detail {
 namespace {
 
-ResourceTable<std::vector<ACCEL>> acceleratorResources;
-std::vector<std::vector<ACCEL>> tables(1);
+// All accelerator tables; a new one is what a fresh process starts with.
+struct Accelerators {
+    ResourceTable<std::vector<ACCEL>> resources;
+    std::vector<std::vector<ACCEL>> loaded = std::vector<std::vector<ACCEL>>(1);
+} accelerators;
 
 bool matches(const ACCEL& entry, const MSG& msg) {
     std::uint8_t mods = keyModifiers();
@@ -28,8 +31,7 @@ bool matches(const ACCEL& entry, const MSG& msg) {
 } // namespace
 
 void resetAccelerators() {
-    acceleratorResources.clear();
-    tables.assign(1, {});
+    accelerators = Accelerators{};
 }
 
 } // namespace win::detail
@@ -37,22 +39,22 @@ void resetAccelerators() {
 using namespace win::detail;
 
 void RegisterAcceleratorResource(LPCSTR name, std::vector<ACCEL> table) {
-    acceleratorResources.add(name, std::move(table));
+    accelerators.resources.add(name, std::move(table));
 }
 
 HACCEL LoadAccelerators(HINSTANCE, LPCSTR name) {
-    const std::vector<ACCEL>* table = acceleratorResources.find(name);
+    const std::vector<ACCEL>* table = accelerators.resources.find(name);
     if (!table)
         return nullptr;
-    tables.push_back(*table);
-    return reinterpret_cast<HACCEL>(tables.size() - 1);
+    accelerators.loaded.push_back(*table);
+    return reinterpret_cast<HACCEL>(accelerators.loaded.size() - 1);
 }
 
 int TranslateAccelerator(HWND hwnd, HACCEL haccel, LPMSG msg) {
     auto index = reinterpret_cast<std::uintptr_t>(haccel);
-    if (!msg || !find(hwnd) || index == 0 || index >= tables.size())
+    if (!msg || !find(hwnd) || index == 0 || index >= accelerators.loaded.size())
         return 0;
-    for (const ACCEL& entry : tables[index]) {
+    for (const ACCEL& entry : accelerators.loaded[index]) {
         if (!matches(entry, *msg))
             continue;
         // A command whose menu item is grayed is not sent, as the menu would refuse it.

@@ -10,16 +10,18 @@
 namespace win::detail {
 namespace {
 
-bool open = false;
-HGLOBAL text = nullptr;
+// A new one is what a fresh process starts with.
+struct Clipboard {
+    bool open = false;
+    HGLOBAL text = nullptr; // the clipboard's own block
+} clipboard;
 
 } // namespace
 
 void resetClipboard() {
-    if (text)
-        GlobalFree(text);
-    text = nullptr;
-    open = false;
+    if (clipboard.text)
+        GlobalFree(clipboard.text);
+    clipboard = Clipboard{};
 }
 
 } // namespace win::detail
@@ -27,34 +29,34 @@ void resetClipboard() {
 using namespace win::detail;
 
 BOOL OpenClipboard(HWND) {
-    if (open)
+    if (clipboard.open)
         return FALSE;
-    open = true;
+    clipboard.open = true;
     return TRUE;
 }
 
 BOOL CloseClipboard() {
-    if (!open)
+    if (!clipboard.open)
         return FALSE;
-    open = false;
+    clipboard.open = false;
     return TRUE;
 }
 
 BOOL EmptyClipboard() {
-    if (!open)
+    if (!clipboard.open)
         return FALSE;
-    if (text)
-        GlobalFree(text);
-    text = nullptr;
+    if (clipboard.text)
+        GlobalFree(clipboard.text);
+    clipboard.text = nullptr;
     return TRUE;
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
-    if (!open || format != CF_TEXT || !data)
+    if (!clipboard.open || format != CF_TEXT || !data)
         return nullptr;
-    if (text && text != data)
-        GlobalFree(text);
-    text = data;
+    if (clipboard.text && clipboard.text != data)
+        GlobalFree(clipboard.text);
+    clipboard.text = data;
     if (hasDriver()) {
         const char* bytes = static_cast<const char*>(GlobalLock(data));
         std::string copy = bytes ? std::string(bytes, strnlen(bytes, GlobalSize(data))) : "";
@@ -65,9 +67,9 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 }
 
 HANDLE GetClipboardData(UINT format) {
-    return open && format == CF_TEXT ? text : nullptr;
+    return clipboard.open && format == CF_TEXT ? clipboard.text : nullptr;
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
-    return format == CF_TEXT && text != nullptr;
+    return format == CF_TEXT && clipboard.text != nullptr;
 }

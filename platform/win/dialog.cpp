@@ -22,15 +22,18 @@
 namespace win::detail {
 namespace {
 
-ResourceTable<DialogTemplate> dialogResources;
-// The texts of registered templates, kept here so that a template may be built from texts
-// that do not live as long as the program.
-std::deque<std::string> templateTexts;
+// The registered templates; a new set is what a fresh process starts with.
+struct Templates {
+    ResourceTable<DialogTemplate> dialogs;
+    // Their texts, kept here so that a template may be built from texts that do not live
+    // as long as the program.
+    std::deque<std::string> texts;
+} templates;
 
 LPCSTR keep(LPCSTR text) {
     if (!text)
         return nullptr;
-    return templateTexts.emplace_back(text).c_str();
+    return templates.texts.emplace_back(text).c_str();
 }
 
 constexpr int kUnitX = 2, kUnitY = 2; // pixels in a dialog unit
@@ -211,8 +214,7 @@ int runModal(HWND dialog, HWND owner) {
 }
 
 void resetDialogs() {
-    dialogResources.clear();
-    templateTexts.clear();
+    templates = Templates{};
 }
 
 } // namespace win::detail
@@ -226,7 +228,7 @@ void RegisterDialogResource(LPCSTR name, DialogTemplate dialog) {
         item.className = keep(item.className);
         item.text = keep(item.text);
     }
-    dialogResources.add(name, std::move(dialog));
+    templates.dialogs.add(name, std::move(dialog));
 }
 
 int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {
@@ -236,7 +238,7 @@ int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc)
 int DialogBoxParam(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
     if (hangingUp())
         return 0;
-    const DialogTemplate* t = dialogResources.find(templateName);
+    const DialogTemplate* t = templates.dialogs.find(templateName);
     if (!t)
         return -1;
     HWND dialog = createDialog(*t, owner, proc, param, nullptr);
@@ -248,7 +250,7 @@ HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC p
 }
 
 HWND CreateDialogParam(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
-    const DialogTemplate* t = hangingUp() ? nullptr : dialogResources.find(templateName);
+    const DialogTemplate* t = hangingUp() ? nullptr : templates.dialogs.find(templateName);
     return t ? createDialog(*t, owner, proc, param, nullptr) : nullptr;
 }
 

@@ -9,32 +9,36 @@
 namespace win::detail {
 namespace {
 
-HWND focus = nullptr;
-HWND capture = nullptr;
-
 struct Caret {
-    HWND owner = nullptr;
+    HWND owner = nullptr; // none: no caret
     int x = 0, y = 0;
     int hidden = 1; // created hidden; each ShowCaret undoes one HideCaret
-} caret;
+};
+
+// A new one is what a fresh process starts with.
+struct Focus {
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    Caret caret;
+} state;
 
 } // namespace
 
 void forgetFocus(HWND hwnd) {
-    if (focus == hwnd)
-        focus = nullptr;
-    if (capture == hwnd)
-        capture = nullptr;
-    if (caret.owner == hwnd)
-        caret = Caret{};
+    if (state.focus == hwnd)
+        state.focus = nullptr;
+    if (state.capture == hwnd)
+        state.capture = nullptr;
+    if (state.caret.owner == hwnd)
+        state.caret = Caret{};
 }
 
 bool caretCell(int& row, int& column) {
-    Window* w = find(caret.owner);
-    if (!w || caret.hidden > 0 || caret.owner != focus || !isShown(*w))
+    Window* w = find(state.caret.owner);
+    if (!w || state.caret.hidden > 0 || state.caret.owner != state.focus || !isShown(*w))
         return false;
     RECT client = clientScreenRect(*w);
-    int x = client.left + caret.x, y = client.top + caret.y;
+    int x = client.left + state.caret.x, y = client.top + state.caret.y;
     column = cellColumn(x);
     row = cellRow(y);
     // The caret shows only on a cell of its window that no parent clips away.
@@ -46,8 +50,7 @@ bool caretCell(int& row, int& column) {
 }
 
 void resetFocus() {
-    focus = capture = nullptr;
-    caret = Caret{};
+    state = Focus{};
 }
 
 } // namespace win::detail
@@ -55,7 +58,7 @@ void resetFocus() {
 using namespace win::detail;
 
 HWND SetFocus(HWND hwnd) {
-    HWND old = find(focus) ? focus : nullptr;
+    HWND old = find(state.focus) ? state.focus : nullptr;
     if (hwnd && !find(hwnd))
         return nullptr;
     if (hwnd == old)
@@ -68,68 +71,69 @@ HWND SetFocus(HWND hwnd) {
             raise(top);
             activateWindow(top);
             // Activation may have put the focus where it belongs already.
-            if (focus == hwnd)
+            if (state.focus == hwnd)
                 return old;
-            old = find(focus) ? focus : nullptr;
+            old = find(state.focus) ? state.focus : nullptr;
         }
     }
-    focus = hwnd;
+    state.focus = hwnd;
     if (old)
         SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-    if (hwnd && focus == hwnd)
+    if (hwnd && state.focus == hwnd)
         SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return old;
 }
 
 HWND GetFocus() {
-    return find(focus) ? focus : nullptr;
+    return find(state.focus) ? state.focus : nullptr;
 }
 
 HWND SetCapture(HWND hwnd) {
     HWND old = GetCapture();
-    capture = find(hwnd) ? hwnd : nullptr;
+    state.capture = find(hwnd) ? hwnd : nullptr;
     return old;
 }
 
 void ReleaseCapture() {
-    capture = nullptr;
+    state.capture = nullptr;
 }
 
 HWND GetCapture() {
-    return find(capture) ? capture : nullptr;
+    return find(state.capture) ? state.capture : nullptr;
 }
 
 BOOL CreateCaret(HWND hwnd, HGDIOBJ, int, int) {
     if (!find(hwnd))
         return FALSE;
-    caret = Caret{hwnd, 0, 0, 1};
+    state.caret = Caret{};
+    state.caret.owner = hwnd;
     return TRUE;
 }
 
 BOOL DestroyCaret() {
-    caret = Caret{};
+    state.caret = Caret{};
     return TRUE;
 }
 
 BOOL SetCaretPos(int x, int y) {
-    if (!find(caret.owner))
+    if (!find(state.caret.owner))
         return FALSE;
-    caret.x = x;
-    caret.y = y;
+    state.caret.x = x;
+    state.caret.y = y;
     return TRUE;
 }
 
 BOOL ShowCaret(HWND hwnd) {
-    if (!find(caret.owner) || (hwnd && hwnd != caret.owner))
+    if (!find(state.caret.owner) || (hwnd && hwnd != state.caret.owner))
         return FALSE;
-    if (caret.hidden > 0)
-        --caret.hidden;
+    if (state.caret.hidden > 0)
+        --state.caret.hidden;
     return TRUE;
 }
 
 BOOL HideCaret(HWND hwnd) {
-    if (!find(caret.owner) || (hwnd && hwnd != caret.owner))
+    if (!find(state.caret.owner) || (hwnd && hwnd != state.caret.owner))
         return FALSE;
-    ++caret.hidden;
+    ++state.caret.hidden;
     return TRUE;
 }

@@ -25,45 +25,47 @@ struct DeviceContext {
     RECT clip{}; // client pixels that drawing may touch
 };
 
-std::vector<DeviceContext> contexts(1);
-
 enum StockObject : std::uintptr_t {
     kWhiteBrush = 1,
     kBlackPen,
     kSystemFont,
     kFirstFont, // fonts made by CreateFont follow
 };
-std::uintptr_t nextFont = kFirstFont;
 
-HCURSOR currentCursor = nullptr;
+// A new one is what a fresh process starts with.
+struct Painting {
+    std::vector<DeviceContext> contexts = std::vector<DeviceContext>(1); // behind their handles
+    std::uintptr_t nextFont = kFirstFont;
+    HCURSOR cursor = nullptr;
+} painting;
 constexpr std::uintptr_t kArrowCursor = 1, kWaitCursor = 2;
 
 DeviceContext* dcOf(HDC hdc) {
     auto index = reinterpret_cast<std::uintptr_t>(hdc);
-    if (index == 0 || index >= contexts.size() || !contexts[index].used)
+    if (index == 0 || index >= painting.contexts.size() || !painting.contexts[index].used)
         return nullptr;
-    if (contexts[index].hwnd && !find(contexts[index].hwnd))
+    if (painting.contexts[index].hwnd && !find(painting.contexts[index].hwnd))
         return nullptr;
-    return &contexts[index];
+    return &painting.contexts[index];
 }
 
 HDC openContext(HWND hwnd) {
     size_t index = 1;
-    while (index < contexts.size() && contexts[index].used)
+    while (index < painting.contexts.size() && painting.contexts[index].used)
         ++index;
-    if (index == contexts.size())
-        contexts.emplace_back();
+    if (index == painting.contexts.size())
+        painting.contexts.emplace_back();
     RECT client{};
     GetClientRect(hwnd, &client);
-    contexts[index] =
+    painting.contexts[index] =
         DeviceContext{true, hwnd, reinterpret_cast<HGDIOBJ>(kSystemFont), {0, 0}, client};
     return reinterpret_cast<HDC>(index);
 }
 
 void closeContext(HDC hdc) {
     auto index = reinterpret_cast<std::uintptr_t>(hdc);
-    if (index > 0 && index < contexts.size())
-        contexts[index] = DeviceContext{};
+    if (index > 0 && index < painting.contexts.size())
+        painting.contexts[index] = DeviceContext{};
 }
 
 bool insideClip(const DeviceContext& dc, int x, int y) {
@@ -85,9 +87,7 @@ void drawText(DeviceContext& dc, int x, int y, std::string_view text) {
 } // namespace
 
 void resetPainting() {
-    contexts.assign(1, DeviceContext{});
-    nextFont = kFirstFont;
-    currentCursor = nullptr;
+    painting = Painting{};
 }
 
 } // namespace win::detail
@@ -215,7 +215,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 HFONT CreateFont(int, int, int, int, int, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, BYTE, LPCSTR) {
     // Every font is drawn in the cells of the screen, so every font measures alike.
-    return reinterpret_cast<HFONT>(nextFont++);
+    return reinterpret_cast<HFONT>(painting.nextFont++);
 }
 
 BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC metrics) {
@@ -285,8 +285,8 @@ HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-    HCURSOR old = currentCursor;
-    currentCursor = cursor;
+    HCURSOR old = painting.cursor;
+    painting.cursor = cursor;
     bool busy = reinterpret_cast<std::uintptr_t>(cursor) == kWaitCursor;
     if (hasDriver() && busy != (reinterpret_cast<std::uintptr_t>(old) == kWaitCursor))
         driver().setBusy(busy);

@@ -9,22 +9,24 @@
 namespace win::detail {
 namespace {
 
-ResourceTable<std::vector<std::string>> iconResources;
-std::vector<std::vector<std::string>> icons(1);
+// All icons; a new one is what a fresh process starts with.
+struct Icons {
+    ResourceTable<std::vector<std::string>> resources;
+    std::vector<std::vector<std::string>> loaded = std::vector<std::vector<std::string>>(1);
+} icons;
 
 } // namespace
 
 int iconRows(HICON icon, std::vector<std::string>& rows) {
     auto index = reinterpret_cast<std::uintptr_t>(icon);
-    if (index == 0 || index >= icons.size())
+    if (index == 0 || index >= icons.loaded.size())
         return 0;
-    rows = icons[index];
+    rows = icons.loaded[index];
     return int(rows.size());
 }
 
 void resetIcons() {
-    iconResources.clear();
-    icons.assign(1, {});
+    icons = Icons{};
 }
 
 } // namespace win::detail
@@ -32,11 +34,11 @@ void resetIcons() {
 using namespace win::detail;
 
 void RegisterIconResource(LPCSTR name, std::vector<std::string> rows) {
-    iconResources.add(name, std::move(rows));
+    icons.resources.add(name, std::move(rows));
 }
 
 HICON LoadIcon(HINSTANCE, LPCSTR name) {
-    const std::vector<std::string>* rows = iconResources.find(name);
-    icons.push_back(rows ? *rows : std::vector<std::string>{});
-    return reinterpret_cast<HICON>(icons.size() - 1);
+    const std::vector<std::string>* rows = icons.resources.find(name);
+    icons.loaded.push_back(rows ? *rows : std::vector<std::string>{});
+    return reinterpret_cast<HICON>(icons.loaded.size() - 1);
 }

@@ -16,18 +16,22 @@
 namespace win::detail {
 namespace {
 
-std::uint64_t lastTime = 0;
-std::uint8_t mods = 0;
-
 // Two presses of the left button on the same cell within this time are a double-click.
 constexpr std::uint64_t kDoubleClickMs = 500;
 
-struct LastPress {
+struct Press {
     HWND hwnd = nullptr;
     int row = -1, column = -1;
     std::uint64_t time = 0;
     bool valid = false;
-} lastPress;
+};
+
+// A new one is what a fresh process starts with.
+struct Input {
+    std::uint64_t lastTime = 0;
+    std::uint8_t mods = 0;
+    Press lastPress; // the one a second press may make a double-click of
+} input;
 
 // The window whose cells hold (row, column): the topmost child of the topmost window.
 HWND childAt(HWND hwnd, const CellRect& clip, int row, int column) {
@@ -72,7 +76,7 @@ LPARAM clientPoint(HWND hwnd, int row, int column) {
 }
 
 void postTo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    post(MSG{hwnd, message, wParam, lParam, DWORD(lastTime), {}});
+    post(MSG{hwnd, message, wParam, lParam, DWORD(input.lastTime), {}});
 }
 
 void translateKey(const drv::InputEvent& event) {
@@ -120,14 +124,15 @@ void translateMouse(const drv::InputEvent& event) {
     LPARAM point = clientPoint(target, event.row, event.column);
     switch (event.mouse) {
     case M::LeftDown: {
-        bool isDouble = lastPress.valid && lastPress.hwnd == target && lastPress.row == event.row &&
-                        lastPress.column == event.column &&
-                        event.time - lastPress.time <= kDoubleClickMs;
+        bool isDouble = input.lastPress.valid && input.lastPress.hwnd == target &&
+                        input.lastPress.row == event.row &&
+                        input.lastPress.column == event.column &&
+                        event.time - input.lastPress.time <= kDoubleClickMs;
         if (isDouble && (w.classStyle & CS_DBLCLKS)) {
-            lastPress.valid = false;
+            input.lastPress.valid = false;
             postTo(target, WM_LBUTTONDBLCLK, 0, point);
         } else {
-            lastPress = {target, event.row, event.column, event.time, !isDouble};
+            input.lastPress = {target, event.row, event.column, event.time, !isDouble};
             postTo(target, WM_LBUTTONDOWN, 0, point);
         }
         break;
@@ -168,18 +173,18 @@ void followResize() {
 
 void translateInput(const drv::InputEvent& event) {
     using K = drv::InputEvent::Kind;
-    lastTime = std::max(lastTime, event.time);
+    input.lastTime = std::max(input.lastTime, event.time);
     switch (event.kind) {
     case K::Key:
-        mods = event.mods;
+        input.mods = event.mods;
         translateKey(event);
         break;
     case K::Char:
-        mods = event.mods;
+        input.mods = event.mods;
         translateChar(event);
         break;
     case K::Mouse:
-        mods = event.mods;
+        input.mods = event.mods;
         translateMouse(event);
         break;
     case K::Resize:
@@ -194,17 +199,15 @@ void translateInput(const drv::InputEvent& event) {
 }
 
 std::uint64_t inputTime() {
-    return lastTime;
+    return input.lastTime;
 }
 
 std::uint8_t keyModifiers() {
-    return mods;
+    return input.mods;
 }
 
 void resetInput() {
-    lastTime = 0;
-    mods = 0;
-    lastPress = {};
+    input = Input{};
 }
 
 } // namespace win::detail

@@ -16,14 +16,17 @@
 namespace win::detail {
 namespace {
 
-std::vector<Menu> menus(1);
-ResourceTable<std::vector<MenuItemTemplate>> menuResources;
-std::deque<std::string> menuTexts; // the texts of registered menus, kept as long as they are
+// All menus; a new one is what a fresh process starts with.
+struct Menus {
+    std::vector<Menu> loaded = std::vector<Menu>(1); // behind their handles
+    ResourceTable<std::vector<MenuItemTemplate>> resources;
+    std::deque<std::string> texts; // the texts of registered menus, kept as long as they are
+} menus;
 
 void keepTexts(std::vector<MenuItemTemplate>& items) {
     for (MenuItemTemplate& item : items) {
         if (item.text)
-            item.text = menuTexts.emplace_back(item.text).c_str();
+            item.text = menus.texts.emplace_back(item.text).c_str();
         keepTexts(item.popup);
     }
 }
@@ -42,8 +45,8 @@ HMENU build(const std::vector<MenuItemTemplate>& items) {
         }
         menu.items.push_back(std::move(item));
     }
-    menus.push_back(std::move(menu));
-    return reinterpret_cast<HMENU>(menus.size() - 1);
+    menus.loaded.push_back(std::move(menu));
+    return reinterpret_cast<HMENU>(menus.loaded.size() - 1);
 }
 
 // The item a command or position names, searching popups for a command.
@@ -73,9 +76,9 @@ void barChanged(HMENU hmenu) {
 
 Menu* findMenu(HMENU hmenu) {
     auto index = reinterpret_cast<std::uintptr_t>(hmenu);
-    if (index == 0 || index >= menus.size() || !menus[index].alive)
+    if (index == 0 || index >= menus.loaded.size() || !menus.loaded[index].alive)
         return nullptr;
-    return &menus[index];
+    return &menus.loaded[index];
 }
 
 bool isSelectable(const MenuItem& item) {
@@ -149,9 +152,7 @@ void drawMenuBar(Window& w) {
 }
 
 void resetMenus() {
-    menus.assign(1, Menu{});
-    menuResources.clear();
-    menuTexts.clear();
+    menus = Menus{};
 }
 
 } // namespace win::detail
@@ -160,11 +161,11 @@ using namespace win::detail;
 
 void RegisterMenuResource(LPCSTR name, std::vector<MenuItemTemplate> items) {
     keepTexts(items);
-    menuResources.add(name, std::move(items));
+    menus.resources.add(name, std::move(items));
 }
 
 HMENU LoadMenu(HINSTANCE, LPCSTR name) {
-    const std::vector<MenuItemTemplate>* items = menuResources.find(name);
+    const std::vector<MenuItemTemplate>* items = menus.resources.find(name);
     return items ? build(*items) : nullptr;
 }
 

@@ -17,10 +17,13 @@
 namespace win::detail {
 namespace {
 
-std::deque<MSG> queue;
-bool quitPending = false;
-int quitCode = 0;
-bool hangUp = false;
+// A new one is what a fresh process starts with.
+struct Queue {
+    std::deque<MSG> posted;
+    bool quitPending = false;
+    int quitCode = 0;
+    bool hangUp = false; // the input has ended
+} queue;
 
 // The first shown window, parents before children, that waits for WM_PAINT.
 HWND findInvalid(HWND hwnd) {
@@ -50,26 +53,26 @@ bool paintPending(MSG& msg) {
 // The next message, waiting for input when `wait` is set; false when there is none.
 bool takeMessage(MSG& msg, bool remove, bool wait) {
     for (;;) {
-        if (!queue.empty()) {
-            msg = queue.front();
+        if (!queue.posted.empty()) {
+            msg = queue.posted.front();
             if (remove)
-                queue.pop_front();
+                queue.posted.pop_front();
             return true;
         }
-        if (quitPending) {
-            msg = MSG{nullptr, WM_QUIT, WPARAM(quitCode), 0, DWORD(inputTime()), {}};
+        if (queue.quitPending) {
+            msg = MSG{nullptr, WM_QUIT, WPARAM(queue.quitCode), 0, DWORD(inputTime()), {}};
             if (remove)
-                quitPending = false;
+                queue.quitPending = false;
             return true;
         }
         drv::InputEvent event;
-        if (!hangUp && hasDriver() && driver().pollEvent(event)) {
+        if (!queue.hangUp && hasDriver() && driver().pollEvent(event)) {
             translateInput(event);
             continue;
         }
         if (paintPending(msg))
             return true;
-        if (hangUp) {
+        if (queue.hangUp) {
             // Once the input has ended, an empty queue is the end of the program: every
             // message loop, nested ones too, sees WM_QUIT.
             msg = MSG{nullptr, WM_QUIT, 0, 0, DWORD(inputTime()), {}};
@@ -85,28 +88,28 @@ bool takeMessage(MSG& msg, bool remove, bool wait) {
 } // namespace
 
 void post(const MSG& msg) {
-    queue.push_back(msg);
+    queue.posted.push_back(msg);
 }
 
 bool nextModalInput(drv::InputEvent& event) {
     for (;;) {
         MSG msg;
-        while (!queue.empty() || paintPending(msg)) {
-            if (!queue.empty()) {
-                msg = queue.front();
-                queue.pop_front();
+        while (!queue.posted.empty() || paintPending(msg)) {
+            if (!queue.posted.empty()) {
+                msg = queue.posted.front();
+                queue.posted.pop_front();
             }
             DispatchMessage(&msg);
         }
         present();
-        if (hangUp || !hasDriver())
+        if (queue.hangUp || !hasDriver())
             return false;
         event = driver().waitEvent();
         if (event.kind == drv::InputEvent::Kind::Resize ||
             event.kind == drv::InputEvent::Kind::Ended ||
             event.kind == drv::InputEvent::Kind::Refresh) {
             translateInput(event);
-            if (hangUp)
+            if (queue.hangUp)
                 return false;
             continue;
         }
@@ -115,23 +118,20 @@ bool nextModalInput(drv::InputEvent& event) {
 }
 
 void markHangUp() {
-    if (hangUp)
+    if (queue.hangUp)
         return;
-    hangUp = true;
+    queue.hangUp = true;
     std::vector<HWND> tops = zOrder();
     for (auto it = tops.rbegin(); it != tops.rend(); ++it)
         DestroyWindow(*it);
 }
 
 bool hangingUp() {
-    return hangUp;
+    return queue.hangUp;
 }
 
 void resetMessages() {
-    queue.clear();
-    quitPending = false;
-    quitCode = 0;
-    hangUp = false;
+    queue = Queue{};
 }
 
 } // namespace win::detail
@@ -154,8 +154,8 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int exitCode) {
-    quitPending = true;
-    quitCode = exitCode;
+    queue.quitPending = true;
+    queue.quitCode = exitCode;
 }
 
 BOOL GetMessage(LPMSG msg, HWND, UINT, UINT) {

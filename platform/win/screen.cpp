@@ -18,10 +18,14 @@
 namespace win::detail {
 namespace {
 
-std::vector<drv::Cell> lastFrame;
-drv::Size lastSize{0, 0};
-bool lastCaretShown = false;
-int lastCaretRow = -1, lastCaretColumn = -1;
+// What the driver was last given. A new one, of no size, is what a fresh process starts
+// with, so that the first frame is given whole.
+struct Shown {
+    std::vector<drv::Cell> frame;
+    drv::Size size{0, 0};
+    bool caretShown = false;
+    int caretRow = -1, caretColumn = -1;
+} shown;
 
 // Where a window over a wide character, or a later drawing in the same window, took one of
 // its two cells, the other one shows a blank.
@@ -76,13 +80,13 @@ void present() {
     drawMenuOverlay(screen, size.columns, size.rows);
     mendWideCharacters(screen, size.columns);
 
-    bool full = size.columns != lastSize.columns || size.rows != lastSize.rows;
+    bool full = size.columns != shown.size.columns || size.rows != shown.size.rows;
     bool changed = false;
     for (int row = 0; row < size.rows; ++row) {
         const drv::Cell* now = &screen[size_t(row) * size.columns];
         int first = 0, last = size.columns;
         if (!full) {
-            const drv::Cell* before = &lastFrame[size_t(row) * size.columns];
+            const drv::Cell* before = &shown.frame[size_t(row) * size.columns];
             while (first < size.columns && now[first] == before[first])
                 ++first;
             while (last > first && now[last - 1] == before[last - 1])
@@ -98,16 +102,16 @@ void present() {
             changed = true;
         }
     }
-    lastFrame = std::move(screen);
-    lastSize = size;
+    shown.frame = std::move(screen);
+    shown.size = size;
 
     int row = -1, column = -1;
-    bool shown = caretCell(row, column);
-    if (shown != lastCaretShown || row != lastCaretRow || column != lastCaretColumn) {
-        driver().setCaret(row, column, shown);
-        lastCaretShown = shown;
-        lastCaretRow = row;
-        lastCaretColumn = column;
+    bool caretShown = caretCell(row, column);
+    if (caretShown != shown.caretShown || row != shown.caretRow || column != shown.caretColumn) {
+        driver().setCaret(row, column, caretShown);
+        shown.caretShown = caretShown;
+        shown.caretRow = row;
+        shown.caretColumn = column;
         changed = true;
     }
     if (changed)
@@ -115,10 +119,7 @@ void present() {
 }
 
 void resetScreen() {
-    lastFrame.clear();
-    lastSize = {0, 0};
-    lastCaretShown = false;
-    lastCaretRow = lastCaretColumn = -1;
+    shown = Shown{};
 }
 
 } // namespace win::detail

@@ -1,4 +1,5 @@
-// The window table, window classes, creation and destruction, and window geometry.
+// The window table and window classes; creating, destroying, showing, moving and enabling
+// windows.
 
 #include "win/detail/window_table.h"
 
@@ -27,43 +28,12 @@ struct WindowClass {
     WORD menuNumber = 0;
 };
 
-// Handles are indices into this table. A slot is used again only after every other one
-// was taken, so a stale handle almost never names a new window by chance, and never
-// while the table is not full.
-std::vector<std::unique_ptr<Window>> table(1);
-size_t nextSlot = 1;
 constexpr size_t kMaxWindows = 0xFFFF;
 
-std::vector<WindowClass> classes;
-std::vector<HWND> topLevels;
-HWND activeWindow = nullptr;
-
-HWND allocate() {
-    for (size_t tries = 0; tries < kMaxWindows; ++tries) {
-        if (nextSlot > kMaxWindows)
-            nextSlot = 1;
-        size_t slot = nextSlot++;
-        if (slot >= table.size())
-            table.resize(slot + 1);
-        if (!table[slot] || !table[slot]->alive) {
-            table[slot] = std::make_unique<Window>();
-            table[slot]->handle = reinterpret_cast<HWND>(slot);
-            return table[slot]->handle;
-        }
-    }
-    return nullptr;
-}
-
-const WindowClass* findClass(std::string_view name) {
-    for (const WindowClass& c : classes)
-        if (dos::equalFolded(c.name, name))
-            return &c;
-    return nullptr;
-}
-
-void registerSystemClasses() {
-    classes.clear();
-    auto add = [](const char* name, WNDPROC proc, UINT style) {
+// The classes every process starts with: the predefined controls and dialogs.
+std::vector<WindowClass> systemClasses() {
+    std::vector<WindowClass> classes;
+    auto add = [&](const char* name, WNDPROC proc, UINT style) {
         WindowClass c;
         c.name = name;
         c.proc = proc;
@@ -75,13 +45,49 @@ void registerSystemClasses() {
     add("static", staticProc, 0);
     add("button", buttonProc, 0);
     add(kDialogClass, dialogWindowProc, 0);
+    return classes;
+}
+
+// Everything the window table holds. A new one is what a fresh process starts with.
+struct Table {
+    // Handles are indices into the slots. A slot is used again only after every other one
+    // was taken, so a stale handle almost never names a new window by chance, and never
+    // while the table is not full.
+    std::vector<std::unique_ptr<Window>> slots = std::vector<std::unique_ptr<Window>>(1);
+    size_t nextSlot = 1;
+    std::vector<WindowClass> classes = systemClasses();
+    std::vector<HWND> topLevels; // from the bottom of the screen to the top
+    HWND active = nullptr;
+} table;
+
+HWND allocate() {
+    for (size_t tries = 0; tries < kMaxWindows; ++tries) {
+        if (table.nextSlot > kMaxWindows)
+            table.nextSlot = 1;
+        size_t slot = table.nextSlot++;
+        if (slot >= table.slots.size())
+            table.slots.resize(slot + 1);
+        if (!table.slots[slot] || !table.slots[slot]->alive) {
+            table.slots[slot] = std::make_unique<Window>();
+            table.slots[slot]->handle = reinterpret_cast<HWND>(slot);
+            return table.slots[slot]->handle;
+        }
+    }
+    return nullptr;
+}
+
+const WindowClass* findClass(std::string_view name) {
+    for (const WindowClass& c : table.classes)
+        if (dos::equalFolded(c.name, name))
+            return &c;
+    return nullptr;
 }
 
 void activate(HWND hwnd) {
-    if (hwnd == activeWindow)
+    if (hwnd == table.active)
         return;
-    HWND old = activeWindow;
-    activeWindow = hwnd;
+    HWND old = table.active;
+    table.active = hwnd;
     if (find(old))
         SendMessage(old, WM_ACTIVATE, 0, 0);
     if (find(hwnd))
@@ -90,7 +96,7 @@ void activate(HWND hwnd) {
 
 // After the active window went: the topmost shown and enabled window takes over.
 void activateTopmost() {
-    for (auto it = topLevels.rbegin(); it != topLevels.rend(); ++it) {
+    for (auto it = table.topLevels.rbegin(); it != table.topLevels.rend(); ++it) {
         Window* w = find(*it);
         if (w && isShown(*w) && !(w->style & WS_DISABLED)) {
             activate(*it);
@@ -99,7 +105,7 @@ void activateTopmost() {
             return;
         }
     }
-    activeWindow = nullptr;
+    table.active = nullptr;
 }
 
 void destroyTree(HWND hwnd) {
@@ -129,13 +135,13 @@ void destroyTree(HWND hwnd) {
 
 Window* find(HWND hwnd) {
     auto slot = reinterpret_cast<std::uintptr_t>(hwnd);
-    if (slot == 0 || slot >= table.size() || !table[slot] || !table[slot]->alive)
+    if (slot == 0 || slot >= table.slots.size() || !table.slots[slot] || !table.slots[slot]->alive)
         return nullptr;
-    return table[slot].get();
+    return table.slots[slot].get();
 }
 
 Window& get(HWND hwnd) {
-    return *table[reinterpret_cast<std::uintptr_t>(hwnd)];
+    return *table.slots[reinterpret_cast<std::uintptr_t>(hwnd)];
 }
 
 bool isChildOf(HWND hwnd, HWND ancestor) {
@@ -170,27 +176,19 @@ HWND topLevelOf(HWND hwnd) {
 }
 
 const std::vector<HWND>& zOrder() {
-    return topLevels;
+    return table.topLevels;
 }
 
 void raise(HWND hwnd) {
-    auto it = std::find(topLevels.begin(), topLevels.end(), hwnd);
-    if (it != topLevels.end()) {
-        topLevels.erase(it);
-        topLevels.push_back(hwnd);
+    auto it = std::find(table.topLevels.begin(), table.topLevels.end(), hwnd);
+    if (it != table.topLevels.end()) {
+        table.topLevels.erase(it);
+        table.topLevels.push_back(hwnd);
     }
 }
 
 void resetWindows() {
-    for (size_t i = 1; i < table.size(); ++i)
-        if (table[i])
-            table[i]->alive = false;
-    table.clear();
-    table.resize(1);
-    nextSlot = 1;
-    topLevels.clear();
-    activeWindow = nullptr;
-    registerSystemClasses();
+    table = Table{};
 }
 
 void activateWindow(HWND hwnd) {
@@ -209,8 +207,6 @@ void uncover(const Window& child) {
 using namespace win::detail;
 
 ATOM RegisterClass(const WNDCLASS* wndClass) {
-    if (classes.empty())
-        registerSystemClasses();
     if (!wndClass || !wndClass->lpszClassName || !wndClass->lpfnWndProc ||
         findClass(wndClass->lpszClassName))
         return 0;
@@ -226,14 +222,12 @@ ATOM RegisterClass(const WNDCLASS* wndClass) {
             c.menuName = wndClass->lpszMenuName;
         }
     }
-    classes.push_back(std::move(c));
-    return static_cast<ATOM>(classes.size());
+    table.classes.push_back(std::move(c));
+    return static_cast<ATOM>(table.classes.size());
 }
 
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param) {
-    if (classes.empty())
-        registerSystemClasses();
     const WindowClass* c = className ? findClass(className) : nullptr;
     if (!c)
         return nullptr;
@@ -268,7 +262,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
             w.menu = LoadMenu(instance, MAKEINTRESOURCE(c->menuNumber));
         else if (!w.menu && !c->menuName.empty())
             w.menu = LoadMenu(instance, c->menuName.c_str());
-        topLevels.push_back(hwnd);
+        table.topLevels.push_back(hwnd);
     }
 
     CREATESTRUCT create{param, instance, w.menu,      parent,  height,   width,
@@ -291,11 +285,11 @@ BOOL DestroyWindow(HWND hwnd) {
     Window* w = find(hwnd);
     if (!w)
         return FALSE;
-    bool wasActive = hwnd == activeWindow;
+    bool wasActive = hwnd == table.active;
     if (!isChild(*w)) {
         // Owned popups go first, as they cannot outlive their owner.
         std::vector<HWND> owned;
-        for (HWND top : topLevels)
+        for (HWND top : table.topLevels)
             if (Window* t = find(top); t && t->owner == hwnd)
                 owned.push_back(top);
         for (HWND popup : owned)
@@ -313,9 +307,9 @@ BOOL DestroyWindow(HWND hwnd) {
         if (Window* parent = find(dead.parent))
             std::erase(parent->children, hwnd);
     } else {
-        std::erase(topLevels, hwnd);
-        if (wasActive || activeWindow == hwnd) {
-            activeWindow = nullptr;
+        std::erase(table.topLevels, hwnd);
+        if (wasActive || table.active == hwnd) {
+            table.active = nullptr;
             activateTopmost();
         }
     }
@@ -334,7 +328,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     if (cmdShow == SW_HIDE) {
         uncover(*w);
         w->style &= ~WS_VISIBLE;
-        if (!isChild(*w) && hwnd == activeWindow)
+        if (!isChild(*w) && hwnd == table.active)
             activateTopmost();
         return wasVisible;
     }
@@ -401,5 +395,5 @@ int GetDlgCtrlID(HWND hwnd) {
 }
 
 HWND GetActiveWindow() {
-    return find(activeWindow) ? activeWindow : nullptr;
+    return find(table.active) ? table.active : nullptr;
 }
