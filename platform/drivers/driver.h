@@ -2,9 +2,9 @@
 
 // The narrow interface between the window system and what shows its screen: cells out,
 // the caret and the busy mark, the size, input events in, and the terminal lent to an
-// outside program. The headless driver keeps
-// the cells in memory; a terminal driver draws them with curses. Everything that can be
-// decided without a terminal lives in the window system, not here.
+// outside program. The memory driver (headless/) keeps the cells in memory; the terminal
+// driver draws them with curses. Everything that can be decided without a terminal lives
+// in the window system, not here.
 
 #include <cstdint>
 #include <optional>

@@ -70,7 +70,8 @@ void press(HWND dialog, int id) {
                 MAKELPARAM(WORD(reinterpret_cast<std::uintptr_t>(button)), BN_CLICKED));
 }
 
-// The next control after `from` in creation order that may take the focus by `wanted`.
+// The next control after `from` in creation order (before it, with `previous`), wrapping
+// round, that may take the focus; with `tabStopsOnly`, the next tab stop.
 HWND nextControl(HWND dialog, HWND from, bool previous, bool tabStopsOnly) {
     Window* w = find(dialog);
     if (!w || w->children.empty())

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-// Starts the program the command line names and does not wait for it. Greater than 31 when
-// it was started; 2 when the program was not found or the host could not run it, 0 when no
-// process could be made for it.
+// Starts the program the command line names: on the driver's terminal, which it has until it
+// ends, where the driver has one to lend, and otherwise in the background, not waited for.
+// Greater than 31 when it was started; 2 when the program was not found or the host could
+// not run it, 0 when no process could be made for it.
 UINT WinExec(LPCSTR commandLine, UINT show);
 
 namespace win {

@@ -3,7 +3,7 @@
 // Printer device contexts and the printing escapes. The only printer driver is "PDF": it
 // draws the pages of a job into a PDF, A4 at 300 dots per inch, and delivers the finished
 // document to its port: "FILE:path" (or a port that is a path) writes the file there, any
-// other port hands it to the print spooler as `lp -d device -t jobname`.
+// other port hands it to the print spooler as `lp -d device -t jobname -- file`.
 
 #include "win/types.h"
 
@@ -31,5 +31,6 @@ BOOL DeleteDC(HDC hdc);
 int Escape(HDC hdc, int escape, int count, LPCSTR inData, LPVOID outData);
 
 // Not in Win16: why the last STARTDOC or ENDDOC failed, "file or printer: reason", for a
-// message that says what went wrong. Empty after a job that was cancelled.
+// message that says what went wrong; for a spooler that did not take the job, its exit
+// status and what it printed. Empty after a job that was cancelled.
 const std::string& LastPrintError();

@@ -1,6 +1,6 @@
 // The string functions of the ANSI character set, which is UTF-8 on this platform: the
-// system's collation, wsprintf with the formats of Win16, and stepping over whole
-// characters.
+// system's collation, wsprintf with the formats of Win16, stepping over whole characters,
+// and texts copied into the buffers of programs.
 
 #include "win/detail/strings.h"
 #include "win/kernel.h"

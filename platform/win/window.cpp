@@ -195,7 +195,6 @@ void activateWindow(HWND hwnd) {
     activate(hwnd);
 }
 
-// A child that moves, hides or goes uncovers part of its parent, which must paint it again.
 void uncover(const Window& child) {
     if (!isChild(child) || !(child.style & WS_VISIBLE))
         return;

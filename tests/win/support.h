@@ -22,8 +22,8 @@ std::ostream& operator<<(std::ostream& out, const Notification& n);
 HWND createRecorder(DWORD style = WS_POPUP | WS_VISIBLE);
 std::vector<Notification>& recorded();
 
-// A standard message loop over whatever windows `setUp` made, with an optional
-// accelerator table for `window`; the program ends when the window is destroyed.
+// A standard message loop, with an optional accelerator table for `window`, until WM_QUIT
+// (which the recorder posts when it is destroyed); gives the quit's code.
 int messageLoop(HWND window, HACCEL accelerators = nullptr);
 
 std::string joinRows(const std::vector<std::string>& rows, int first, int count);

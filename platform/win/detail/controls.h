@@ -1,6 +1,7 @@
 #pragma once
 
-// The window procedures of the predefined classes.
+// The window procedures of the predefined classes, the name of the dialog class, and the
+// list box's directory listing.
 
 #include "win/types.h"
 
