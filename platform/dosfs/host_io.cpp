@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -45,7 +46,8 @@ bool parseOp(std::string_view name, Op& op) {
                {"link", Op::Link},   {"unlink", Op::Unlink},   {"stat", Op::Stat},
                {"mkdir", Op::Mkdir}, {"readdir", Op::ReadDir}, {"chdir", Op::Chdir},
                {"fstat", Op::Fstat}, {"fchmod", Op::Fchmod},   {"fchown", Op::Fchown},
-               {"opendir", Op::OpenDir}, {"seek", Op::Seek}};
+               {"opendir", Op::OpenDir}, {"seek", Op::Seek},
+               {"getxattr", Op::GetXattr}, {"setxattr", Op::SetXattr}};
     for (const auto& entry : ops)
         if (name == entry.name) {
             op = entry.op;
@@ -62,6 +64,8 @@ bool parseError(std::string_view name, int& error, bool& shortWrite) {
         error = EIO;
     else if (name == "EACCES")
         error = EACCES;
+    else if (name == "ENOTSUP")
+        error = ENOTSUP;
     else if (name == "short") {
         error = 0;
         shortWrite = true;
@@ -303,6 +307,32 @@ int syncDirectory(const std::string& path) {
     close(fd);
     errno = error;
     return result;
+}
+
+int getxattr(const std::string& path, const char* name, std::string& value) {
+    value.clear();
+    if (fires(Op::GetXattr))
+        return -1;
+    // The size asked first can be outgrown by a writer in between: then ask again.
+    for (;;) {
+        ssize_t size = ::lgetxattr(path.c_str(), name, nullptr, 0);
+        if (size < 0)
+            return -1;
+        value.resize(static_cast<size_t>(size));
+        ssize_t got = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE)
+            return -1;
+    }
+}
+
+int setxattr(const std::string& path, const char* name, std::string_view value) {
+    if (fires(Op::SetXattr))
+        return -1;
+    return ::lsetxattr(path.c_str(), name, value.data(), value.size(), 0);
 }
 
 } // namespace hostio

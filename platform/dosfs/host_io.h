@@ -30,7 +30,9 @@ enum class Op {
     Fchmod,
     Fchown,
     OpenDir,
-    Seek
+    Seek,
+    GetXattr,
+    SetXattr
 };
 
 struct Fault {
@@ -85,5 +87,12 @@ struct DirectoryEntry {
 
 // Syncs a directory so that a rename in it reaches the disk.
 int syncDirectory(const std::string& path);
+
+// An extended attribute of the file or directory itself, never of where a link leads (the
+// user namespace has none on links). getxattr gives 0 with the whole value, or -1 with
+// errno: ENODATA where the file has no such attribute, ENOTSUP where its file system keeps
+// none at all.
+int getxattr(const std::string& path, const char* name, std::string& value);
+int setxattr(const std::string& path, const char* name, std::string_view value);
 
 } // namespace hostio
