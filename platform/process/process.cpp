@@ -241,43 +241,19 @@ void waitFor(pid_t child, const Clock::time_point* deadline, Outcome& outcome) {
     }
 }
 
-} // namespace
-
-Outcome run(const Command& command) {
-    Outcome outcome;
+// Makes the child that becomes the program, or with `detached` the short-lived child that
+// makes it in a session of its own. -1, with the errno in the outcome, when there is none.
+pid_t forkFor(const Command& command, bool detached, Descriptors& fds, Outcome& outcome) {
     Prepared prepared;
-    Descriptors fds;
-    if (!prepare(command, prepared, outcome.error) || !open(command, true, fds, outcome.error))
-        return outcome;
-    Clock::time_point until = Clock::now() + command.timeLimit;
-    const Clock::time_point* deadline = command.timeLimit.count() > 0 ? &until : nullptr;
+    if (!prepare(command, prepared, outcome.error) || !open(command, !detached, fds, outcome.error))
+        return -1;
     pid_t child = ::fork();
     if (child < 0) {
         outcome.error = errno;
-        return outcome;
+        return -1;
     }
-    if (child == 0)
+    if (child == 0 && !detached)
         becomeProgram(prepared, command, fds);
-    outcome.forked = true;
-    for (int* end : {&fds.null, &fds.output[1], &fds.errors[1], &fds.report[1]})
-        Descriptors::closeOne(*end);
-    outcome.error = readReport(fds.report[0]);
-    collect(child, fds, deadline, outcome);
-    waitFor(child, deadline, outcome);
-    return outcome;
-}
-
-Outcome start(const Command& command) {
-    Outcome outcome;
-    Prepared prepared;
-    Descriptors fds;
-    if (!prepare(command, prepared, outcome.error) || !open(command, false, fds, outcome.error))
-        return outcome;
-    pid_t child = ::fork();
-    if (child < 0) {
-        outcome.error = errno;
-        return outcome;
-    }
     if (child == 0) {
         ::setsid();
         pid_t program = ::fork();
@@ -287,8 +263,34 @@ Outcome start(const Command& command) {
             fail(fds.report[1]);
         ::_exit(0);
     }
-    for (int* end : {&fds.null, &fds.report[1]})
+    for (int* end : {&fds.null, &fds.output[1], &fds.errors[1], &fds.report[1]})
         Descriptors::closeOne(*end);
+    return child;
+}
+
+} // namespace
+
+Outcome run(const Command& command) {
+    Outcome outcome;
+    Descriptors fds;
+    Clock::time_point until = Clock::now() + command.timeLimit;
+    const Clock::time_point* deadline = command.timeLimit.count() > 0 ? &until : nullptr;
+    pid_t child = forkFor(command, false, fds, outcome);
+    if (child < 0)
+        return outcome;
+    outcome.forked = true;
+    outcome.error = readReport(fds.report[0]);
+    collect(child, fds, deadline, outcome);
+    waitFor(child, deadline, outcome);
+    return outcome;
+}
+
+Outcome start(const Command& command) {
+    Outcome outcome;
+    Descriptors fds;
+    pid_t child = forkFor(command, true, fds, outcome);
+    if (child < 0)
+        return outcome;
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
