@@ -353,9 +353,6 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_KILLFOCUS:
         notifyParent(hwnd, LBN_KILLFOCUS);
         return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }

@@ -152,9 +152,6 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_PAINT:
         icon ? paintIcon(hwnd) : paintStatic(hwnd);
         return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -186,9 +183,6 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CHAR:
         if (wParam == ' ')
             notifyParent(hwnd, BN_CLICKED);
-        return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);

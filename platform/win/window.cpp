@@ -374,6 +374,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     else
         w->style |= WS_DISABLED;
     if (wasDisabled != !enable) {
+        // Drawn again as it now is, grayed or not, before the window hears of it: no
+        // control needs WM_ENABLE to repaint itself.
         w->nonClientDirty = true;
         invalidateAll(*w, true);
         SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
