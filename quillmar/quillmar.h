@@ -49,52 +49,104 @@ enum Command {
     CmdView = 4000,
 };
 
-// The directory ChangeDirectory goes to; every repaint puts the current directory here.
-inline PathText currentDir = "\\";
-// Scratch for paths, message texts and command lines, valid until its next use.
-inline PathText workPath;
-
-inline DWORD entryCount = 0;
-// Listing indices: 32-bit, so directories of any size can be shown.
-inline int currentIndex = 0, topIndex = 0;
-inline HGLOBAL noteTable = nullptr;
-inline BOOL notesDirty = FALSE;
-// The directory's QUILLMAR.DAT is there but could not be read, so the NoteTable holds none
-// of its notes: a save would write over them, and none is made until a LoadNotes reads it.
-inline BOOL notesUnreadable = FALSE;
-// Why the last SaveNotes left the notes unsaved, naming the file, for the line the program
-// writes when it ends with them unsaved.
-inline PathText saveFailure;
-// The directory whose notes the NoteTable holds, as getcwd gives it; empty while the
-// table does not describe the Listing (during a change of directory, after a failure).
-// No save ever writes a table over the note file of another directory.
-inline PathText notesBelongTo;
-inline BOOL importPending = FALSE;
-
-inline BOOL showSizeTime = FALSE, listingHasSizeTime = FALSE, useFixedFont = FALSE;
-inline BOOL optionsChanged = FALSE;
-inline int noteColumn = 16; // in character widths
-inline int tabSpacing = 30; // in dialog units
-
-// The list box ends one cell before the note column: wide enough for the last digit of a
-// "Size, Time" line, whose time runs to the 44th cell, with a blank cell before the note.
-inline int ListBoxWidth(int charWidth) {
-    return (noteColumn - 1) * charWidth;
-}
-
-inline HINSTANCE appInstance = nullptr;
-inline HWND mainWindow = nullptr, listBox = nullptr, noteEdit = nullptr;
-inline HACCEL accelTable = nullptr;
-inline HCURSOR waitCursor = nullptr;
-inline HFONT fixedFont = nullptr;
-inline int clientWidth = 0, clientHeight = 0;
-// 10000 until the first WM_SIZE, which only resets the indices.
-inline LONG firstSizeMarker = 10000;
-inline FixedText<kSlotBytes> copiedNote;
-// The pattern the Directory dialog lists, kept from one opening to the next. DOS held one
-// 8.3 pattern; here a pattern as long as a host name fits.
+// The program's process-wide state, each variable with its value at start. The program
+// names each one on its own (currentDir, notesDirty...); they are the members of this one
+// struct, so that its start values are written once, here, and a test that runs the program
+// again in one process starts it afresh with a new one (ResetProgramState).
+// A pattern the Directory dialog lists, kept from one opening to the next. DOS held one 8.3
+// pattern; here a pattern as long as a host name fits.
 using PatternText = FixedText<256>;
-inline PatternText listPattern = "*.*";
+
+struct ProgramState {
+    // The directory ChangeDirectory goes to; every repaint puts the current directory here.
+    PathText currentDir = "\\";
+    // Scratch for paths, message texts and command lines, valid until its next use.
+    PathText workPath;
+
+    DWORD entryCount = 0;
+    // Listing indices: 32-bit, so directories of any size can be shown.
+    int currentIndex = 0, topIndex = 0;
+    HGLOBAL noteTable = nullptr;
+    BOOL notesDirty = FALSE;
+    // The directory's QUILLMAR.DAT is there but could not be read, so the NoteTable holds
+    // none of its notes: a save would write over them, and none is made until a LoadNotes
+    // reads it.
+    BOOL notesUnreadable = FALSE;
+    // Why the last SaveNotes left the notes unsaved, naming the file, for the line the
+    // program writes when it ends with them unsaved.
+    PathText saveFailure;
+    // The directory whose notes the NoteTable holds, as getcwd gives it; empty while the
+    // table does not describe the Listing (during a change of directory, after a failure).
+    // No save ever writes a table over the note file of another directory.
+    PathText notesBelongTo;
+    BOOL importPending = FALSE;
+
+    BOOL showSizeTime = FALSE, listingHasSizeTime = FALSE, useFixedFont = FALSE;
+    BOOL optionsChanged = FALSE;
+    int noteColumn = 16; // in character widths
+    int tabSpacing = 30; // in dialog units
+
+    HINSTANCE appInstance = nullptr;
+    HWND mainWindow = nullptr, listBox = nullptr, noteEdit = nullptr;
+    HACCEL accelTable = nullptr;
+    HCURSOR waitCursor = nullptr;
+    HFONT fixedFont = nullptr;
+    int clientWidth = 0, clientHeight = 0;
+    // 10000 until the first WM_SIZE, which only resets the indices.
+    LONG firstSizeMarker = 10000;
+    FixedText<kSlotBytes> copiedNote;
+    PatternText listPattern = "*.*";
+
+    // Printing.
+    BOOL printAborted = FALSE;
+    HWND abortDialog = nullptr;
+};
+inline ProgramState programState;
+
+inline PathText& currentDir = programState.currentDir;
+inline PathText& workPath = programState.workPath;
+inline DWORD& entryCount = programState.entryCount;
+inline int& currentIndex = programState.currentIndex;
+inline int& topIndex = programState.topIndex;
+inline HGLOBAL& noteTable = programState.noteTable;
+inline BOOL& notesDirty = programState.notesDirty;
+inline BOOL& notesUnreadable = programState.notesUnreadable;
+inline PathText& saveFailure = programState.saveFailure;
+inline PathText& notesBelongTo = programState.notesBelongTo;
+inline BOOL& importPending = programState.importPending;
+inline BOOL& showSizeTime = programState.showSizeTime;
+inline BOOL& listingHasSizeTime = programState.listingHasSizeTime;
+inline BOOL& useFixedFont = programState.useFixedFont;
+inline BOOL& optionsChanged = programState.optionsChanged;
+inline int& noteColumn = programState.noteColumn;
+inline int& tabSpacing = programState.tabSpacing;
+inline HINSTANCE& appInstance = programState.appInstance;
+inline HWND& mainWindow = programState.mainWindow;
+inline HWND& listBox = programState.listBox;
+inline HWND& noteEdit = programState.noteEdit;
+inline HACCEL& accelTable = programState.accelTable;
+inline HCURSOR& waitCursor = programState.waitCursor;
+inline HFONT& fixedFont = programState.fixedFont;
+inline int& clientWidth = programState.clientWidth;
+inline int& clientHeight = programState.clientHeight;
+inline LONG& firstSizeMarker = programState.firstSizeMarker;
+inline FixedText<kSlotBytes>& copiedNote = programState.copiedNote;
+inline PatternText& listPattern = programState.listPattern;
+inline BOOL& printAborted = programState.printAborted;
+inline HWND& abortDialog = programState.abortDialog;
+
+// The list box's place in the main window: below the header's two rows, down to the
+// client's bottom, ending one cell before the note column: wide enough for the last digit
+// of a "Size, Time" line, whose time runs to the 44th cell, with a blank cell before the
+// note. Creating the window, a new size and a new font or column all place it by this.
+inline RECT ListBoxPlace(int lineHeight, int charWidth) {
+    return {0, 2 * lineHeight, (noteColumn - 1) * charWidth, clientHeight};
+}
+inline void PlaceListBox(int lineHeight, int charWidth) {
+    RECT place = ListBoxPlace(lineHeight, charWidth);
+    MoveWindow(listBox, place.left, place.top, place.right - place.left, place.bottom - place.top,
+               TRUE);
+}
 
 // Directory listing and note table.
 BOOL BuildListing();
@@ -178,7 +230,5 @@ HDC OpenPrinterContext();
 BOOL CALLBACK ABORTPROC(HDC printer, int code);
 BOOL CALLBACK ABORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void RegisterPrintResources();
-inline BOOL printAborted = FALSE;
-inline HWND abortDialog = nullptr;
 // The clock of the print header; tests set their own.
 inline time_t (*printClock)(time_t*) = time;

@@ -63,11 +63,13 @@ BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
     int lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
     int charWidth = metrics.tmAveCharWidth;
 
-    listBox =
-        CreateWindow("Listbox", nullptr,
-                     WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT, 0,
-                     2 * lineHeight, ListBoxWidth(charWidth), clientHeight - 2 * lineHeight,
-                     mainWindow, reinterpret_cast<HMENU>(kListBoxId), instance, nullptr);
+    RECT place = ListBoxPlace(lineHeight, charWidth);
+    listBox = CreateWindow("Listbox", nullptr,
+                           WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_USETABSTOPS |
+                               LBS_NOINTEGRALHEIGHT,
+                           place.left, place.top, place.right - place.left,
+                           place.bottom - place.top, mainWindow,
+                           reinterpret_cast<HMENU>(kListBoxId), instance, nullptr);
     if (!listBox) {
         DestroyWindow(mainWindow);
         return FALSE;
@@ -149,10 +151,9 @@ void HandleSize(int width, int height) {
     int lineHeight, charWidth;
     MeasureListFont(listBox, lineHeight, charWidth);
     CommitEdit();
-    MoveWindow(listBox, 0, 2 * lineHeight, ListBoxWidth(charWidth), height - 2 * lineHeight,
-               TRUE);
     clientWidth = width;
     clientHeight = height;
+    PlaceListBox(lineHeight, charWidth);
     if ((currentIndex - topIndex) * lineHeight + 2 * lineHeight > clientHeight - lineHeight - 1) {
         currentIndex = 0;
         topIndex = 0;

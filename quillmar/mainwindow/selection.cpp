@@ -207,7 +207,7 @@ void HandleScroll(int code, int position) {
 void HandleNoteAreaClick(int x, int y) {
     int lineHeight, charWidth;
     MeasureListFont(listBox, lineHeight, charWidth);
-    if (x <= ListBoxWidth(charWidth))
+    if (x <= ListBoxPlace(lineHeight, charWidth).right)
         return;
     int row = y / lineHeight - 2;
     if (row < 0 || topIndex + row > LastIndex())

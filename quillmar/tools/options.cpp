@@ -11,8 +11,7 @@ constexpr const char* kSettingsFile = "quillmar.ini";
 void LayOutListBox() {
     int lineHeight, charWidth;
     MeasureListFont(listBox, lineHeight, charWidth);
-    MoveWindow(listBox, 0, 2 * lineHeight, ListBoxWidth(charWidth),
-               clientHeight - 2 * lineHeight, TRUE);
+    PlaceListBox(lineHeight, charWidth);
     SyncEditPosition();
     InvalidateRect(mainWindow, nullptr, TRUE);
 }
