@@ -14,6 +14,7 @@
 //
 // It prints the number of records written.
 
+#include "count_argument.h"
 #include "dosfs/names.h"
 #include "notefiles/note_file.h"
 
@@ -89,17 +90,6 @@ std::string noteText(unsigned long i) {
     return note;
 }
 
-unsigned long number(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    unsigned long value = std::strtoul(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || text[0] == '-') {
-        std::fprintf(stderr, "make_notes_dir: FILES must be a number of 0 or more, not \"%s\"\n",
-                     text);
-        std::exit(2);
-    }
-    return value;
-}
 
 } // namespace
 
@@ -109,7 +99,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     fs::path dir = argv[1];
-    unsigned long files = number(argv[2]);
+    auto files = static_cast<unsigned long>(countArgument("make_notes_dir", "FILES", argv[2]));
     std::error_code error;
     if (fs::exists(dir, error) && !fs::is_empty(dir, error)) {
         std::fprintf(stderr, "make_notes_dir: %s exists and is not empty\n", dir.c_str());

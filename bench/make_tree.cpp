@@ -15,6 +15,7 @@
 // then, longer than the 38 FOLDERLY columns now and then, and of the names in both
 // files some have a note on one side only, so every branch of the merge is taken.
 
+#include "count_argument.h"
 #include "dosfs/files.h"
 #include "notefiles/folderly_file.h"
 #include "notefiles/note_file.h"
@@ -182,16 +183,6 @@ bool writeFolderlyFile(const Dir& dir, const std::vector<Entry>& entries) {
     return writeFile(dir.path / folderlyBase(dir.name), dos::toDosText(text));
 }
 
-long parseCount(const char* text, const char* what) {
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < 0) {
-        std::fprintf(stderr, "make_tree: %s must be a number of 0 or more, not \"%s\"\n", what, text);
-        std::exit(2);
-    }
-    return value;
-}
 
 } // namespace
 
@@ -201,10 +192,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     fs::path root = argv[1];
-    long dirs = parseCount(argv[2], "DIRS");
-    long both = parseCount(argv[3], "BOTH");
-    long one = parseCount(argv[4], "ONE");
-    long entries = parseCount(argv[5], "ENTRIES");
+    long dirs = countArgument("make_tree", "DIRS", argv[2]);
+    long both = countArgument("make_tree", "BOTH", argv[3]);
+    long one = countArgument("make_tree", "ONE", argv[4]);
+    long entries = countArgument("make_tree", "ENTRIES", argv[5]);
     if (entries > 7999) {
         std::fprintf(stderr, "make_tree: ENTRIES is at most 7999, for names of 8.3\n");
         return 2;
