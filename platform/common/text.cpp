@@ -227,6 +227,23 @@ std::string_view cutCells(std::string_view text, std::size_t cells) {
     return text.substr(0, end);
 }
 
+std::string printableText(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        TextChar c = readChar(text, at);
+        auto byte = static_cast<unsigned char>(text[at]);
+        if (isControlChar(c.ch) || (!c.utf8 && byte >= 0x80 && byte < 0xA0))
+            shown += '?';
+        else if (!c.utf8)
+            appendUtf8(shown, c.ch);
+        else
+            shown.append(text.substr(at, c.length));
+        at += c.length;
+    }
+    return shown;
+}
+
 std::string shortenLeft(std::string_view text, std::size_t cells) {
     if (textCells(text) <= cells)
         return std::string(text);

@@ -63,6 +63,12 @@ std::string_view cutChars(std::string_view text, std::size_t chars);
 // As much of a text as fits `cells`; a wide character that would need one cell more is left
 // out, the zero-width characters after the last one kept stay with it.
 std::string_view cutCells(std::string_view text, std::size_t cells);
+// A text as it may be written to a terminal: every control character (C0, DEL and C1, the
+// latter also as a byte 0x80 to 0x9F that is no UTF-8, the 8-bit CSI among them) as "?",
+// which a terminal would take as a command; other bytes that are no UTF-8 as the UTF-8 of
+// their Windows-1252 characters.
+std::string printableText(std::string_view text);
+
 // A text that does not fit `cells` loses its start, behind an ellipsis ("…\WORK\SUB"), so a
 // long path shows its innermost names and never ends cut off in silence.
 std::string shortenLeft(std::string_view text, std::size_t cells);
