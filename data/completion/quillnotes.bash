@@ -1,0 +1,41 @@
+# bash completion for quillnotes                                     -*- shell-script -*-
+# Installed as bash-completion/completions/quillnotes; source it to try it out.
+
+_quillnotes() {
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local commands="find get set export import orphans sync-descript sync-xattr"
+    if [[ $COMP_CWORD -eq 1 ]]; then
+        COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
+        return
+    fi
+    local command=${COMP_WORDS[1]} options="" operands=directories
+    case $command in
+    find) options="-0 -l --null --paths --dos" ;;
+    get | set) operands=files ;;
+    export) options="--json --csv -r --recursive" ;;
+    import) operands=files ;;
+    orphans) options="--dos -r --recursive --attach --force" ;;
+    sync-descript | sync-xattr) options="-r --recursive" ;;
+    *) return ;;
+    esac
+    # The operands of --attach: a record name and an entry, neither completed as a path.
+    local i
+    for ((i = COMP_CWORD - 2; i < COMP_CWORD; i++)); do
+        [[ $i -ge 2 && ${COMP_WORDS[i]} == --attach ]] && return
+    done
+    if [[ $cur == -* && -n $options ]]; then
+        COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
+        return
+    fi
+    # set's second operand is the note, and find's first the text: nothing to offer.
+    if [[ $command == set && $COMP_CWORD -ge 3 ]]; then
+        return
+    fi
+    compopt -o filenames 2>/dev/null
+    if [[ $operands == files ]]; then
+        COMPREPLY=($(compgen -f -- "$cur"))
+    else
+        COMPREPLY=($(compgen -d -- "$cur"))
+    fi
+}
+complete -F _quillnotes quillnotes

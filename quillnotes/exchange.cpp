@@ -1,0 +1,182 @@
+// quillnotes export and import: the notes of a directory or a tree as JSON Lines or CSV, and
+// such a file applied back.
+
+#include "commands.h"
+#include "common/text.h"
+#include "dosfs/files.h"
+#include "dosfs/host_io.h"
+#include "dosfs/names.h"
+#include "exchange_formats.h"
+#include "messages.h"
+#include "note_edit.h"
+#include "output.h"
+#include "walk.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+// Standard input, read whole through the same seam as every file.
+dos::ReadResult readStandardInput(std::string& bytes) {
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = hostio::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0)
+            return {dos::ReadStatus::Unreadable, "standard input", std::strerror(errno)};
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < sizeof buffer)
+            return {dos::ReadStatus::Ok, "standard input", {}};
+    }
+}
+
+// The file to import: standard input for "-", a DOS path for one with a drive letter, and
+// otherwise a host path, which need not lie on a drive.
+dos::ReadResult readInput(const std::string& typed, std::string& bytes) {
+    if (typed == "-")
+        return readStandardInput(bytes);
+    if (typed.size() >= 2 && typed[1] == ':')
+        return dos::readFile(typed, bytes);
+    std::string host = typed;
+    if (typed.starts_with("~/"))
+        if (const char* home = std::getenv("HOME"))
+            host = home + typed.substr(1);
+    return dos::readHostFile(host, bytes);
+}
+
+// An entry of the input placed on an entry of a directory.
+struct Placed {
+    const NoteLine* line;
+    std::string typed; // the path it was placed by
+    ListedEntry entry;
+};
+
+struct DirectoryWork {
+    Place place;
+    std::shared_ptr<const Listing> listing;
+    std::vector<Placed> entries;
+};
+
+void ReportUnplaced(const Placed& placed, std::string_view reason) {
+    ReportFailure("line " + std::to_string(placed.line->line) + ": " + placed.typed, reason);
+}
+
+// A note already there in other bytes (an old code page) is left as it is.
+bool sameNote(std::string_view stored, std::string_view wanted) {
+    return stored == wanted || toUtf8(stored) == wanted;
+}
+
+void ApplyToDirectory(const DirectoryWork& work) {
+    std::string bytes;
+    dos::ReadResult read = readNoteFile(work.place, *work.listing, bytes);
+    if (read.unreadable()) {
+        for (const Placed& placed : work.entries)
+            ReportUnplaced(placed, "cannot read " + read.host + ": " + read.reason);
+        return;
+    }
+    NoteFileEdit notes(std::move(bytes));
+    for (const Placed& placed : work.entries) {
+        std::string name = recordName(placed.entry);
+        const std::string& note = placed.line->note;
+        std::size_t record = notes.find(name, work.listing->caseVariantsLeftOut);
+        if (record != NoteFileEdit::npos && !sameNote(notes.note(record), note))
+            notes.setNote(record, note);
+        else if (record == NoteFileEdit::npos && !note.empty())
+            notes.add(name, note);
+    }
+    std::string error;
+    if (notes.changed() && !dos::replaceFile(noteFilePath(work.place), notes.bytes(), &error))
+        for (const Placed& placed : work.entries)
+            ReportUnplaced(placed, "not saved: " + error);
+}
+
+} // namespace
+
+int ExportNotes(const Arguments& args) {
+    if (args.has("--json") && args.has("--csv"))
+        return UsageError("export writes JSON Lines or CSV, not both");
+    Place top;
+    if (args.operands().size() > 1)
+        return UsageError("export takes one directory");
+    if (!TargetDirectory(args.operands(), top))
+        return ExitCode();
+    const bool csv = args.has("--csv");
+    ResultOutput out;
+    std::string text, bytes;
+    if (csv) {
+        appendCsvHeader(text);
+        out.raw(text);
+    }
+    walkDirectories(top, args.has("--recursive"), [&](const Place& place, const Listing& listing) {
+        dos::ReadResult read = readNoteFile(place, listing, bytes);
+        if (read.unreadable()) {
+            ReportFailure("cannot read " + read.host, read.reason);
+            return;
+        }
+        NoteFileEdit notes(std::move(bytes));
+        for (const ListedEntry& entry : listing.entries) {
+            std::size_t record = notes.find(recordName(entry), listing.caseVariantsLeftOut);
+            if (record == NoteFileEdit::npos || notes.note(record).empty())
+                continue;
+            NoteLine line{0, hostChild(place, entry.name), dosChild(place, entry.name),
+                          dos::hostName(entry.name), std::string(notes.note(record))};
+            text.clear();
+            csv ? appendCsvRow(text, line) : appendJsonLine(text, line);
+            out.raw(text);
+        }
+        bytes.clear();
+    });
+    out.finish();
+    return ExitCode();
+}
+
+int ImportNotes(const Arguments& args) {
+    if (args.operands().size() != 1)
+        return UsageError("import takes one file (- for standard input)");
+    const std::string& typed = args.operands()[0];
+    std::string input;
+    dos::ReadResult read = readInput(typed, input);
+    if (!read.ok()) {
+        ReportFailure("cannot read " + read.host, read.missing() ? "no such file" : read.reason);
+        return ExitCode();
+    }
+    // Everything is read and checked before anything is written.
+    std::vector<NoteLine> lines;
+    std::size_t faultLine = 0;
+    std::string fault;
+    if (!parseNoteLines(input, lines, faultLine, fault)) {
+        Warn(typed + ": line " + std::to_string(faultLine), fault + "; nothing was changed");
+        return kExitUsage;
+    }
+    for (const NoteLine& line : lines)
+        if (std::string problem = noteProblem(line.note); !problem.empty()) {
+            Warn(typed + ": line " + std::to_string(line.line), problem + "; nothing was changed");
+            return kExitUsage;
+        }
+
+    // The entries by their directory, each directory's note file written once.
+    std::vector<DirectoryWork> work;
+    std::map<std::string, std::size_t> workOf;
+    EntryFinder finder;
+    for (const NoteLine& line : lines) {
+        Placed placed{&line, line.hostPath.empty() ? line.dosPath : line.hostPath, {}};
+        EntryRef found;
+        std::string error;
+        if (!finder.find(placed.typed, found, error)) {
+            ReportUnplaced(placed, error);
+            continue;
+        }
+        placed.entry = found.entry;
+        auto [it, added] = workOf.try_emplace(found.parent.host, work.size());
+        if (added)
+            work.push_back({found.parent, found.listing, {}});
+        work[it->second].entries.push_back(std::move(placed));
+    }
+    for (const DirectoryWork& directory : work)
+        ApplyToDirectory(directory);
+    return ExitCode();
+}

@@ -1,0 +1,514 @@
+#include "exchange_formats.h"
+
+#include "common/text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::array<std::string_view, 4> kColumns = {"host_path", "dos_path", "name", "note"};
+
+// The field of an entry in the column of kColumns.
+template <typename Entry> auto& fieldOf(Entry& entry, std::size_t column) {
+    switch (column) {
+    case 0:
+        return entry.hostPath;
+    case 1:
+        return entry.dosPath;
+    case 2:
+        return entry.name;
+    default:
+        return entry.note;
+    }
+}
+
+std::size_t columnOf(std::string_view name) {
+    auto it = std::find(kColumns.begin(), kColumns.end(), name);
+    return static_cast<std::size_t>(it - kColumns.begin());
+}
+
+// The characters JSON writes with a letter after a backslash, and those letters.
+constexpr std::string_view kEscaped = "\"\\\b\f\n\r\t";
+constexpr std::string_view kEscapeLetters = "\"\\bfnrt";
+
+void appendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : toUtf8(text)) {
+        std::size_t escape = kEscaped.find(c);
+        if (escape != std::string_view::npos) {
+            out += '\\';
+            out += kEscapeLetters[escape];
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
+            out += code;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void appendCsvField(std::string& out, std::string_view text) {
+    std::string field = toUtf8(text);
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+// Reads the input as a cursor that knows its line.
+class Reader {
+  public:
+    explicit Reader(std::string_view text) : m_text(text) {}
+    bool atEnd() const { return m_at >= m_text.size(); }
+    char peek() const { return atEnd() ? '\0' : m_text[m_at]; }
+    char take() {
+        char c = m_text[m_at++];
+        if (c == '\n')
+            ++m_line;
+        return c;
+    }
+    std::size_t line() const { return m_line; }
+    std::size_t at() const { return m_at; }
+    std::string_view rest() const { return m_text.substr(m_at); }
+    void skip(std::size_t bytes) {
+        for (std::size_t i = 0; i < bytes; ++i)
+            take();
+    }
+
+  private:
+    std::string_view m_text;
+    std::size_t m_at = 0, m_line = 1;
+};
+
+struct Fault {
+    std::size_t line;
+    std::string what;
+};
+
+// The whole input is UTF-8 without a NUL: found before any entry is read, with its line.
+bool checkText(std::string_view text, Fault& fault) {
+    std::size_t line = 1;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text[at] == '\0') {
+            fault = {line, "a NUL byte"};
+            return false;
+        }
+        if (text[at] == '\n')
+            ++line;
+        std::size_t length = utf8SequenceLength(text.substr(at));
+        if (length == 0) {
+            fault = {line, "a byte that is no UTF-8"};
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+
+// JSON Lines.
+
+void skipBlanks(Reader& in) {
+    while (in.peek() == ' ' || in.peek() == '\t' || in.peek() == '\r')
+        in.take();
+}
+
+bool readHex4(Reader& in, char32_t& value) {
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+        char c = in.peek();
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+        if (digit < 0)
+            return false;
+        in.take();
+        value = value * 16 + static_cast<char32_t>(digit);
+    }
+    return true;
+}
+
+bool readJsonString(Reader& in, std::string& out, std::string& fault) {
+    out.clear();
+    in.take(); // the opening quote
+    for (;;) {
+        if (in.atEnd() || in.peek() == '\n') {
+            fault = "a string without its closing quote";
+            return false;
+        }
+        char c = in.take();
+        if (c == '"')
+            return true;
+        if (static_cast<unsigned char>(c) < 0x20) {
+            fault = "a control character inside a string (write it as an escape)";
+            return false;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        char escape = in.atEnd() ? '\0' : in.take();
+        if (std::size_t at = kEscapeLetters.find(escape);
+            escape != '\0' && at != std::string_view::npos) {
+            out += kEscaped[at];
+            continue;
+        }
+        if (escape == '/') {
+            out += '/';
+            continue;
+        }
+        if (escape != 'u') {
+            fault = "an unknown escape in a string";
+            return false;
+        }
+        char32_t ch;
+        if (!readHex4(in, ch)) {
+            fault = "a \\u escape without four hex digits";
+            return false;
+        }
+        if (ch >= 0xD800 && ch < 0xDC00) {
+            char32_t low;
+            if (in.rest().substr(0, 2) != "\\u" || (in.skip(2), !readHex4(in, low)) ||
+                low < 0xDC00 || low >= 0xE000) {
+                fault = "a \\u escape of half a surrogate pair";
+                return false;
+            }
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (low - 0xDC00);
+        } else if (ch >= 0xDC00 && ch < 0xE000) {
+            fault = "a \\u escape of half a surrogate pair";
+            return false;
+        }
+        appendUtf8(out, ch);
+    }
+}
+
+bool skipDigits(Reader& in) {
+    bool any = false;
+    while (in.peek() >= '0' && in.peek() <= '9') {
+        in.take();
+        any = true;
+    }
+    return any;
+}
+
+bool skipJsonNumber(Reader& in, std::string& fault) {
+    if (in.peek() == '-')
+        in.take();
+    bool ok = skipDigits(in);
+    if (ok && in.peek() == '.') {
+        in.take();
+        ok = skipDigits(in);
+    }
+    if (ok && (in.peek() == 'e' || in.peek() == 'E')) {
+        in.take();
+        if (in.peek() == '+' || in.peek() == '-')
+            in.take();
+        ok = skipDigits(in);
+    }
+    if (!ok)
+        fault = "a value expected";
+    return ok;
+}
+
+// A value of a member we do not use, passed over.
+bool skipJsonValue(Reader& in, int depth, std::string& fault) {
+    skipBlanks(in);
+    char c = in.peek();
+    if (depth > 64) {
+        fault = "values nested too deep";
+        return false;
+    }
+    if (c == '"') {
+        std::string ignored;
+        return readJsonString(in, ignored, fault);
+    }
+    if (c == '{' || c == '[') {
+        char close = c == '{' ? '}' : ']';
+        in.take();
+        skipBlanks(in);
+        if (in.peek() == close) {
+            in.take();
+            return true;
+        }
+        for (;;) {
+            if (c == '{') {
+                skipBlanks(in);
+                if (in.peek() != '"') {
+                    fault = "a member without a quoted name";
+                    return false;
+                }
+                std::string ignored;
+                if (!readJsonString(in, ignored, fault))
+                    return false;
+                skipBlanks(in);
+                if (in.peek() != ':') {
+                    fault = "a member name without \":\"";
+                    return false;
+                }
+                in.take();
+            }
+            if (!skipJsonValue(in, depth + 1, fault))
+                return false;
+            skipBlanks(in);
+            char next = in.peek();
+            if (next == close) {
+                in.take();
+                return true;
+            }
+            if (next != ',') {
+                fault = std::string("\",\" or \"") + close + "\" expected";
+                return false;
+            }
+            in.take();
+        }
+    }
+    for (std::string_view literal : {"true", "false", "null"})
+        if (in.rest().starts_with(literal)) {
+            in.skip(literal.size());
+            return true;
+        }
+    return skipJsonNumber(in, fault);
+}
+
+bool parseJsonLine(Reader& in, NoteLine& entry, Fault& fault) {
+    std::array<bool, kColumns.size()> seen{};
+    auto failAt = [&](std::string what) {
+        fault = {in.line(), std::move(what)};
+        return false;
+    };
+    in.take(); // "{"
+    skipBlanks(in);
+    if (in.peek() == '}') {
+        in.take();
+    } else {
+        for (;;) {
+            skipBlanks(in);
+            if (in.peek() != '"')
+                return failAt("a member without a quoted name");
+            std::string name, error;
+            if (!readJsonString(in, name, error))
+                return failAt(error);
+            skipBlanks(in);
+            if (in.peek() != ':')
+                return failAt("a member name without \":\"");
+            in.take();
+            skipBlanks(in);
+            std::size_t column = columnOf(name);
+            if (column < kColumns.size()) {
+                if (seen[column])
+                    return failAt("\"" + name + "\" given twice");
+                seen[column] = true;
+                if (in.peek() != '"')
+                    return failAt("the value of \"" + name + "\" is no string");
+                if (!readJsonString(in, fieldOf(entry, column), error))
+                    return failAt(error);
+            } else if (!skipJsonValue(in, 0, error)) {
+                return failAt(error);
+            }
+            skipBlanks(in);
+            if (in.peek() == '}') {
+                in.take();
+                break;
+            }
+            if (in.peek() != ',')
+                return failAt("\",\" or \"}\" expected");
+            in.take();
+        }
+    }
+    skipBlanks(in);
+    if (!in.atEnd() && in.peek() != '\n')
+        return failAt("text after the object (one object a line)");
+    if (!seen[3])
+        return failAt("no \"note\"");
+    if (!seen[0] && !seen[1])
+        return failAt("no \"host_path\" or \"dos_path\"");
+    return true;
+}
+
+bool parseJsonLines(Reader& in, std::vector<NoteLine>& entries, Fault& fault) {
+    while (!in.atEnd()) {
+        skipBlanks(in);
+        if (in.peek() == '\n') {
+            in.take();
+            continue;
+        }
+        if (in.atEnd())
+            break;
+        if (in.peek() != '{') {
+            fault = {in.line(), "a line that is no JSON object"};
+            return false;
+        }
+        NoteLine entry;
+        entry.line = in.line();
+        if (!parseJsonLine(in, entry, fault))
+            return false;
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+// CSV.
+
+// One record: its fields, and false at a fault. A record may run over several lines
+// inside quotes.
+bool readCsvRecord(Reader& in, std::vector<std::string>& fields, Fault& fault) {
+    fields.assign(1, {});
+    for (;;) {
+        std::string& field = fields.back();
+        if (in.peek() == '"') {
+            std::size_t opened = in.line();
+            in.take();
+            for (;;) {
+                if (in.atEnd()) {
+                    fault = {opened, "a quoted field without its closing quote"};
+                    return false;
+                }
+                char c = in.take();
+                if (c == '"') {
+                    if (in.peek() != '"')
+                        break;
+                    in.take();
+                }
+                field += c;
+            }
+            char next = in.peek();
+            if (!in.atEnd() && next != ',' && next != '\r' && next != '\n') {
+                fault = {in.line(), "text after a closing quote"};
+                return false;
+            }
+        } else {
+            while (!in.atEnd() && in.peek() != ',' && in.peek() != '\r' && in.peek() != '\n') {
+                if (in.peek() == '"') {
+                    fault = {in.line(), "a quote inside a field that does not begin with one"};
+                    return false;
+                }
+                field += in.take();
+            }
+        }
+        if (in.atEnd())
+            return true;
+        char c = in.take();
+        if (c == ',') {
+            fields.emplace_back();
+            continue;
+        }
+        if (c == '\r') {
+            if (in.peek() != '\n') {
+                fault = {in.line(), "a CR that ends no line"};
+                return false;
+            }
+            in.take();
+        }
+        return true;
+    }
+}
+
+bool parseCsv(Reader& in, std::vector<NoteLine>& entries, Fault& fault) {
+    std::vector<std::string> fields;
+    std::vector<std::size_t> columns; // of each field of a record, kColumns.size() for none
+    std::size_t headerLine = in.line();
+    if (!readCsvRecord(in, fields, fault))
+        return false;
+    std::array<bool, kColumns.size()> seen{};
+    for (const std::string& name : fields) {
+        std::size_t column = columnOf(name);
+        if (column < kColumns.size() && seen[column]) {
+            fault = {headerLine, "the column " + name + " given twice"};
+            return false;
+        }
+        if (column < kColumns.size())
+            seen[column] = true;
+        columns.push_back(column);
+    }
+    if (!seen[3] || (!seen[0] && !seen[1])) {
+        fault = {headerLine, "a header line with the columns note and host_path or dos_path "
+                             "expected"};
+        return false;
+    }
+    while (!in.atEnd()) {
+        NoteLine entry;
+        entry.line = in.line();
+        if (!readCsvRecord(in, fields, fault))
+            return false;
+        // An empty line is no record (a file often ends with one).
+        if (fields.size() == 1 && fields[0].empty())
+            continue;
+        if (fields.size() != columns.size()) {
+            fault = {entry.line, std::to_string(fields.size()) +
+                                     (fields.size() == 1 ? " field" : " fields") +
+                                     " where the header has " + std::to_string(columns.size())};
+            return false;
+        }
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (columns[i] < kColumns.size())
+                fieldOf(entry, columns[i]) = std::move(fields[i]);
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
+} // namespace
+
+void appendJsonLine(std::string& out, const NoteLine& entry) {
+    out += '{';
+    for (std::size_t column = 0; column < kColumns.size(); ++column) {
+        if (column > 0)
+            out += ',';
+        appendJsonString(out, kColumns[column]);
+        out += ':';
+        appendJsonString(out, fieldOf(entry, column));
+    }
+    out += "}\n";
+}
+
+void appendCsvHeader(std::string& out) {
+    for (std::size_t column = 0; column < kColumns.size(); ++column) {
+        if (column > 0)
+            out += ',';
+        out += kColumns[column];
+    }
+    out += "\r\n";
+}
+
+void appendCsvRow(std::string& out, const NoteLine& entry) {
+    for (std::size_t column = 0; column < kColumns.size(); ++column) {
+        if (column > 0)
+            out += ',';
+        appendCsvField(out, fieldOf(entry, column));
+    }
+    out += "\r\n";
+}
+
+bool parseNoteLines(std::string_view input, std::vector<NoteLine>& entries, std::size_t& faultLine,
+                    std::string& faultText) {
+    entries.clear();
+    if (input.starts_with(kBom))
+        input.remove_prefix(kBom.size());
+    Fault fault{0, {}};
+    bool ok = checkText(input, fault);
+    if (ok) {
+        Reader in(input);
+        std::size_t first = input.find_first_not_of(" \t\r\n");
+        ok = first == std::string_view::npos ||
+             (input[first] == '{' ? parseJsonLines(in, entries, fault)
+                                  : parseCsv(in, entries, fault));
+    }
+    if (!ok) {
+        entries.clear();
+        faultLine = fault.line;
+        faultText = fault.what;
+    }
+    return ok;
+}

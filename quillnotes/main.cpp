@@ -1,0 +1,135 @@
+// quillnotes: the notes of QUILLMAR.DAT from the command line, for scripts and for sharing
+// them with other programs.
+
+#include "commands.h"
+#include "common/version.h"
+#include "dosfs/drives.h"
+#include "dosfs/host_io.h"
+#include "messages.h"
+
+#include <cstdio>
+#include <cstring>
+#include <span>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: quillnotes COMMAND [OPTION]... [OPERAND]...\n"
+    "The notes of QUILLMAR.DAT, the one-line note of every file and directory.\n"
+    "Paths are DOS paths (C:\\WORK\\LETTERS) or host paths (~/work/letters, ./letters).\n"
+    "\n"
+    "  find [-0] [-l] [--dos] TEXT [DIR]\n"
+    "                       entries below DIR whose note or name holds TEXT, in any case:\n"
+    "                       the host path, a TAB and the note; -0 ends each with a NUL,\n"
+    "                       -l prints the paths alone, --dos the DOS paths\n"
+    "  get FILE...          the note of each file or directory\n"
+    "  set FILE NOTE        gives a file or directory its note (80 characters at most)\n"
+    "  export [--json|--csv] [-r] [DIR]\n"
+    "                       the notes of DIR (and with -r of the tree below it) as\n"
+    "                       JSON Lines (the default) or CSV\n"
+    "  import FILE          puts the notes of an exported file (- for standard input)\n"
+    "                       back; nothing changes when the file is malformed\n"
+    "  orphans [--dos] [-r] [DIR]\n"
+    "                       notes whose entry is gone: directory, record name, note\n"
+    "  orphans [DIR] --attach OLD NEW [--force]\n"
+    "                       moves the note of the gone entry OLD to the entry NEW\n"
+    "  sync-descript [-r] [DIR]\n"
+    "                       shares the notes with descript.ion, both ways\n"
+    "  sync-xattr [-r] [DIR]\n"
+    "                       shares the notes with the attribute user.xdg.comment\n"
+    "\n"
+    "DIR is the current directory unless given. Where both sides hold a note, the note\n"
+    "file's wins; nothing is deleted.\n"
+    "\n"
+    "Exit status: 0 when everything was done, 1 when some entry or directory failed\n"
+    "(each is named on standard error), 2 for a bad command line or a malformed import.\n"
+    "\n"
+    "  --help     shows this help\n"
+    "  --version  shows the version\n";
+
+constexpr OptionSpec kFindOptions[] = {
+    {"--null", '0', 0}, {"--paths", 'l', 0}, {"--dos", 0, 0}, {"--help", 0, 0}};
+constexpr OptionSpec kExportOptions[] = {
+    {"--json", 0, 0}, {"--csv", 0, 0}, {"--recursive", 'r', 0}, {"--help", 0, 0}};
+constexpr OptionSpec kOrphanOptions[] = {{"--dos", 0, 0},
+                                         {"--recursive", 'r', 0},
+                                         {"--attach", 0, 2},
+                                         {"--force", 0, 0},
+                                         {"--help", 0, 0}};
+constexpr OptionSpec kSyncOptions[] = {{"--recursive", 'r', 0}, {"--help", 0, 0}};
+constexpr OptionSpec kImportOptions[] = {{"--help", 0, 0}};
+
+struct Command {
+    std::string_view name;
+    int (*run)(const Arguments&);
+    std::span<const OptionSpec> options;
+};
+
+// get and set take no options: a note or a name may begin with "-".
+constexpr Command kCommands[] = {
+    {"find", FindNotes, kFindOptions},
+    {"get", GetNotes, {}},
+    {"set", SetNote, {}},
+    {"export", ExportNotes, kExportOptions},
+    {"import", ImportNotes, kImportOptions},
+    {"orphans", ListOrphans, kOrphanOptions},
+    {"sync-descript", SyncDescriptIon, kSyncOptions},
+    {"sync-xattr", SyncXattr, kSyncOptions},
+};
+
+} // namespace
+
+int UsageError(std::string_view problem) {
+    std::fprintf(stderr, "quillnotes: %s\nTry 'quillnotes --help' for more.\n",
+                 Printable(problem).c_str());
+    return kExitUsage;
+}
+
+bool TargetDirectory(const std::vector<std::string>& operands, Place& place) {
+    std::string typed = operands.empty() ? dos::getcwd() : operands[0];
+    std::string error;
+    if (findDirectory(typed, place, error))
+        return true;
+    ReportFailure(typed, error);
+    return false;
+}
+
+int main(int argc, char** argv) {
+    std::string error;
+    if (!hostio::armFaultsFromEnvironment(&error)) {
+        std::fprintf(stderr, "quillnotes: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    std::string_view first = argc > 1 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        std::fputs(kUsage, stdout);
+        return kExitDone;
+    }
+    if (first == "--version") {
+        std::printf("quillnotes %s\n", kProgramVersion);
+        return kExitDone;
+    }
+    if (first.empty())
+        return UsageError("a command is needed");
+    const Command* command = nullptr;
+    for (const Command& c : kCommands)
+        if (c.name == first)
+            command = &c;
+    if (!command)
+        return UsageError("no command " + std::string(first));
+    Arguments args;
+    if (!args.parse(std::span<char* const>(argv + 2, static_cast<std::size_t>(argc - 2)),
+                    command->options, error))
+        return UsageError(error);
+    if (args.has("--help")) {
+        std::fputs(kUsage, stdout);
+        return kExitDone;
+    }
+    // The drives are those the other programs see; a working directory on none of them is
+    // refused, as they refuse it.
+    if (!dos::initialize(error)) {
+        std::fprintf(stderr, "quillnotes: %s\n", Printable(error).c_str());
+        return kExitFailed;
+    }
+    return command->run(args);
+}

@@ -1,0 +1,165 @@
+#include "note_edit.h"
+
+#include "common/text.h"
+#include "dosfs/names.h"
+#include "notefiles/note_file.h"
+#include "notestore/note_lookup.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// The name of the entry a record stands for, as the host spells it.
+std::string diskName(std::string_view recordName) {
+    if (recordName.size() >= 2 && recordName.front() == '[' && recordName.back() == ']')
+        recordName = recordName.substr(1, recordName.size() - 2);
+    return dos::hostName(recordName);
+}
+
+} // namespace
+
+std::string recordName(const ListedEntry& entry) {
+    return entry.isDirectory ? "[" + entry.name + "]" : entry.name;
+}
+
+std::string noteProblem(std::string_view note) {
+    if (note.find('\0') != std::string_view::npos)
+        return "a note cannot hold a NUL byte";
+    std::size_t chars = countChars(note);
+    if (chars > kNoteChars)
+        return "the note is " + std::to_string(chars) + " characters long; a note holds at most " +
+               std::to_string(kNoteChars);
+    return {};
+}
+
+NoteFileEdit::NoteFileEdit(std::string bytes) : m_bytes(std::move(bytes)) {
+    notefiles::NoteFileImage image = notefiles::parseNoteFile(m_bytes);
+    m_records.reserve(image.records.size());
+    for (const notefiles::NoteRecord& record : image.records) {
+        Record r;
+        r.name = record.name;
+        r.note = record.note;
+        r.begin = static_cast<std::size_t>(record.name.data() - m_bytes.data());
+        r.end =
+            static_cast<std::size_t>(record.note.data() - m_bytes.data()) + record.note.size() + 1;
+        m_records.push_back(r);
+    }
+    m_fileRecords = m_records.size();
+}
+
+std::string_view NoteFileEdit::keep(std::string_view text) {
+    return m_texts.emplace_back(text);
+}
+
+std::vector<std::size_t>::const_iterator NoteFileEdit::firstOfName(std::string_view name) const {
+    return std::lower_bound(m_byName.begin(), m_byName.end(), name,
+                            [&](std::size_t i, std::string_view n) {
+                                return dos::compareFolded(m_records[i].name, n) < 0;
+                            });
+}
+
+std::size_t NoteFileEdit::find(std::string_view name,
+                               const std::vector<std::string>& caseVariantsLeftOut) {
+    // Made at the first look-up: a file that is only copied needs none. Stable, so that of
+    // names equal without regard to case the first in the file comes first.
+    if (!m_indexed) {
+        m_byName.resize(m_records.size());
+        std::iota(m_byName.begin(), m_byName.end(), 0);
+        std::stable_sort(m_byName.begin(), m_byName.end(), [&](std::size_t a, std::size_t b) {
+            return dos::compareFolded(m_records[a].name, m_records[b].name) < 0;
+        });
+        m_indexed = true;
+    }
+    auto first = firstOfName(name);
+    auto last = first;
+    while (last != m_byName.end() && dos::equalFolded(m_records[*last].name, name))
+        ++last;
+    for (auto it = first; it != last; ++it)
+        if (!m_records[*it].removed && m_records[*it].name == name)
+            return *it;
+    for (auto it = first; it != last; ++it) {
+        if (m_records[*it].removed)
+            continue;
+        std::string owner = diskName(m_records[*it].name);
+        if (std::find(caseVariantsLeftOut.begin(), caseVariantsLeftOut.end(), owner) ==
+            caseVariantsLeftOut.end())
+            return *it;
+    }
+    return npos;
+}
+
+void NoteFileEdit::setNote(std::size_t record, std::string_view note) {
+    Record& r = m_records[record];
+    if (r.note == note)
+        return;
+    r.note = keep(note);
+    r.edited = true;
+    m_changed = true;
+}
+
+std::size_t NoteFileEdit::add(std::string_view name, std::string_view note) {
+    Record r;
+    r.name = keep(name);
+    r.note = keep(note);
+    r.added = true;
+    r.before = m_fileRecords;
+    for (std::size_t i = 0; i < m_fileRecords; ++i)
+        if (RecordSortsBefore(r.name, m_records[i].name)) {
+            r.before = i;
+            break;
+        }
+    m_records.push_back(r);
+    std::size_t index = m_records.size() - 1;
+    // After the records of the same name: a new one is found after those of the file.
+    if (m_indexed) {
+        auto at = firstOfName(r.name);
+        while (at != m_byName.end() && dos::equalFolded(m_records[*at].name, r.name))
+            ++at;
+        m_byName.insert(at, index);
+    }
+    m_changed = true;
+    return index;
+}
+
+void NoteFileEdit::remove(std::size_t record) {
+    m_records[record].removed = true;
+    m_changed = true;
+}
+
+std::string NoteFileEdit::bytes() const {
+    if (!m_changed)
+        return m_bytes;
+    // The new records by the place they go to, and among those of one place in order.
+    std::vector<std::size_t> added(m_records.size() - m_fileRecords);
+    std::iota(added.begin(), added.end(), m_fileRecords);
+    std::stable_sort(added.begin(), added.end(), [&](std::size_t a, std::size_t b) {
+        const Record& x = m_records[a];
+        const Record& y = m_records[b];
+        return x.before != y.before ? x.before < y.before : RecordSortsBefore(x.name, y.name);
+    });
+    std::string out;
+    out.reserve(m_bytes.size() + 64 * added.size());
+    std::size_t copied = 0, nextAdded = 0;
+    auto putAddedBefore = [&](std::size_t fileRecord) {
+        for (; nextAdded < added.size() && m_records[added[nextAdded]].before == fileRecord;
+             ++nextAdded) {
+            const Record& r = m_records[added[nextAdded]];
+            if (!r.removed)
+                notefiles::appendNoteRecord(out, r.name, r.note);
+        }
+    };
+    for (std::size_t i = 0; i < m_fileRecords; ++i) {
+        const Record& r = m_records[i];
+        out.append(m_bytes, copied, r.begin - copied);
+        putAddedBefore(i);
+        if (r.edited && !r.removed)
+            notefiles::appendNoteRecord(out, r.name, r.note);
+        else if (!r.removed)
+            out.append(m_bytes, r.begin, r.end - r.begin);
+        copied = r.end;
+    }
+    putAddedBefore(m_fileRecords);
+    out.append(m_bytes, copied, std::string::npos);
+    return out;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// Changes to one QUILLMAR.DAT that keep the rest of it as it was: every record not changed
+// stays byte for byte and in its place (so do records with an empty name and whatever
+// follows the last whole record), and a new record goes where quillmar puts it, files
+// before directories, each in order without regard to case.
+
+#include "places.h"
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr std::size_t kNoteChars = 80;
+
+// The name of an entry's record: a directory's in brackets ("[letters]").
+std::string recordName(const ListedEntry& entry);
+// Why a note cannot go into a note file, for the user; empty when it can.
+std::string noteProblem(std::string_view note);
+
+class NoteFileEdit {
+  public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    explicit NoteFileEdit(std::string bytes);
+    // The records point into the bytes held here.
+    NoteFileEdit(const NoteFileEdit&) = delete;
+    NoteFileEdit& operator=(const NoteFileEdit&) = delete;
+
+    // The record that holds the note of the entry of this record name, as quillmar finds it:
+    // the first record of exactly the name, or else the first whose name differs only in case,
+    // unless that name is exactly one of `caseVariantsLeftOut`, whose record it is. npos
+    // when there is none.
+    std::size_t find(std::string_view name, const std::vector<std::string>& caseVariantsLeftOut);
+
+    // Every record, in file order for those of the file; removed ones stay counted.
+    std::size_t count() const { return m_records.size(); }
+    std::string_view name(std::size_t record) const { return m_records[record].name; }
+    std::string_view note(std::size_t record) const { return m_records[record].note; }
+    bool removed(std::size_t record) const { return m_records[record].removed; }
+
+    void setNote(std::size_t record, std::string_view note);
+    // A new record in quillmar's place for it; gives its index.
+    std::size_t add(std::string_view name, std::string_view note);
+    void remove(std::size_t record);
+
+    bool changed() const { return m_changed; }
+    const std::string& original() const { return m_bytes; }
+    // The file with the changes made.
+    std::string bytes() const;
+
+  private:
+    struct Record {
+        std::string_view name, note;
+        std::size_t begin = 0, end = 0; // the record's bytes in the file; 0, 0 for a new one
+        std::size_t before = 0;         // a new record: the file's record it goes before
+        bool added = false, edited = false, removed = false;
+    };
+    std::string_view keep(std::string_view text);
+    std::vector<std::size_t>::const_iterator firstOfName(std::string_view name) const;
+
+    std::string m_bytes;
+    std::size_t m_fileRecords = 0;
+    std::vector<Record> m_records;
+    std::deque<std::string> m_texts; // names and notes given to the edit
+    // The records in order of their names without regard to case, for look-ups.
+    std::vector<std::size_t> m_byName;
+    bool m_indexed = false;
+    bool m_changed = false;
+};

@@ -1,0 +1,74 @@
+// quillnotes get and set: one entry's note, read or written.
+
+#include "commands.h"
+#include "messages.h"
+#include "note_edit.h"
+#include "output.h"
+
+int GetNotes(const Arguments& args) {
+    const std::vector<std::string>& operands = args.operands();
+    if (operands.empty())
+        return UsageError("get needs a file or directory");
+    // Of several entries each line names the entry first, as the user typed it.
+    const bool named = operands.size() > 1;
+    ResultOutput out;
+    EntryFinder finder;
+    for (const std::string& typed : operands) {
+        EntryRef found;
+        std::string error, bytes;
+        if (!finder.find(typed, found, error)) {
+            ReportFailure(typed, error);
+            continue;
+        }
+        dos::ReadResult read = readNoteFile(found.parent, *found.listing, bytes);
+        if (read.unreadable()) {
+            ReportFailure("cannot read " + read.host, read.reason);
+            continue;
+        }
+        NoteFileEdit notes(std::move(bytes));
+        std::size_t record =
+            notes.find(recordName(found.entry), found.listing->caseVariantsLeftOut);
+        if (named) {
+            out.path(typed);
+            out.put('\t');
+        }
+        out.note(record == NoteFileEdit::npos ? "" : notes.note(record));
+        out.put('\n');
+    }
+    out.finish();
+    return ExitCode();
+}
+
+int SetNote(const Arguments& args) {
+    const std::vector<std::string>& operands = args.operands();
+    if (operands.size() != 2)
+        return UsageError("set takes a file or directory and its note");
+    const std::string& typed = operands[0];
+    const std::string& note = operands[1];
+    if (std::string problem = noteProblem(note); !problem.empty()) {
+        ReportFailure(typed, problem);
+        return ExitCode();
+    }
+    EntryRef found;
+    std::string error, bytes;
+    if (!EntryFinder().find(typed, found, error)) {
+        ReportFailure(typed, error);
+        return ExitCode();
+    }
+    // Notes that could not be read are never written over.
+    dos::ReadResult read = readNoteFile(found.parent, *found.listing, bytes);
+    if (read.unreadable()) {
+        ReportFailure("cannot read " + read.host, read.reason + "; the note was not saved");
+        return ExitCode();
+    }
+    NoteFileEdit notes(std::move(bytes));
+    std::string name = recordName(found.entry);
+    std::size_t record = notes.find(name, found.listing->caseVariantsLeftOut);
+    if (record != NoteFileEdit::npos)
+        notes.setNote(record, note);
+    else if (!note.empty())
+        notes.add(name, note);
+    if (notes.changed() && !dos::replaceFile(noteFilePath(found.parent), notes.bytes(), &error))
+        ReportFailure("the note was not saved", error);
+    return ExitCode();
+}

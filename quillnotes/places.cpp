@@ -1,0 +1,292 @@
+#include "places.h"
+
+#include "dosfs/drives.h"
+#include "dosfs/find.h"
+#include "dosfs/host_io.h"
+#include "dosfs/names.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+std::string joinDos(const std::string& dir, std::string_view name) {
+    std::string path = dir;
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    path += name;
+    return path;
+}
+
+std::string joinHost(const std::string& dir, std::string_view name) {
+    std::string path = dir;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += name;
+    return path;
+}
+
+bool isHostStyle(std::string_view typed) {
+    return typed.starts_with('/') || typed.starts_with('~') || typed == "." || typed == ".." ||
+           typed.starts_with("./") || typed.starts_with("../");
+}
+
+// What a path that did not resolve is: a drive that is not mapped, a host error, or a
+// directory on the way that is not there.
+std::string unresolvedReason(std::string_view dosPath, const dos::ResolvedPath& resolved) {
+    if (resolved.error != 0)
+        return std::strerror(resolved.error);
+    if (resolved.drive < 0 && dosPath.size() >= 2 && dosPath[1] == ':')
+        return "no such drive (the drives are " + dos::describeDrives() + ")";
+    return "no such directory";
+}
+
+// The view finds no file or directory of a name: the host may still hold something there,
+// which the user is better told of than that nothing is.
+std::string missingEntryReason(const dos::ResolvedPath& resolved) {
+    struct stat status;
+    if (!resolved.host.empty() && hostio::lstat(resolved.host, &status) == 0)
+        return "the programs do not show it (only plain files and directories hold notes)";
+    // The view reads "␣" as a blank: a host name holding "␣" itself is out of its reach.
+    if (!resolved.names.empty() && resolved.names.back().find(' ') != std::string::npos) {
+        std::string literal = resolved.host.substr(0, resolved.host.rfind('/') + 1) +
+                              dos::viewName(resolved.names.back());
+        if (hostio::lstat(literal, &status) == 0)
+            return "the note file cannot hold a note for it: " +
+                   hiddenNameReason(dos::viewName(resolved.names.back()));
+    }
+    return "no such file or directory";
+}
+
+} // namespace
+
+// The name was just listed, so the file is opened by it: dos::readFile would read the
+// directory again to find the spelling the view shows. A link is followed only as the DOS
+// view follows it (the link and its file of one owner, the file on a drive).
+dos::ReadResult readShownFile(const Place& place, std::string_view shownName, std::string& bytes) {
+    bytes.clear();
+    std::string host = hostChild(place, shownName);
+    dos::ReadResult result{dos::ReadStatus::Ok, host, {}};
+    // O_NONBLOCK: a FIFO of the name must not hang the program; it is refused below.
+    int fd = hostio::open(host, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) {
+        fd = dos::openFile(dosChild(place, shownName), result);
+    } else if (fd < 0) {
+        result.status = errno == ENOENT || errno == ENOTDIR ? dos::ReadStatus::Missing
+                                                            : dos::ReadStatus::Unreadable;
+        result.reason = std::strerror(errno);
+    }
+    if (fd < 0)
+        return result;
+    struct stat status;
+    const char* problem = nullptr;
+    if (hostio::fstat(fd, &status) != 0)
+        problem = std::strerror(errno);
+    else if (S_ISDIR(status.st_mode))
+        problem = "it is a directory";
+    else if (!S_ISREG(status.st_mode))
+        problem = "it is not a regular file";
+    if (problem) {
+        result.status = dos::ReadStatus::Unreadable;
+        result.reason = problem;
+        hostio::close(fd);
+        return result;
+    }
+    // One read of the whole file, and what it may have grown by since.
+    std::size_t chunk = static_cast<std::size_t>(status.st_size) + 1;
+    for (;;) {
+        std::size_t have = bytes.size();
+        bytes.resize(have + chunk);
+        ssize_t n = hostio::read(fd, bytes.data() + have, chunk);
+        if (n < 0) {
+            result.status = dos::ReadStatus::Unreadable;
+            result.reason = std::strerror(errno);
+            bytes.clear();
+            break;
+        }
+        bytes.resize(have + static_cast<std::size_t>(n));
+        // hostio::read stops short only at the end of the file.
+        if (static_cast<std::size_t>(n) < chunk)
+            break;
+        chunk = std::max<std::size_t>(chunk * 2, 4096);
+    }
+    hostio::close(fd);
+    return result;
+}
+
+Place placeOf(int drive, std::vector<std::string> names) {
+    Place place;
+    place.drive = drive;
+    place.dos = dos::formatDosPath(drive, names);
+    place.host = dos::driveRoot(drive);
+    for (const std::string& name : names)
+        place.host = joinHost(place.host, name);
+    place.names = std::move(names);
+    return place;
+}
+
+Place childPlace(const Place& parent, std::string_view name) {
+    Place child;
+    child.drive = parent.drive;
+    child.names = parent.names;
+    child.names.push_back(dos::hostName(name));
+    child.dos = dosChild(parent, name);
+    child.host = hostChild(parent, name);
+    return child;
+}
+
+std::string dosChild(const Place& parent, std::string_view name) {
+    return joinDos(parent.dos, name);
+}
+
+std::string hostChild(const Place& parent, std::string_view name) {
+    return joinHost(parent.host, dos::hostName(name));
+}
+
+bool listPlace(const Place& place, Listing& listing, std::string& reason) {
+    listing = Listing{};
+    std::vector<dos::FoundEntry> found;
+    errno = 0;
+    // Listed as a root: the "." and ".." a listing gives below one are passed over here, so
+    // the status of the parent need not be read for them.
+    if (!dos::listHostDirectory(place.host, true, dos::FA_DIREC | dos::SEARCH_NAMES_ONLY, found)) {
+        reason = std::strerror(errno ? errno : EIO);
+        return false;
+    }
+    listing.caseVariantsLeftOut = dos::namesLeftOutAsCaseVariants(place.host);
+    listing.entries.reserve(found.size());
+    for (dos::FoundEntry& entry : found) {
+        if (listing.noteFileName.empty() && dos::equalFolded(entry.name, "QUILLMAR.DAT"))
+            listing.noteFileName = entry.name;
+        listing.entries.push_back({std::move(entry.name), (entry.attrib & dos::FA_DIREC) != 0});
+    }
+    return true;
+}
+
+std::string noteFilePath(const Place& place) {
+    return joinDos(place.dos, "QUILLMAR.DAT");
+}
+
+dos::ReadResult readNoteFile(const Place& place, const Listing& listing, std::string& bytes) {
+    bytes.clear();
+    if (listing.noteFileName.empty())
+        return {dos::ReadStatus::Missing, joinHost(place.host, "QUILLMAR.DAT"), {}};
+    return readShownFile(place, listing.noteFileName, bytes);
+}
+
+bool toDosPath(std::string_view typed, std::string& dosPath, std::string& error) {
+    if (!isHostStyle(typed)) {
+        dosPath = typed;
+        return true;
+    }
+    if (dos::fromHostPath(typed, dosPath))
+        return true;
+    error = "lies on no drive (the drives are " + dos::describeDrives() + ")";
+    return false;
+}
+
+namespace {
+
+// A typed path resolved as far as the view can: false, with the reason, where a drive or a
+// directory on the way is missing or the host failed.
+bool resolveTyped(std::string_view typed, dos::ResolvedPath& resolved, std::string& error) {
+    std::string dosPath;
+    if (!toDosPath(typed, dosPath, error))
+        return false;
+    if (dos::resolve(dosPath, resolved) && resolved.error == 0)
+        return true;
+    error = unresolvedReason(dosPath, resolved);
+    return false;
+}
+
+} // namespace
+
+bool findDirectory(std::string_view typed, Place& place, std::string& error) {
+    dos::ResolvedPath resolved;
+    if (!resolveTyped(typed, resolved, error))
+        return false;
+    if (!resolved.exists || !resolved.isDirectory) {
+        error = resolved.exists ? "not a directory" : "no such directory";
+        return false;
+    }
+    place = placeOf(resolved.drive, std::move(resolved.names));
+    return true;
+}
+
+std::string foldedName(std::string_view name) {
+    std::string key(name);
+    for (char& c : key)
+        c = dos::foldCase(c);
+    return key;
+}
+
+std::string hiddenNameReason(std::string_view hostName) {
+    if (dos::isVisibleName(hostName))
+        return {};
+    if (hostName.starts_with('.'))
+        return "its name begins with \".\" (a hidden name)";
+    if (hostName.starts_with('['))
+        return "its name begins with \"[\", which the note file keeps for directories";
+    if (hostName.find(dos::kBlankShown) != std::string_view::npos)
+        return "its name holds \xE2\x90\xA3, which stands for a blank in the note file";
+    for (char c : hostName) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < ' ' || u == 0x7F)
+            return "its name holds a control character";
+        if (std::strchr("\"*/:<>?\\|", c))
+            return std::string("its name holds ") + c + ", which DOS names cannot hold";
+    }
+    return "the DOS view does not show it";
+}
+
+bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& error) {
+    dos::ResolvedPath resolved;
+    if (!resolveTyped(typed, resolved, error))
+        return false;
+    if (!resolved.exists) {
+        error = missingEntryReason(resolved);
+        return false;
+    }
+    if (resolved.names.empty()) {
+        error = "the root of a drive is no entry of a directory and has no note";
+        return false;
+    }
+    std::string hostName = resolved.names.back();
+    if (std::string reason = hiddenNameReason(hostName); !reason.empty()) {
+        error = "the note file cannot hold a note for it: " + reason;
+        return false;
+    }
+    resolved.names.pop_back();
+    found.parent = placeOf(resolved.drive, std::move(resolved.names));
+    if (!m_lastListing || m_lastHost != found.parent.host) {
+        auto listing = std::make_shared<Listing>();
+        std::string reason;
+        m_lastListing.reset();
+        if (!listPlace(found.parent, *listing, reason)) {
+            error = "cannot list " + found.parent.host + ": " + reason;
+            return false;
+        }
+        m_lastListing = std::move(listing);
+        m_lastHost = found.parent.host;
+    }
+    found.listing = m_lastListing;
+    std::string name = dos::viewName(hostName);
+    for (const ListedEntry& entry : found.listing->entries) {
+        if (entry.name == name) {
+            found.entry = entry;
+            found.dosPath = dosChild(found.parent, name);
+            found.hostPath = hostChild(found.parent, name);
+            return true;
+        }
+        if (dos::equalFolded(entry.name, name)) {
+            error = "the programs show " + entry.name +
+                    " in its place (of names that differ only in case, the first in byte order)";
+            return false;
+        }
+    }
+    error = "the programs do not show it (only plain files and directories hold notes)";
+    return false;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// Where things are: a directory as both the DOS view and the host name it, what the view
+// shows in it, and the paths a user types, DOS paths and host paths alike.
+
+#include "dosfs/files.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A directory on a drive.
+struct Place {
+    int drive = -1;
+    std::vector<std::string> names; // host spellings below the drive's root
+    std::string dos;                // "C:\WORK\My␣Letters"
+    std::string host;               // "/home/ann/work/My Letters"
+    bool isRoot() const { return names.empty(); }
+};
+
+Place placeOf(int drive, std::vector<std::string> names);
+// A directory shown in `parent` under its view name.
+Place childPlace(const Place& parent, std::string_view name);
+std::string dosChild(const Place& parent, std::string_view name);
+std::string hostChild(const Place& parent, std::string_view name);
+
+// An entry as the view shows it: its name with "␣" for each blank.
+struct ListedEntry {
+    std::string name;
+    bool isDirectory = false;
+};
+
+struct Listing {
+    std::vector<ListedEntry> entries; // in byte order of the names, without "." and ".."
+    // Host names the view leaves out because another spelling of the same name comes first
+    // in byte order: a record of exactly such a name is that entry's, not the shown one's.
+    std::vector<std::string> caseVariantsLeftOut;
+    // The spelling of the directory's QUILLMAR.DAT that the view shows; empty without one.
+    std::string noteFileName;
+};
+
+// Lists what the view shows of a directory, reading no file's status where the directory
+// tells the entries' types. False, with the reason, when it cannot be read.
+[[nodiscard]] bool listPlace(const Place& place, Listing& listing, std::string& reason);
+
+// QUILLMAR.DAT of a directory, read whole as the listing shows it: a file the listing does
+// not show is missing, and no listing of the directory is made again to find it.
+[[nodiscard]] dos::ReadResult readNoteFile(const Place& place, const Listing& listing,
+                                           std::string& bytes);
+// A file of a directory under the spelling a listing has just shown (or that names it
+// exactly), read whole.
+[[nodiscard]] dos::ReadResult readShownFile(const Place& place, std::string_view shownName,
+                                            std::string& bytes);
+std::string noteFilePath(const Place& place);
+
+// A path as the user typed it, as a DOS path. "/...", "~/...", ".", "..", "./..." and
+// "../..." are host paths, translated where they lie on a drive; anything else is a DOS path
+// ("C:\WORK", "letters\old", "letters/old"). False, with a message, for a host path on no
+// drive.
+[[nodiscard]] bool toDosPath(std::string_view typed, std::string& dosPath, std::string& error);
+
+// An existing directory, from a path the user typed.
+[[nodiscard]] bool findDirectory(std::string_view typed, Place& place, std::string& error);
+
+// An existing entry that the view shows, from a path the user typed, with the listing of
+// its directory.
+struct EntryRef {
+    Place parent;
+    std::shared_ptr<const Listing> listing;
+    ListedEntry entry;
+    std::string dosPath, hostPath;
+};
+
+// Finds entries from the paths the user typed. Entries of one directory mostly come one
+// after another (an exported file, a command line of names), so the listing of the last
+// directory serves the next entry in it.
+class EntryFinder {
+  public:
+    [[nodiscard]] bool find(std::string_view typed, EntryRef& found, std::string& error);
+
+  private:
+    std::string m_lastHost;
+    std::shared_ptr<const Listing> m_lastListing;
+};
+
+// A name as the collation compares it, a to z folded: the key of an index of names.
+std::string foldedName(std::string_view name);
+
+// Why the note file cannot hold a note for an entry of this host name (one the view does
+// not show), for the user; empty for a name it can hold.
+std::string hiddenNameReason(std::string_view hostName);
