@@ -1,0 +1,79 @@
+#include "quillnotes_fixture.h"
+
+#include "common/version.h"
+
+namespace {
+
+using CommandLine = QuillnotesTest;
+
+TEST_F(CommandLine, HelpAndVersion) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--help"}, {"find", "--help"}, {"export", "--help", "-r"}}) {
+        ProgramResult result = run(args);
+        EXPECT_EQ(result.exitCode, 0) << args[0];
+        EXPECT_TRUE(result.out.starts_with("Usage: quillnotes COMMAND")) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
+    ProgramResult version = run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("quillnotes ") + kProgramVersion + "\n");
+}
+
+TEST_F(CommandLine, BadUsageExitsWith2AndTouchesNothing) {
+    touch({"a.txt"});
+    drive.writeFile("QUILLMAR.DAT", noteFile({{"a.txt", "note"}}));
+    const auto before = snapshot();
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{}, "a command is needed"},
+        {{"notes"}, "no command notes"},
+        {{"find"}, "find needs the text"},
+        {{"find", "x", "a", "b"}, "one directory"},
+        {{"find", "-x", "text"}, "unknown option -x"},
+        {{"set", "a.txt"}, "set takes a file or directory and its note"},
+        {{"get"}, "get needs a file"},
+        {{"export", "--json", "--csv"}, "not both"},
+        {{"import"}, "import takes one file"},
+        {{"orphans", "--attach", "a.txt"}, "--attach needs 2 operands"},
+        {{"orphans", "-r", "--attach", "a", "b"}, "not with -r"},
+        {{"orphans", "--force"}, "--force goes with --attach"},
+        {{"sync-descript", "a", "b"}, "one directory"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult result = run(c.args);
+        std::string what = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(result.exitCode, 2) << what;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << what << ": " << result.err;
+    }
+    EXPECT_EQ(run({"get", "a.txt"}, "", {"QUILLMAR_FAULTS=open:x:EIO"}).exitCode, 2);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(CommandLine, PathsOffTheDrivesAreNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"find", "x", "/proc"}, "/proc: lies on no drive (the drives are C: "},
+        {{"get", "Q:\\A.TXT"}, "Q:\\A.TXT: no such drive"},
+        {{"export", "C:\\NOWHERE"}, "C:\\NOWHERE: no such directory"},
+        {{"export", "a.txt"}, "a.txt: not a directory"},
+    };
+    touch({"a.txt"});
+    for (const Case& c : cases) {
+        ProgramResult result = run(c.args);
+        EXPECT_EQ(result.exitCode, 1) << c.args.back();
+        EXPECT_NE(result.err.find(c.says), std::string::npos)
+            << c.args.back() << ": " << result.err;
+    }
+}
+
+TEST_F(CommandLine, AWorkingDirectoryOnNoDriveIsRefused) {
+    ProgramResult result = runProgram(QUILLNOTES_PROGRAM, {"get", "x"}, "/proc");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("lies on no drive"), std::string::npos) << result.err;
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The bash completion of quillnotes: the commands, each command's options, directories
+# where a directory is asked for. Run by ctest with the completion file's path.
+set -u
+source "$1"
+failed=0
+
+# Completes the words given (the last one is being typed) and checks the offers.
+expect() {
+    local want=$1
+    shift
+    COMP_WORDS=(quillnotes "$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _quillnotes
+    local got=" ${COMPREPLY[*]} "
+    for word in $want; do
+        if [[ $got != *" $word "* ]]; then
+            echo "quillnotes $*: '$word' not offered (offered:$got)" >&2
+            failed=1
+        fi
+    done
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/letters"
+cd "$work" || exit 1
+
+expect "find get set export import orphans sync-descript sync-xattr" ""
+expect "sync-descript sync-xattr" "sync"
+expect "--dos --null --paths" "find" "--"
+expect "--json --csv --recursive" "export" "--"
+expect "--attach --force --dos --recursive" "orphans" "--"
+expect "letters" "export" "let"
+exit $failed
