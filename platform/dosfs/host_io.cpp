@@ -19,6 +19,36 @@ struct Armed {
 std::vector<Armed> armed;
 OpenTrace openTrace = nullptr;
 
+// The paths of the directory descriptors open now, so that the open trace can name the
+// files opened in them by their whole paths.
+std::vector<std::pair<int, std::string>> directoryPaths;
+
+void rememberDirectory(int fd, std::string path) {
+    for (auto& [known, knownPath] : directoryPaths)
+        if (known == fd) {
+            knownPath = std::move(path);
+            return;
+        }
+    directoryPaths.emplace_back(fd, std::move(path));
+}
+
+void forgetDirectory(int fd) {
+    for (auto it = directoryPaths.begin(); it != directoryPaths.end(); ++it)
+        if (it->first == fd) {
+            directoryPaths.erase(it);
+            return;
+        }
+}
+
+std::string pathIn(int dirFd, const std::string& name) {
+    if (dirFd == AT_FDCWD || name.starts_with('/'))
+        return name;
+    for (const auto& [fd, path] : directoryPaths)
+        if (fd == dirFd)
+            return path == "/" ? "/" + name : path + "/" + name;
+    return name;
+}
+
 // Counts the call against every armed fault of its kind; true when one fires now.
 // A fired fault is spent. shortWrite tells the caller to transfer half its bytes.
 bool fires(Op op, bool* shortWrite = nullptr) {
@@ -259,32 +289,14 @@ int chdir(const std::string& path) {
 
 bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {
     entries.clear();
-    if (fires(Op::OpenDir))
+    int fd = openDirectory(path);
+    if (fd < 0)
         return false;
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir)
-        return false;
-    // A fault of the listing stands for a read that fails on the way, after the open.
-    bool failing = fires(Op::ReadDir);
-    int failure = errno;
-    // readdir tells the end of the directory from a failure only by errno.
-    for (;;) {
-        errno = 0;
-        dirent* entry = failing ? nullptr : ::readdir(dir);
-        if (failing)
-            errno = failure;
-        if (!entry) {
-            int error = errno;
-            ::closedir(dir);
-            if (error != 0)
-                entries.clear();
-            errno = error;
-            return error == 0;
-        }
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        entries.push_back({entry->d_name, entry->d_type});
-    }
+    bool ok = readDirectory(fd, entries);
+    int error = errno;
+    closeDirectory(fd);
+    errno = ok ? 0 : error;
+    return ok;
 }
 
 bool readDirectory(const std::string& path, std::vector<std::string>& names) {
@@ -296,6 +308,109 @@ bool readDirectory(const std::string& path, std::vector<std::string>& names) {
     for (DirectoryEntry& entry : entries)
         names.push_back(std::move(entry.name));
     return true;
+}
+
+int openDirectory(const std::string& path) {
+    if (fires(Op::OpenDir))
+        return -1;
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0)
+        rememberDirectory(fd, path);
+    return fd;
+}
+
+int openDirectoryAt(int dirFd, const std::string& name) {
+    if (fires(Op::OpenDir))
+        return -1;
+    int fd;
+    do
+        fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0)
+        rememberDirectory(fd, pathIn(dirFd, name));
+    return fd;
+}
+
+void closeDirectory(int fd) {
+    forgetDirectory(fd);
+    ::close(fd);
+}
+
+int openAt(int dirFd, const std::string& name, int flags, mode_t mode) {
+    if (openTrace)
+        openTrace(pathIn(dirFd, name), flags);
+    if (fires(Op::Open))
+        return -1;
+    int fd;
+    do
+        fd = ::openat(dirFd, name.c_str(), flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int statAt(int dirFd, const std::string& name, struct stat* status, bool followLinks) {
+    if (fires(Op::Stat))
+        return -1;
+    return ::fstatat(dirFd, name.c_str(), status, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+int renameAt(int dirFd, const std::string& from, const std::string& to) {
+    if (fires(Op::Rename))
+        return -1;
+    return ::renameat(dirFd, from.c_str(), dirFd, to.c_str());
+}
+
+int linkAt(int dirFd, const std::string& from, const std::string& to) {
+    if (fires(Op::Link))
+        return -1;
+    return ::linkat(dirFd, from.c_str(), dirFd, to.c_str(), 0);
+}
+
+int unlinkAt(int dirFd, const std::string& name) {
+    if (fires(Op::Unlink))
+        return -1;
+    return ::unlinkat(dirFd, name.c_str(), 0);
+}
+
+bool readDirectory(int dirFd, std::vector<DirectoryEntry>& entries) {
+    entries.clear();
+    if (fires(Op::ReadDir))
+        return false;
+    alignas(dirent64) char buffer[32768];
+    for (;;) {
+        ssize_t n = ::getdents64(dirFd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int error = errno;
+            entries.clear();
+            errno = error;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            entries.push_back({name, entry->d_type});
+        }
+    }
+}
+
+ssize_t readOnce(int fd, void* buffer, size_t count) {
+    if (fires(Op::Read))
+        return -1;
+    ssize_t n;
+    do
+        n = ::read(fd, buffer, count);
+    while (n < 0 && errno == EINTR);
+    return n;
 }
 
 int syncDirectory(const std::string& path) {

@@ -85,6 +85,33 @@ struct DirectoryEntry {
 };
 [[nodiscard]] bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries);
 
+// The calls on the names of an open directory, so that a program at work in one directory
+// finds its path once and never walks it from "/" again. Each fails as the call of the
+// path it stands for: openAt as an open, statAt as a stat, renameAt, linkAt and unlinkAt
+// as a rename, a link and an unlink. A name that is an absolute path, with AT_FDCWD for
+// the directory, is that path. The open trace sees every name opened in a directory as the
+// whole path.
+//
+// A directory is opened with openDirectory or openDirectoryAt, which fail as the opening
+// of a listing does, and closed with closeDirectory, which never fails: closing a directory
+// read loses nothing.
+int openDirectory(const std::string& path);
+// A name of dirFd that is a link, or no directory, is never opened.
+int openDirectoryAt(int dirFd, const std::string& name);
+void closeDirectory(int fd);
+int openAt(int dirFd, const std::string& name, int flags, mode_t mode = 0666);
+// followLinks false: the link itself, as lstat.
+int statAt(int dirFd, const std::string& name, struct stat* status, bool followLinks);
+int renameAt(int dirFd, const std::string& from, const std::string& to);
+int linkAt(int dirFd, const std::string& from, const std::string& to);
+int unlinkAt(int dirFd, const std::string& name);
+// The entries of an open directory from where its descriptor stands (its start, when just
+// opened) to its end; false, with errno set, when the reading fails on the way.
+[[nodiscard]] bool readDirectory(int dirFd, std::vector<DirectoryEntry>& entries);
+// One read. Of a regular file it gives fewer bytes than asked for only at the file's end,
+// so a file whose size is known is read whole by one call.
+ssize_t readOnce(int fd, void* buffer, size_t count);
+
 // Syncs a directory so that a rename in it reaches the disk.
 int syncDirectory(const std::string& path);
 
