@@ -1,5 +1,6 @@
 #include "dosfs/files.h"
 
+#include "dosfs/directory.h"
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
@@ -34,21 +35,18 @@ bool isMissingError(int error) {
     return error == ENOENT || error == ENOTDIR;
 }
 
-// Where a host path really leads. A file that is no link leads to itself. A link is
-// followed only when it and its file have one owner and, where asked, the file lies on a
-// drive: otherwise another user's link could make the program read or overwrite a file
-// it was never meant to touch. False with reason set (and error for a host error).
-bool followLink(const std::string& host, bool onDriveOnly, std::string& real, int& error,
-                std::string& reason) {
-    struct stat link, file;
+// Where a host path really leads, from its own status (an lstat). A file that is no link
+// leads to itself. A link is followed only when it and its file have one owner and, where
+// asked, the file lies on a drive: otherwise another user's link could make the program
+// read or overwrite a file it was never meant to touch. False with reason set (and error
+// for a host error).
+bool followLinkFrom(const std::string& host, const struct stat& link, bool onDriveOnly,
+                    std::string& real, int& error, std::string& reason) {
     error = 0;
-    if (hostio::lstat(host, &link) != 0) {
-        error = errno;
-        return false;
-    }
     real = host;
     if (!S_ISLNK(link.st_mode))
         return true;
+    struct stat file;
     if (hostio::stat(host, &file) != 0) {
         error = errno;
         return false;
@@ -70,9 +68,49 @@ bool followLink(const std::string& host, bool onDriveOnly, std::string& real, in
     return true;
 }
 
+bool followLink(const std::string& host, bool onDriveOnly, std::string& real, int& error,
+                std::string& reason) {
+    struct stat link;
+    if (hostio::lstat(host, &link) != 0) {
+        error = errno;
+        return false;
+    }
+    return followLinkFrom(host, link, onDriveOnly, real, error, reason);
+}
+
 ReadResult unreadable(const std::string& host, std::string reason) {
     return {ReadStatus::Unreadable, host, std::move(reason)};
 }
+
+// Takes a file just opened for reading when it is a regular file: its descriptor, or -1
+// (and the file closed) with result saying why not.
+int checkOpened(int fd, ReadResult& result, size_t* size) {
+    struct stat status;
+    if (hostio::fstat(fd, &status) != 0)
+        result = unreadable(result.host, std::strerror(errno));
+    else if (S_ISDIR(status.st_mode))
+        result = unreadable(result.host, "it is a directory");
+    else if (!S_ISREG(status.st_mode))
+        result = unreadable(result.host, "it is not a regular file");
+    else if (size)
+        *size = static_cast<size_t>(status.st_size);
+    if (!result.ok()) {
+        hostio::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void failedOpen(ReadResult& result) {
+    if (isMissingError(errno))
+        result.status = ReadStatus::Missing;
+    else
+        result = unreadable(result.host, std::strerror(errno));
+}
+
+// O_NONBLOCK: a FIFO put where a file was expected must not hang the program; it is
+// refused as no regular file. Reads of a regular file never see the flag.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
 
 // Opens a regular file for reading; -1 with result saying why not.
 int openAt(const std::string& host, bool onDriveOnly, ReadResult& result, size_t* size = nullptr) {
@@ -86,45 +124,30 @@ int openAt(const std::string& host, bool onDriveOnly, ReadResult& result, size_t
             result = unreadable(host, reason.empty() ? std::strerror(error) : reason);
         return -1;
     }
-    // O_NONBLOCK: a FIFO put where a file was expected must not hang the program; it is
-    // refused below as no regular file. Reads of a regular file never see the flag.
-    int fd = hostio::open(real, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    int fd = hostio::open(real, kReadFlags);
     if (fd < 0) {
-        if (isMissingError(errno))
-            result.status = ReadStatus::Missing;
-        else
-            result = unreadable(host, std::strerror(errno));
+        failedOpen(result);
         return -1;
     }
-    struct stat status;
-    if (hostio::fstat(fd, &status) != 0)
-        result = unreadable(host, std::strerror(errno));
-    else if (!S_ISREG(status.st_mode))
-        result = unreadable(host, "it is not a regular file");
-    else if (size)
-        *size = static_cast<size_t>(status.st_size);
-    if (!result.ok()) {
-        hostio::close(fd);
-        return -1;
-    }
-    return fd;
+    return checkOpened(fd, result, size);
 }
 
-// Reads an opened file of the size its status gave to its end, and closes it.
+// Reads an opened file of the size its status gave to its end, and closes it. One read of
+// a byte more than the size finds the whole file and its end; a file that grew, or a file
+// system that gives less than asked before the end, takes more.
 void readAll(int fd, size_t size, ReadResult& result, std::string& bytes) {
-    // One read of the whole file, and one more that finds its end (or what it grew by).
     size_t chunk = std::max<size_t>(size + 1, 4096);
     for (;;) {
         size_t have = bytes.size();
         bytes.resize(have + chunk);
-        ssize_t n = hostio::read(fd, bytes.data() + have, chunk);
+        ssize_t n = hostio::readOnce(fd, bytes.data() + have, chunk);
         if (n < 0) {
             result = unreadable(result.host, std::strerror(errno));
             bytes.clear();
             break;
         }
         bytes.resize(have + static_cast<size_t>(n));
-        if (static_cast<size_t>(n) < chunk)
+        if (n == 0 || (static_cast<size_t>(n) < chunk && bytes.size() >= size))
             break;
     }
     hostio::close(fd);
@@ -140,38 +163,40 @@ ReadResult readAt(const std::string& host, std::string& bytes, bool onDriveOnly)
     return result;
 }
 
-std::string hiddenName(const std::string& dir, const std::string& base, const char* kind) {
+// A name no listing shows, for a file beside `base`.
+std::string hiddenName(const std::string& base, const char* kind) {
     static std::mt19937 random{std::random_device{}()};
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%s%08x", kind, static_cast<unsigned>(random()));
-    return (dir == "/" ? "/." : dir + "/.") + base + suffix;
-}
-
-// A hard link keeps the old file under a second name; where the file system has no hard
-// links (FAT on a removable disk), a synced copy does.
-bool keepSecondName(const std::string& from, const std::string& to) {
-    if (hostio::link(from, to) == 0)
-        return true;
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
-        return false;
-    std::string bytes;
-    if (!readAt(from, bytes, false).ok())
-        return false;
-    int out = hostio::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (out < 0)
-        return false;
-    bool ok = hostio::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-              hostio::fsync(out) == 0;
-    ok = hostio::close(out) == 0 && ok;
-    if (!ok)
-        hostio::unlink(to);
-    return ok;
+    return "." + base + suffix;
 }
 
 // Removes a stale file of a name about to be created; the name itself goes, never what
 // it may link to.
-bool clearName(const std::string& path) {
-    return hostio::unlink(path) == 0 || errno == ENOENT;
+bool clearName(int dirFd, const std::string& name) {
+    return hostio::unlinkAt(dirFd, name) == 0 || errno == ENOENT;
+}
+
+int createExclusive(int dirFd, const std::string& name, mode_t mode) {
+    return hostio::openAt(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+}
+
+// The process's own user and group, asked once: a replaced file of another owner is given
+// back to that owner.
+uid_t effectiveUser() {
+    static const uid_t user = ::geteuid();
+    return user;
+}
+
+gid_t effectiveGroup() {
+    static const gid_t group = ::getegid();
+    return group;
+}
+
+// Syncs a directory, so that the renames in it reach the disk: by its descriptor when it
+// is open, else by its path.
+int syncDirectoryOf(int dirFd, const std::string& dirPath) {
+    return dirFd == AT_FDCWD ? hostio::syncDirectory(dirPath) : hostio::fsync(dirFd);
 }
 
 } // namespace
@@ -240,6 +265,41 @@ ReadResult readFile(std::string_view dosPath, std::string& bytes) {
     return result;
 }
 
+ReadResult readFile(Directory& directory, std::string_view name, std::string& bytes) {
+    bytes.clear();
+    Directory::Found found = directory.findShown(name);
+    ReadResult result{ReadStatus::Ok, directory.pathOf(found.name), {}};
+    if (directory.missing())
+        result.status = ReadStatus::Missing;
+    else if (found.error != 0 || !directory.isOpen())
+        result =
+            unreadable(result.host, std::strerror(found.error ? found.error : directory.error()));
+    else if (!found.exists)
+        result.status = ReadStatus::Missing;
+    else if (found.isDirectory)
+        result = unreadable(result.host, "it is a directory");
+    if (!result.ok())
+        return result;
+    size_t size = 0;
+    int fd = -1;
+    // A name the listing gave as a link, or that became one since, is read by the rules for
+    // links, which need its path.
+    if (found.type != DT_LNK) {
+        fd = hostio::openAt(directory.fd(), found.name, kReadFlags);
+        if (fd < 0 && errno != ELOOP) {
+            failedOpen(result);
+            return result;
+        }
+        if (fd >= 0)
+            fd = checkOpened(fd, result, &size);
+    }
+    if (fd < 0 && result.ok())
+        fd = openAt(result.host, true, result, &size);
+    if (fd >= 0)
+        readAll(fd, size, result, bytes);
+    return result;
+}
+
 ReadResult readHostFile(const std::string& hostPath, std::string& bytes) {
     return readAt(hostPath, bytes, false);
 }
@@ -248,27 +308,52 @@ std::string fromDosText(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find(kCtrlZ));
     std::string text;
     text.reserve(bytes.size());
-    for (char c : bytes)
-        if (c != '\r')
-            text += c;
-    return text;
+    for (;;) {
+        std::size_t cr = bytes.find('\r');
+        text.append(bytes.substr(0, cr));
+        if (cr == std::string_view::npos)
+            return text;
+        bytes.remove_prefix(cr + 1);
+    }
 }
 
 std::string toDosText(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size() + text.size() / 64);
-    for (char c : text) {
-        if (c == '\n')
-            bytes += '\r';
-        bytes += c;
-    }
+    appendDosText(bytes, text);
     return bytes;
+}
+
+void appendDosText(std::string& bytes, std::string_view text) {
+    for (;;) {
+        std::size_t lf = text.find('\n');
+        bytes.append(text.substr(0, lf));
+        if (lf == std::string_view::npos)
+            return;
+        bytes.append("\r\n");
+        text.remove_prefix(lf + 1);
+    }
+}
+
+std::string Replacement::Step::path(const std::string& name) const {
+    if (dirFd == AT_FDCWD)
+        return name;
+    return dirPath == "/" ? "/" + name : dirPath + "/" + name;
+}
+
+std::string Replacement::Step::nameHere(const std::string& name) const {
+    if (dirFd != AT_FDCWD)
+        return name;
+    return dirPath == "/" ? "/" + name : dirPath + "/" + name;
 }
 
 Replacement::~Replacement() {
     for (const Step& step : m_steps)
-        if (!step.placed)
-            hostio::unlink(step.temp);
+        if (!step.placed) {
+            hostio::unlinkAt(step.dirFd, step.temp);
+            if (step.listing && !step.hiddenTemp)
+                step.listing->removed(step.temp);
+        }
 }
 
 bool Replacement::fail(const std::string& path, int error) {
@@ -287,6 +372,7 @@ bool Replacement::stage(std::string_view dosPath, std::string_view bytes, std::s
     if (target.isDirectory)
         return fail(target.host, EISDIR);
     Step step;
+    step.dirPath = directoryOf(target.host);
     step.target = target.host;
     step.existed = target.exists;
     for (auto [name, path] : {std::pair{newName, &step.temp}, std::pair{oldName, &step.backup}}) {
@@ -302,12 +388,48 @@ bool Replacement::stage(std::string_view dosPath, std::string_view bytes, std::s
     return stageAt(std::move(step), bytes, true);
 }
 
+bool Replacement::stage(Directory& directory, std::string_view name, std::string_view bytes,
+                        std::string_view newName, std::string_view oldName) {
+    Directory::Found target = directory.findShown(name);
+    if (!directory.isOpen())
+        return fail(directory.pathOf(target.name), directory.error() ? directory.error() : ENOENT);
+    if (target.error != 0)
+        return fail(directory.pathOf(target.name), target.error);
+    if (target.isDirectory)
+        return fail(directory.pathOf(target.name), EISDIR);
+    Step step;
+    step.listing = &directory;
+    step.dirFd = directory.fd();
+    step.dirPath = directory.host();
+    step.target = target.name;
+    step.existed = target.exists;
+    struct Beside {
+        std::string_view name;
+        std::string* spelling;
+        bool* mayBeThere;
+    };
+    for (Beside beside : {Beside{newName, &step.temp, &step.tempMayBeThere},
+                          Beside{oldName, &step.backup, &step.backupMayBeThere}}) {
+        if (beside.name.empty())
+            continue;
+        Directory::Found found = directory.find(beside.name);
+        if (found.error != 0)
+            return fail(directory.pathOf(found.name), found.error);
+        if (found.isDirectory)
+            return fail(directory.pathOf(found.name), EISDIR);
+        *beside.spelling = found.name;
+        *beside.mayBeThere = found.exists;
+    }
+    return stageAt(std::move(step), bytes, true);
+}
+
 bool Replacement::stageHost(const std::string& hostPath, std::string_view bytes) {
     std::string dir = directoryOf(hostPath);
     struct stat status;
     if (hostio::stat(dir, &status) != 0 && (errno != ENOENT || hostio::mkdir(dir, 0777) != 0))
         return fail(dir, errno);
     Step step;
+    step.dirPath = dir;
     step.target = hostPath;
     step.existed = hostio::stat(hostPath, &status) == 0;
     if (!step.existed && !isMissingError(errno))
@@ -318,48 +440,63 @@ bool Replacement::stageHost(const std::string& hostPath, std::string_view bytes)
 bool Replacement::stageAt(Step step, std::string_view bytes, bool onDriveOnly) {
     struct stat old;
     if (step.existed) {
-        std::string real, reason;
-        int error;
-        if (!followLink(step.target, onDriveOnly, real, error, reason)) {
-            if (!reason.empty())
-                m_error = step.target + ": " + reason;
-            return reason.empty() ? fail(step.target, error) : false;
-        }
-        if (real != step.target) {
+        if (hostio::statAt(step.dirFd, step.target, &old, false) != 0)
+            return fail(step.path(step.target), errno);
+        if (S_ISLNK(old.st_mode)) {
+            std::string real, reason;
+            int error;
+            if (!followLinkFrom(step.path(step.target), old, onDriveOnly, real, error, reason)) {
+                if (!reason.empty())
+                    m_error = step.path(step.target) + ": " + reason;
+                return reason.empty() ? fail(step.path(step.target), error) : false;
+            }
             // A link's file is replaced where it lives, by names of its own directory: a
             // rename only stays whole within one directory's file system.
+            step.listing = nullptr;
+            step.dirFd = AT_FDCWD;
+            step.dirPath = directoryOf(real);
             step.target = real;
             step.temp.clear();
             step.backup.clear();
+            step.tempMayBeThere = step.backupMayBeThere = true;
+            if (hostio::stat(step.target, &old) != 0)
+                return fail(step.target, errno);
         }
-        if (hostio::stat(step.target, &old) != 0)
-            return fail(step.target, errno);
         if (S_ISDIR(old.st_mode))
-            return fail(step.target, EISDIR);
+            return fail(step.path(step.target), EISDIR);
     }
-    std::string dir = directoryOf(step.target), base = baseNameOf(step.target);
     int fd = -1;
-    if (!step.temp.empty()) {
-        if (!clearName(step.temp))
-            return fail(step.temp, errno);
-        fd = hostio::open(step.temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    step.hiddenTemp = step.temp.empty();
+    if (!step.hiddenTemp) {
+        if (step.tempMayBeThere && !clearName(step.dirFd, step.temp))
+            return fail(step.path(step.temp), errno);
+        fd = createExclusive(step.dirFd, step.temp, 0666);
+        // A stale one that came after the listing.
+        if (fd < 0 && errno == EEXIST && !step.tempMayBeThere) {
+            if (!clearName(step.dirFd, step.temp))
+                return fail(step.path(step.temp), errno);
+            fd = createExclusive(step.dirFd, step.temp, 0666);
+        }
+        if (step.listing)
+            step.listing->removed(step.temp); // a stale one is gone, the new one not listed
     } else {
+        std::string base = baseNameOf(step.target);
         for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-            step.temp = hiddenName(dir, base, "");
-            fd = hostio::open(step.temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+            step.temp = step.nameHere(hiddenName(base, ""));
+            fd = createExclusive(step.dirFd, step.temp, 0666);
             if (fd < 0 && errno != EEXIST)
                 break;
         }
     }
     if (fd < 0)
-        return fail(step.temp, errno);
+        return fail(step.path(step.temp), errno);
 
     std::string failedPath;
     int error = 0;
     auto check = [&](bool ok) {
         if (!ok && error == 0) {
             error = errno ? errno : EIO;
-            failedPath = step.temp;
+            failedPath = step.path(step.temp);
         }
         return ok;
     };
@@ -370,7 +507,7 @@ bool Replacement::stageAt(Step step, std::string_view bytes, bool onDriveOnly) {
     check(written == static_cast<ssize_t>(bytes.size()));
     if (error == 0 && step.existed) {
         // Owner and group first: a change of owner may clear the set-id bits of the mode.
-        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+        if ((old.st_uid != effectiveUser() || old.st_gid != effectiveGroup()) &&
             hostio::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
             check(false);
         if (error == 0)
@@ -381,7 +518,7 @@ bool Replacement::stageAt(Step step, std::string_view bytes, bool onDriveOnly) {
     if (hostio::close(fd) != 0)
         check(false);
     if (error != 0) {
-        hostio::unlink(step.temp);
+        hostio::unlinkAt(step.dirFd, step.temp);
         return fail(failedPath, error);
     }
     if (step.backup.empty())
@@ -390,54 +527,93 @@ bool Replacement::stageAt(Step step, std::string_view bytes, bool onDriveOnly) {
     return true;
 }
 
+namespace {
+
+// A hard link keeps the old file under a second name; where the file system has no hard
+// links (FAT on a removable disk), a synced copy does.
+bool keepSecondName(int dirFd, const std::string& target, const std::string& path,
+                    const std::string& backup) {
+    if (hostio::linkAt(dirFd, target, backup) == 0)
+        return true;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
+        return false;
+    std::string bytes;
+    if (!readAt(path, bytes, false).ok())
+        return false;
+    int out = createExclusive(dirFd, backup, 0600);
+    if (out < 0)
+        return false;
+    bool ok =
+        hostio::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+        hostio::fsync(out) == 0;
+    ok = hostio::close(out) == 0 && ok;
+    if (!ok)
+        hostio::unlinkAt(dirFd, backup);
+    return ok;
+}
+
+} // namespace
+
+// Keeps the old file of a step under its backup name, or a hidden one where it has none.
+bool Replacement::backUp(Step& step) {
+    auto keep = [&] {
+        step.backedUp =
+            keepSecondName(step.dirFd, step.target, step.path(step.target), step.backup);
+        return step.backedUp;
+    };
+    if (step.hiddenBackup) {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            step.backup = step.nameHere(hiddenName(baseNameOf(step.target), "old"));
+            if (keep() || errno != EEXIST)
+                break;
+        }
+        return step.backedUp;
+    }
+    // A stale one is removed first; one that came after the listing, once it is met.
+    if (step.backupMayBeThere && !clearName(step.dirFd, step.backup))
+        return false;
+    if (keep() || errno != EEXIST || step.backupMayBeThere)
+        return step.backedUp;
+    return clearName(step.dirFd, step.backup) && keep();
+}
+
 void Replacement::rollBack() {
     for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
         if (step->placed) {
             if (step->backedUp)
-                hostio::rename(step->backup, step->target);
+                hostio::renameAt(step->dirFd, step->backup, step->target);
             else
-                hostio::unlink(step->target);
-            hostio::syncDirectory(directoryOf(step->target));
+                hostio::unlinkAt(step->dirFd, step->target);
+            syncDirectoryOf(step->dirFd, step->dirPath);
             step->placed = step->backedUp = false;
         } else {
-            hostio::unlink(step->temp);
+            hostio::unlinkAt(step->dirFd, step->temp);
         }
         if (step->backedUp)
-            hostio::unlink(step->backup);
+            hostio::unlinkAt(step->dirFd, step->backup);
+        if (step->listing)
+            step->listing->outOfDate();
     }
     m_steps.clear();
 }
 
 bool Replacement::commit() {
-    // A file replaced on its own needs no second name: its rename is all or nothing.
+    // Files put in place together keep their old contents under a second name until all
+    // are: a failure on the way puts those back. A file replaced on its own needs none,
+    // its rename is all or nothing.
     bool needBackups = m_steps.size() > 1;
     for (Step& step : m_steps) {
-        if (step.existed && (needBackups || !step.hiddenBackup)) {
-            for (int attempt = 0; attempt < 16; ++attempt) {
-                if (step.hiddenBackup)
-                    step.backup = hiddenName(directoryOf(step.target), baseNameOf(step.target),
-                                             "old");
-                else if (!clearName(step.backup))
-                    break;
-                if (keepSecondName(step.target, step.backup)) {
-                    step.backedUp = true;
-                    break;
-                }
-                if (errno != EEXIST || !step.hiddenBackup)
-                    break;
-            }
-            if (!step.backedUp) {
-                int error = errno;
-                std::string path = step.backup;
-                rollBack();
-                return fail(path, error);
-            }
-        }
-        if (hostio::rename(step.temp, step.target) != 0) {
+        if (step.existed && needBackups && !backUp(step)) {
             int error = errno;
-            std::string path = step.target;
+            std::string path = step.path(step.backup);
+            rollBack();
+            return fail(path, error);
+        }
+        if (hostio::renameAt(step.dirFd, step.temp, step.target) != 0) {
+            int error = errno;
+            std::string path = step.path(step.target);
             if (step.backedUp) {
-                hostio::unlink(step.backup);
+                hostio::unlinkAt(step.dirFd, step.backup);
                 step.backedUp = false;
             }
             rollBack();
@@ -446,21 +622,39 @@ bool Replacement::commit() {
         step.placed = true;
     }
     // One sync of a directory carries every rename done in it.
-    std::vector<std::string> synced;
+    std::vector<const std::string*> synced;
     bool ok = true;
     for (const Step& step : m_steps) {
-        std::string dir = directoryOf(step.target);
-        if (std::find(synced.begin(), synced.end(), dir) != synced.end())
+        if (std::any_of(synced.begin(), synced.end(),
+                        [&](const std::string* dir) { return *dir == step.dirPath; }))
             continue;
-        if (hostio::syncDirectory(dir) != 0 && ok) {
+        if (syncDirectoryOf(step.dirFd, step.dirPath) != 0 && ok) {
             ok = false;
-            fail(dir, errno);
+            fail(step.dirPath, errno);
         }
-        synced.push_back(dir);
+        synced.push_back(&step.dirPath);
     }
-    for (const Step& step : m_steps)
-        if (step.backedUp)
-            hostio::unlink(step.backup);
+    // The second names go. A stale ".old" of a file replaced on its own goes too: a DOS
+    // program leaves none.
+    bool byPath = false;
+    for (const Step& step : m_steps) {
+        bool backupGone = true;
+        if (step.backedUp || (!step.hiddenBackup && step.backupMayBeThere))
+            backupGone = hostio::unlinkAt(step.dirFd, step.backup) == 0 || errno == ENOENT;
+        if (!step.listing) {
+            byPath = true;
+            continue;
+        }
+        step.listing->added(step.target, DT_REG);
+        if (!step.hiddenBackup) {
+            if (backupGone)
+                step.listing->removed(step.backup);
+            else
+                step.listing->added(step.backup, DT_REG);
+        }
+    }
+    if (byPath)
+        Directory::changedByPath();
     m_steps.clear();
     return ok;
 }
@@ -485,7 +679,9 @@ int unlink(std::string_view dosPath) {
     ResolvedPath resolved;
     if (!resolve(dosPath, resolved) || !resolved.exists || resolved.isDirectory)
         return -1;
-    return hostio::unlink(resolved.host) == 0 ? 0 : -1;
+    int result = hostio::unlink(resolved.host) == 0 ? 0 : -1;
+    Directory::changedByPath();
+    return result;
 }
 
 int rename(std::string_view from, std::string_view to) {
@@ -493,7 +689,9 @@ int rename(std::string_view from, std::string_view to) {
     if (!resolve(from, source) || !source.exists || source.isDirectory || !resolve(to, target) ||
         target.isDirectory || source.drive != target.drive)
         return -1;
-    return hostio::rename(source.host, target.host) == 0 ? 0 : -1;
+    int result = hostio::rename(source.host, target.host) == 0 ? 0 : -1;
+    Directory::changedByPath();
+    return result;
 }
 
 } // namespace dos

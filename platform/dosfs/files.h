@@ -4,12 +4,15 @@
 // reads a whole file with readFile and writes one with replaceFile (or a Replacement, for
 // files that must change together); nothing else opens a file of the user's for writing.
 
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <vector>
 
 namespace dos {
+
+class Directory;
 
 // What a read found. A file that is not there (ENOENT, ENOTDIR) is Missing; one that is
 // there but could not be opened, listed, examined or read to its end is Unreadable, and
@@ -30,6 +33,9 @@ struct ReadResult {
 // only when the link and its file have the same owner and the file lies on a drive, so a
 // link planted by another user can never make the program read someone else's file.
 [[nodiscard]] ReadResult readFile(std::string_view dosPath, std::string& bytes);
+// The same for a name of an open directory, looked up in its listing as readFile looks a
+// name up in the directory its path names.
+[[nodiscard]] ReadResult readFile(Directory& directory, std::string_view name, std::string& bytes);
 // Opens a regular file for reading by the same rules: its descriptor, or -1 with result
 // saying whether it was missing or why it could not be opened. Unlike readFile it takes
 // the name as spelled, without looking for a case variant the view would show instead:
@@ -43,6 +49,7 @@ struct ReadResult {
 std::string fromDosText(std::string_view bytes);
 // Text as DOS writes it: every LF written as CR LF.
 std::string toDosText(std::string_view text);
+void appendDosText(std::string& bytes, std::string_view text);
 
 // Puts new contents in place of files so that none is ever lost or half written. Each
 // file is written to a temporary file beside the one it replaces (created with O_EXCL and
@@ -51,7 +58,9 @@ std::string toDosText(std::string_view text);
 // a new file gets 0666 less the umask), then renamed over it, and the directory synced.
 // A target that is a symbolic link stays a link: its file is replaced where it lives, but
 // only when the link and the file have the same owner and the file lies on a drive.
-// Every file staged in one Replacement changes, or none does.
+// Every file staged in one Replacement changes, or none does: while they are put in place
+// one after the other, each keeps its old contents under a second name, which puts it
+// back if a later one fails.
 class Replacement {
   public:
     Replacement() = default;
@@ -66,6 +75,11 @@ class Replacement {
     // both are hidden names that no listing shows.
     [[nodiscard]] bool stage(std::string_view dosPath, std::string_view bytes,
                              std::string_view newName = {}, std::string_view oldName = {});
+    // The same for a name of an open directory and names beside it, looked up in its
+    // listing; the listing is told of what the commit changes. The directory must stay
+    // open until the Replacement ends.
+    [[nodiscard]] bool stage(Directory& directory, std::string_view name, std::string_view bytes,
+                             std::string_view newName, std::string_view oldName);
     // The same for a host path; the directory is made when it is missing.
     [[nodiscard]] bool stageHost(const std::string& hostPath, std::string_view bytes);
 
@@ -78,15 +92,31 @@ class Replacement {
 
   private:
     struct Step {
-        std::string target; // the host file replaced (a link's file, where it is a link)
+        // The directory of the names below: an open Directory, whose listing is told of
+        // the changes, or none, and then the names are whole host paths.
+        Directory* listing = nullptr;
+        int dirFd = AT_FDCWD;
+        std::string dirPath;
+        std::string target; // the file replaced (a link's file, where it is a link)
         std::string temp;
         std::string backup; // the old file's second name while the set is put in place
+        // Whether a stale file may hold the temporary's or the backup's name, to be removed
+        // first: a listing tells; without one, the name is removed whether there or not.
+        bool tempMayBeThere = true;
+        bool backupMayBeThere = true;
+        bool hiddenTemp = false;
         bool hiddenBackup = false;
         bool existed = false;
         bool placed = false;
         bool backedUp = false;
+
+        // The host path of a name of the step, for messages.
+        std::string path(const std::string& name) const;
+        // A name in the step's directory as the calls on its descriptor take it.
+        std::string nameHere(const std::string& name) const;
     };
     bool stageAt(Step step, std::string_view bytes, bool onDriveOnly);
+    bool backUp(Step& step);
     bool fail(const std::string& path, int error);
     void rollBack();
 

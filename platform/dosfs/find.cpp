@@ -1,13 +1,12 @@
 #include "dosfs/find.h"
 
+#include "dosfs/directory.h"
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <unordered_set>
 
 namespace dos {
 namespace {
@@ -60,37 +59,16 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
     struct stat dirStatus;
     if (hostio::stat(hostDir, &dirStatus) != 0 || !hostio::readDirectory(hostDir, found))
         return false;
-    // In byte order of the names as the view shows them; only names with blanks differ.
-    std::vector<std::string> shownNames(found.size());
-    for (size_t i = 0; i < found.size(); ++i)
-        if (found[i].name.find(' ') != std::string::npos)
-            shownNames[i] = viewName(found[i].name);
-    std::vector<size_t> order(found.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    auto shownOf = [&](size_t i) -> const std::string& {
-        return shownNames[i].empty() ? found[i].name : shownNames[i];
-    };
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return shownOf(a) < shownOf(b); });
+    std::vector<ListedName> listed = viewOfListing(std::move(found));
 
     const bool wantDirectories = attrib & FA_DIREC;
     const bool directoriesOnly = wantDirectories && (attrib & SEARCH_DIRECTORIES_ONLY);
     const bool namesOnly = attrib & SEARCH_NAMES_ONLY;
     std::string prefix = hostDir.back() == '/' ? hostDir : hostDir + "/";
-    std::unordered_set<std::string> seen;
-    for (size_t index : order) {
-        const hostio::DirectoryEntry& entry = found[index];
+    for (const ListedName& entry : listed) {
         const std::string& name = entry.name;
-        if (!isVisibleName(name))
-            continue;
-        // Of names that differ only in case the first in byte order stands for all:
-        // DOS could not hold both.
-        const std::string& shown = shownOf(index);
-        std::string folded = shown;
-        for (char& c : folded)
-            c = foldCase(c);
-        if (!seen.insert(std::move(folded)).second) {
+        const std::string& shown = entry.shown;
+        if (!entry.shownInView) {
             lastLeftOut.names.push_back(name);
             continue;
         }

@@ -3,10 +3,14 @@
 namespace dos {
 
 int compareFolded(std::string_view a, std::string_view b) {
+    // Folded without a branch: the merge compares every name of a directory several times.
+    auto fold = [](unsigned char c) {
+        return static_cast<unsigned>(c) - (static_cast<unsigned>(c - 'a') < 26u ? 32u : 0u);
+    };
     size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(foldCase(a[i]));
-        auto y = static_cast<unsigned char>(foldCase(b[i]));
+        unsigned x = fold(static_cast<unsigned char>(a[i]));
+        unsigned y = fold(static_cast<unsigned char>(b[i]));
         if (x != y)
             return x < y ? -1 : 1;
     }

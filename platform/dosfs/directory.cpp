@@ -1,0 +1,363 @@
+#include "dosfs/directory.h"
+
+#include "dosfs/drives.h"
+#include "dosfs/names.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <span>
+#include <unistd.h>
+
+namespace dos {
+namespace {
+
+bool isMissingError(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+// The directories open now, so that a change made by a path can reach their listings.
+std::vector<Directory*>& openDirectories() {
+    static std::vector<Directory*> directories;
+    return directories;
+}
+
+// FNV-1a of the folded spelling.
+std::uint32_t foldedHash(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (char c : name)
+        hash = (hash ^ static_cast<unsigned char>(foldCase(c))) * 16777619u;
+    return hash;
+}
+
+std::vector<ListedName> visibleNames(std::vector<hostio::DirectoryEntry> found) {
+    std::vector<ListedName> names;
+    names.reserve(found.size());
+    for (hostio::DirectoryEntry& entry : found) {
+        if (!isVisibleName(entry.name))
+            continue;
+        ListedName name;
+        // Only names with blanks are shown otherwise than the host spells them.
+        if (entry.name.find(' ') != std::string::npos)
+            name.shown = viewName(entry.name);
+        else
+            name.shown = entry.name;
+        name.name = std::move(entry.name);
+        name.type = entry.type;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+} // namespace
+
+void FoldedIndex::build(std::vector<ListedName>& names) {
+    std::size_t size = 16;
+    while (size < names.size() * 2)
+        size *= 2;
+    m_slots.assign(size, kNone);
+    m_next.assign(names.size(), kNone);
+    m_first.assign(names.size(), kNone);
+    std::vector<std::uint32_t> last(names.size(), kNone); // of each set, by its head
+    for (std::uint32_t i = 0; i < names.size(); ++i) {
+        names[i].shownInView = true;
+        for (std::size_t slot = foldedHash(names[i].shown) & (size - 1);;
+             slot = (slot + 1) & (size - 1)) {
+            std::uint32_t head = m_slots[slot];
+            if (head == kNone) {
+                m_slots[slot] = m_first[i] = last[i] = i;
+                break;
+            }
+            if (!equalFolded(names[head].shown, names[i].shown))
+                continue;
+            m_next[last[head]] = i;
+            last[head] = i;
+            // Of names that differ only in case the first in byte order stands for all:
+            // DOS could not hold both.
+            std::uint32_t& first = m_first[head];
+            if (names[i].shown < names[first].shown) {
+                names[first].shownInView = false;
+                first = i;
+            } else {
+                names[i].shownInView = false;
+            }
+            break;
+        }
+    }
+}
+
+std::uint32_t FoldedIndex::find(const std::vector<ListedName>& names, std::string_view name) const {
+    if (m_slots.empty())
+        return kNone;
+    std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = foldedHash(name) & mask;; slot = (slot + 1) & mask) {
+        std::uint32_t head = m_slots[slot];
+        if (head == kNone || equalFolded(names[head].shown, name))
+            return head;
+    }
+}
+
+std::vector<ListedName> viewOfListing(std::vector<hostio::DirectoryEntry> found) {
+    std::vector<ListedName> names = visibleNames(std::move(found));
+    std::sort(names.begin(), names.end(),
+              [](const ListedName& a, const ListedName& b) { return a.shown < b.shown; });
+    FoldedIndex index;
+    index.build(names);
+    return names;
+}
+
+Directory::Directory() {
+    openDirectories().push_back(this);
+}
+
+Directory::~Directory() {
+    close();
+    std::erase(openDirectories(), this);
+}
+
+void Directory::changedByPath() {
+    for (Directory* directory : openDirectories())
+        directory->outOfDate();
+}
+
+void Directory::outOfDate() {
+    m_listed = m_listFailed = false;
+}
+
+void Directory::forgetListing() {
+    outOfDate();
+    std::vector<ListedName>().swap(m_names);
+    m_index = FoldedIndex{};
+    m_indexed = false;
+}
+
+void Directory::close() {
+    if (m_fd >= 0)
+        hostio::closeDirectory(m_fd);
+    m_fd = -1;
+    m_error = 0;
+    m_host.clear();
+    m_haveStatus = m_readBefore = m_listed = m_listFailed = m_indexed = false;
+    m_names.clear();
+}
+
+bool Directory::missing() const {
+    return m_fd < 0 && (m_error == 0 || isMissingError(m_error));
+}
+
+bool Directory::open(std::string_view dosPath) {
+    close();
+    ResolvedPath resolved;
+    if (!resolve(dosPath, resolved) || !resolved.exists || !resolved.isDirectory) {
+        m_host = resolved.host;
+        m_error = resolved.error ? resolved.error : resolved.exists ? ENOTDIR : ENOENT;
+        return false;
+    }
+    return openHost(resolved.host);
+}
+
+bool Directory::openHost(const std::string& hostPath) {
+    close();
+    m_host = hostPath;
+    while (m_host.size() > 1 && m_host.back() == '/')
+        m_host.pop_back();
+    m_fd = hostio::openDirectory(m_host);
+    if (m_fd < 0)
+        m_error = errno ? errno : EIO;
+    return m_fd >= 0;
+}
+
+bool Directory::openBelow(const Directory& parent, const std::string& name) {
+    close();
+    m_host = parent.pathOf(name);
+    m_fd = hostio::openDirectoryAt(parent.fd(), name);
+    if (m_fd < 0)
+        m_error = errno ? errno : EIO;
+    return m_fd >= 0;
+}
+
+std::string Directory::pathOf(std::string_view name) const {
+    std::string path = m_host;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path.append(name);
+    return path;
+}
+
+bool Directory::status(struct stat& out) {
+    if (!m_haveStatus) {
+        if (m_fd < 0 || hostio::fstat(m_fd, &m_status) != 0) {
+            m_error = m_fd < 0 ? EBADF : errno;
+            return false;
+        }
+        m_haveStatus = true;
+    }
+    out = m_status;
+    return true;
+}
+
+bool Directory::list() {
+    if (m_listed) {
+        if (!m_indexed)
+            index();
+        return true;
+    }
+    // A listing that failed stays failed for the visit: a second reading that went through
+    // would show the walk directories whose files were never looked at.
+    if (m_fd < 0 || m_listFailed)
+        return false;
+    // A listing read again starts from the directory's start.
+    std::vector<hostio::DirectoryEntry> found;
+    if (m_readBefore && hostio::lseek(m_fd, 0, SEEK_SET) != 0) {
+        m_error = errno;
+        m_listFailed = true;
+        return false;
+    }
+    m_readBefore = true;
+    if (!hostio::readDirectory(m_fd, found)) {
+        m_error = errno ? errno : EIO;
+        m_listFailed = true;
+        m_names.clear();
+        m_indexed = false;
+        return false;
+    }
+    m_names = visibleNames(std::move(found));
+    m_listed = true;
+    index();
+    return true;
+}
+
+void Directory::index() {
+    m_index.build(m_names);
+    m_indexed = true;
+}
+
+// What a listed name leads to, following links: S_IFREG, S_IFDIR or kLeadsNowhere, and
+// error set when its status could not be read.
+mode_t Directory::leadsTo(std::uint32_t i, int& error) {
+    ListedName& name = m_names[i];
+    if (name.leadsTo != 0)
+        return name.leadsTo;
+    switch (name.type) {
+    case DT_REG:
+        return name.leadsTo = S_IFREG;
+    case DT_DIR:
+        return name.leadsTo = S_IFDIR;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+        // Only here does the listing not tell: a link is followed, and some file systems
+        // keep no types in their directories.
+        struct stat status;
+        if (hostio::statAt(m_fd, name.name, &status, true) != 0) {
+            if (!isMissingError(errno))
+                error = errno;
+            return kLeadsNowhere; // asked again next time: the failure may pass
+        }
+        name.leadsTo = S_ISREG(status.st_mode)   ? S_IFREG
+                       : S_ISDIR(status.st_mode) ? S_IFDIR
+                                                 : kLeadsNowhere;
+        return name.leadsTo;
+    }
+    default:
+        return name.leadsTo = kLeadsNowhere; // devices, FIFOs and sockets
+    }
+}
+
+bool Directory::isDirectoryItself(const ListedName& entry) {
+    if (entry.type != DT_UNKNOWN)
+        return entry.type == DT_DIR;
+    struct stat status;
+    if (hostio::statAt(m_fd, entry.name, &status, false) != 0) {
+        if (!isMissingError(errno))
+            m_error = errno;
+        return false;
+    }
+    return S_ISDIR(status.st_mode);
+}
+
+Directory::Found Directory::find(std::string_view name) {
+    return lookUp(name, false);
+}
+
+Directory::Found Directory::findShown(std::string_view name) {
+    return lookUp(name, true);
+}
+
+Directory::Found Directory::lookUp(std::string_view name, bool shownSpelling) {
+    Found found;
+    found.name = hostName(name);
+    if (!list()) {
+        found.error = missing() ? 0 : m_error;
+        return found;
+    }
+    std::uint32_t set = m_index.find(m_names, name);
+    if (set == FoldedIndex::kNone)
+        return found;
+    // The names of the set in byte order; mostly there is one.
+    std::uint32_t single[] = {set};
+    std::vector<std::uint32_t> several;
+    std::span<const std::uint32_t> spellings = single;
+    if (m_index.next(set) != FoldedIndex::kNone) {
+        for (std::uint32_t i = set; i != FoldedIndex::kNone; i = m_index.next(i))
+            several.push_back(i);
+        std::sort(several.begin(), several.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return m_names[a].shown < m_names[b].shown;
+        });
+        spellings = several;
+    }
+    // The spelling asked for wins where it is a file or a directory; else the first that
+    // is. A status that cannot be read leaves the answer in doubt: its error is told.
+    auto isFileOrDirectory = [&](std::uint32_t i) {
+        return leadsTo(i, found.error) != kLeadsNowhere;
+    };
+    std::uint32_t chosen = FoldedIndex::kNone;
+    for (std::uint32_t i : spellings)
+        if (m_names[i].name == found.name) {
+            if (isFileOrDirectory(i))
+                chosen = i;
+            break;
+        }
+    for (std::uint32_t i : spellings)
+        if (chosen == FoldedIndex::kNone && isFileOrDirectory(i))
+            chosen = i;
+    if (chosen == FoldedIndex::kNone)
+        return found;
+    if (shownSpelling)
+        chosen = m_index.first(set);
+    found.name = m_names[chosen].name;
+    found.type = m_names[chosen].type;
+    found.exists = true;
+    found.isDirectory = leadsTo(chosen, found.error) == S_IFDIR;
+    return found;
+}
+
+void Directory::added(const std::string& name, unsigned char type) {
+    if (!m_listed || !isVisibleName(name))
+        return;
+    auto at = std::find_if(m_names.begin(), m_names.end(),
+                           [&](const ListedName& entry) { return entry.name == name; });
+    if (at != m_names.end()) {
+        at->type = type;
+        at->leadsTo = 0;
+        return;
+    }
+    ListedName entry;
+    entry.name = name;
+    entry.shown = viewName(name);
+    entry.type = type;
+    m_names.push_back(std::move(entry));
+    m_indexed = false;
+}
+
+void Directory::removed(const std::string& name) {
+    if (!m_listed)
+        return;
+    auto at = std::find_if(m_names.begin(), m_names.end(),
+                           [&](const ListedName& entry) { return entry.name == name; });
+    if (at == m_names.end())
+        return;
+    m_names.erase(at);
+    m_indexed = false;
+}
+
+} // namespace dos

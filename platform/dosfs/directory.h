@@ -1,0 +1,147 @@
+#pragma once
+
+// One host directory opened and listed once, for work on many of its names: a walk that
+// visits it, the reads and replaces of a file set in it. Every name is looked up in the
+// listing without regard to case, through an index of the folded names, and reached relative
+// to the open directory, so its path is never walked from "/" again.
+//
+// The listing is the program's own picture of the directory while it works there. What the
+// program changes through it (a Replacement staged in it) is entered as it is made; a change
+// made by a path, which may fall in any directory, has every listing read again before its
+// next lookup. A change made by another program is seen at the next visit, as a listing of
+// DOS would see it.
+
+#include "dosfs/host_io.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+namespace dos {
+
+// A name of a host directory that the view shows, or that it leaves out because another
+// spelling of it comes first in byte order.
+struct ListedName {
+    std::string name;        // as the host spells it
+    std::string shown;       // as the view shows it: each blank as U+2423
+    unsigned char type = 0;  // what the listing told: DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN...
+    bool shownInView = true; // false for a case variant that a name before it stands for
+    // Where the name leads, following links: 0 not yet asked, else S_IFREG, S_IFDIR, or
+    // kLeadsNowhere (missing, a broken link, a device, a FIFO, a socket).
+    mode_t leadsTo = 0;
+};
+inline constexpr mode_t kLeadsNowhere = 1;
+
+// The entries of a host directory as the view orders them: the visible names in byte order
+// of their shown spellings, of each set of names that are equal without regard to case the
+// first shown in the view and the others marked as left out.
+std::vector<ListedName> viewOfListing(std::vector<hostio::DirectoryEntry> found);
+
+// The names of a listing by their folded spellings (a to z as A to Z): each set of names
+// equal without regard to case, with the first of them in byte order.
+class FoldedIndex {
+  public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    // Indexes names, and marks in each set all but the first in byte order as left out.
+    void build(std::vector<ListedName>& names);
+    // A set: the first of its names in the listing, or kNone for a name the listing lacks.
+    std::uint32_t find(const std::vector<ListedName>& names, std::string_view name) const;
+    // The next name of a set in the order of the listing, or kNone after the last.
+    std::uint32_t next(std::uint32_t i) const { return m_next[i]; }
+    // The first name in byte order of the set a find gave.
+    std::uint32_t first(std::uint32_t set) const { return m_first[set]; }
+
+  private:
+    std::vector<std::uint32_t> m_slots; // open addressing: the set's first name listed
+    std::vector<std::uint32_t> m_next;
+    std::vector<std::uint32_t> m_first;
+};
+
+class Directory {
+  public:
+    Directory();
+    ~Directory();
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+
+    // Opens the directory a DOS path names, resolved as resolve does. False, with error() 0
+    // or ENOENT or ENOTDIR, when there is no such directory; with another error() when it
+    // could not be looked up or opened.
+    [[nodiscard]] bool open(std::string_view dosPath);
+    [[nodiscard]] bool openHost(const std::string& hostPath);
+    // Opens the directory a name of parent stands for, never through a link.
+    [[nodiscard]] bool openBelow(const Directory& parent, const std::string& name);
+    void close();
+
+    bool isOpen() const { return m_fd >= 0; }
+    // The errno of what failed last: the open, the listing, or a lookup's status.
+    int error() const { return m_error; }
+    bool missing() const;
+    int fd() const { return m_fd; }
+    const std::string& host() const { return m_host; }
+    // The host path of a name in the directory.
+    std::string pathOf(std::string_view name) const;
+
+    // The status of the directory itself, read once.
+    [[nodiscard]] bool status(struct stat& out);
+
+    // Reads the listing where it is not read yet or is out of date; false, with error()
+    // set, when the directory cannot be read to its end.
+    [[nodiscard]] bool list();
+    // The visible names of the listing in the order the host gave them, of each set of
+    // case variants the first in byte order shown in the view; as of the last list().
+    const std::vector<ListedName>& names() const { return m_names; }
+    // Whether a listed name is a directory itself, no link to one: what a walk may enter.
+    bool isDirectoryItself(const ListedName& entry);
+
+    // A name as the DOS view resolves it in this directory. exists is false for a name the
+    // directory does not hold: then name keeps the spelling asked for (a file created
+    // under it has that spelling).
+    struct Found {
+        std::string name; // the host's spelling
+        unsigned char type = DT_UNKNOWN;
+        bool exists = false;
+        bool isDirectory = false;
+        int error = 0; // the listing, or a status it needed, could not be read
+    };
+    // By the rule of resolve: the name as spelled when it is there as a file or directory,
+    // else its first spelling in byte order that is one.
+    [[nodiscard]] Found find(std::string_view name);
+    // The spelling that the view shows, the first of all in byte order, for a name found
+    // by the rule of resolve: whichever spelling a program asks for, it reads and replaces
+    // the file the view shows.
+    [[nodiscard]] Found findShown(std::string_view name);
+
+    // The program's own changes, entered in the listing as they are made.
+    void added(const std::string& name, unsigned char type);
+    void removed(const std::string& name);
+    // The listing is read again before its next lookup: a change went wrong on the way,
+    // and what it left is not known.
+    void outOfDate();
+    // Gives up the listing's memory while the directory stays open; a lookup reads it again.
+    void forgetListing();
+    // Every listing open now is read again before its next lookup: a change was made by a
+    // path, which may lie in any of them.
+    static void changedByPath();
+
+  private:
+    Found lookUp(std::string_view name, bool shownSpelling);
+    mode_t leadsTo(std::uint32_t i, int& error);
+    void index();
+
+    int m_fd = -1;
+    int m_error = 0;
+    std::string m_host;
+    bool m_haveStatus = false;
+    bool m_readBefore = false;
+    struct stat m_status {};
+    bool m_listed = false;
+    bool m_listFailed = false;
+    bool m_indexed = false;
+    std::vector<ListedName> m_names;
+    FoldedIndex m_index;
+};
+
+} // namespace dos

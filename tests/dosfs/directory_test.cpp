@@ -1,0 +1,231 @@
+#include "dosfs/directory.h"
+
+#include "dosfs/files.h"
+#include "dosfs/host_io.h"
+#include "temp_drive.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// After this, a lookup that read the directory again would fail: a listing is read once.
+void refuseAnotherListing() {
+    hostio::armFault({hostio::Op::ReadDir, 1, EIO, false});
+    hostio::armFault({hostio::Op::Seek, 1, EIO, false});
+}
+
+class Listing : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"QUILLMAR.DAT", "quillmar.dat", "Notes.Txt", "with blank",
+                                 ".hidden", "Zed", "zed.new"})
+            drive.writeFile(std::string("dir/") + name, "x");
+        drive.makeDirectory("dir/Sub");
+        drive.makeDirectory("dir/.git");
+        drive.makeDirectory("other");
+        fs::create_symlink("nowhere", drive.path("dir/BROKEN"));
+        drive.writeFile("dir/broken", "behind a broken link");
+        fs::create_directory_symlink(drive.path("other"), drive.path("dir/linked"));
+        mkfifo(drive.path("dir/Fifo").c_str(), 0644);
+        drive.writeFile("dir/fifo", "behind a FIFO");
+    }
+    TempDrive drive;
+};
+
+TEST_F(Listing, LooksEveryNameUpWithoutRegardToCaseInTheOneListing) {
+    struct Case {
+        const char* asked;
+        bool shown;           // findShown, else find
+        const char* spelling; // what the host calls the name found, or the name kept
+        bool exists;
+        bool isDirectory;
+    } cases[] = {
+        {"quillmar.dat", false, "quillmar.dat", true, false}, // the spelling asked for wins
+        {"quillmar.dat", true, "QUILLMAR.DAT", true, false},  // the view shows the first
+        {"Quillmar.Dat", false, "QUILLMAR.DAT", true, false},
+        {"notes.txt", true, "Notes.Txt", true, false},
+        {"with\xE2\x90\xA3"
+         "blank",
+         true, "with blank", true, false}, // blanks as U+2423
+        {"SUB", false, "Sub", true, true},
+        {"LINKED", false, "linked", true, true}, // a link is followed to what it leads to
+        {"zed.NEW", true, "zed.new", true, false},
+        {"missing.new", false, "missing.new", false, false}, // made with the spelling asked
+        {".HIDDEN", false, ".HIDDEN", false, false},         // the view never shows it
+        // A broken link or a FIFO first in byte order is what the view shows; the file behind
+        // it is found by the rule of resolve, and stands for the name being there.
+        {"broken", false, "broken", true, false},
+        {"Broken", true, "BROKEN", true, false},
+        {"FIFO", true, "Fifo", true, false},
+    };
+    dos::Directory directory;
+    ASSERT_TRUE(directory.open("C:\\DIR"));
+    ASSERT_TRUE(directory.list());
+    refuseAnotherListing();
+    for (const Case& c : cases) {
+        dos::Directory::Found found =
+            c.shown ? directory.findShown(c.asked) : directory.find(c.asked);
+        EXPECT_EQ(found.error, 0) << c.asked;
+        EXPECT_EQ(found.name, c.spelling) << c.asked << (c.shown ? " (shown)" : "");
+        EXPECT_EQ(found.exists, c.exists) << c.asked;
+        EXPECT_EQ(found.isDirectory, c.isDirectory) << c.asked;
+    }
+}
+
+TEST_F(Listing, AWalkEntersDirectoriesItselfNeverALinkToOne) {
+    dos::Directory directory;
+    ASSERT_TRUE(directory.open("C:\\dir"));
+    ASSERT_TRUE(directory.list());
+    std::vector<std::string> shown, enterable;
+    for (const dos::ListedName& entry : directory.names()) {
+        if (!entry.shownInView)
+            continue;
+        shown.push_back(entry.shown);
+        if (directory.isDirectoryItself(entry))
+            enterable.push_back(entry.name);
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"BROKEN", "Fifo", "Notes.Txt", "QUILLMAR.DAT", "Sub",
+                                               "Zed", "linked",
+                                               "with\xE2\x90\xA3"
+                                               "blank",
+                                               "zed.new"}));
+    EXPECT_EQ(enterable, std::vector<std::string>{"Sub"});
+}
+
+TEST_F(Listing, TheProgramsOwnChangesReachTheListingWithoutReadingItAgain) {
+    drive.writeFile("dir/a.old", "stale");
+    dos::Directory directory;
+    ASSERT_TRUE(directory.open("C:\\dir"));
+    ASSERT_TRUE(directory.list());
+    {
+        dos::Replacement replacement;
+        ASSERT_TRUE(replacement.stage(directory, "a.dat", "new a", "a.new", "a.old"));
+        ASSERT_TRUE(replacement.stage(directory, "zed", "new zed", "ZED.NEW", "zed.old"));
+        ASSERT_TRUE(replacement.commit()) << replacement.error();
+    }
+    refuseAnotherListing();
+    struct Case {
+        const char* asked;
+        bool exists;
+    } cases[] = {{"a.dat", true}, {"a.new", false},   {"a.old", false},
+                 {"zed", true},   {"zed.new", false}, {"zed.old", false}};
+    for (const Case& c : cases) {
+        dos::Directory::Found found = directory.find(c.asked);
+        EXPECT_EQ(found.error, 0) << c.asked;
+        EXPECT_EQ(found.exists, c.exists) << c.asked;
+    }
+    hostio::clearFaults();
+    EXPECT_EQ(drive.readFile("dir/a.dat"), "new a");
+    EXPECT_EQ(drive.readFile("dir/Zed"), "new zed");
+    EXPECT_FALSE(drive.exists("dir/zed.new") || drive.exists("dir/a.old"));
+}
+
+TEST_F(Listing, AChangeMadeByAPathHasTheListingReadAgain) {
+    struct Case {
+        const char* what;
+        bool (*change)();
+        const char* asked;
+        bool exists;
+    } cases[] = {
+        {"a file deleted", [] { return dos::unlink("C:\\dir\\notes.txt") == 0; }, "NOTES.TXT",
+         false},
+        {"a file renamed", [] { return dos::rename("C:\\dir\\zed", "C:\\dir\\renamed") == 0; },
+         "renamed", true},
+        {"a file made", [] { return dos::replaceFile("C:\\dir\\made.dat", "m"); }, "MADE.DAT",
+         true},
+    };
+    dos::Directory directory;
+    ASSERT_TRUE(directory.open("C:\\dir"));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(directory.list()) << c.what;
+        ASSERT_TRUE(c.change()) << c.what;
+        EXPECT_EQ(directory.find(c.asked).exists, c.exists) << c.what;
+    }
+}
+
+TEST_F(Listing, AStaleFileThatCameAfterTheListingIsRemovedNeverWrittenThrough) {
+    const std::string victim = drive.rootD() + "/victim";
+    writeHostFile(victim, "precious");
+    dos::Directory directory;
+    ASSERT_TRUE(directory.open("C:\\dir"));
+    ASSERT_TRUE(directory.list());
+    fs::create_symlink(victim, drive.path("dir/notes.new"));
+    drive.writeFile("dir/notes.old", "stale");
+    dos::Replacement replacement;
+    ASSERT_TRUE(replacement.stage(directory, "notes.txt", "new notes", "notes.new", "notes.old"));
+    ASSERT_TRUE(replacement.stage(directory, "zed", "new zed", "zed.new2", "zed.old"));
+    ASSERT_TRUE(replacement.commit()) << replacement.error();
+    EXPECT_EQ(readHostFile(victim), "precious");
+    EXPECT_EQ(drive.readFile("dir/Notes.Txt"), "new notes");
+    EXPECT_FALSE(fs::is_symlink(drive.path("dir/notes.new")) || drive.exists("dir/notes.new"));
+    EXPECT_FALSE(drive.exists("dir/notes.old"));
+}
+
+TEST_F(Listing, ADirectoryThatCannotBeListedIsNeverTakenForAnEmptyOne) {
+    struct Case {
+        const char* what;
+        hostio::Fault fault;
+        dos::ReadStatus status;
+    } cases[] = {
+        {"no fault", {hostio::Op::Open, 0, 0, false}, dos::ReadStatus::Ok},
+        {"it cannot be opened",
+         {hostio::Op::OpenDir, 1, EACCES, false},
+         dos::ReadStatus::Unreadable},
+        {"its reading fails on the way",
+         {hostio::Op::ReadDir, 1, EIO, false},
+         dos::ReadStatus::Unreadable},
+        {"the file cannot be opened",
+         {hostio::Op::Open, 1, EIO, false},
+         dos::ReadStatus::Unreadable},
+        {"the file's status cannot be had",
+         {hostio::Op::Fstat, 1, EIO, false},
+         dos::ReadStatus::Unreadable},
+        {"the file cannot be read", {hostio::Op::Read, 1, EIO, false}, dos::ReadStatus::Unreadable},
+    };
+    for (const Case& c : cases) {
+        if (c.fault.nth > 0)
+            hostio::armFault(c.fault);
+        dos::Directory directory;
+        static_cast<void>(directory.open("C:\\dir"));
+        std::string bytes = "stale";
+        dos::ReadResult result = dos::readFile(directory, "notes.txt", bytes);
+        dos::ReadResult missing = dos::readFile(directory, "missing.txt", bytes);
+        hostio::clearFaults();
+        EXPECT_EQ(result.status, c.status) << c.what << ": " << result.reason;
+        EXPECT_EQ(bytes, "") << c.what;
+        EXPECT_EQ(result.host.rfind(drive.path("dir/"), 0), 0u) << c.what << ": " << result.host;
+        // Of a directory whose listing failed, no name is known to be missing.
+        bool listingFailed = c.fault.op == hostio::Op::OpenDir || c.fault.op == hostio::Op::ReadDir;
+        EXPECT_EQ(missing.status, listingFailed && c.fault.nth > 0 ? dos::ReadStatus::Unreadable
+                                                                   : dos::ReadStatus::Missing)
+            << c.what;
+    }
+}
+
+TEST_F(Listing, AFileIsReadThroughALinkOnlyByTheRulesForLinks) {
+    drive.writeFile("real/notes.dat", "through the link");
+    fs::create_symlink(drive.path("real/notes.dat"), drive.path("dir/linked.dat"));
+    std::string elsewhere = drive.root() + "/../off-drive";
+    writeHostFile(elsewhere, "not ours");
+    fs::create_symlink(elsewhere, drive.path("dir/off.dat"));
+    dos::Directory directory;
+    ASSERT_TRUE(directory.open("C:\\dir"));
+    std::string bytes;
+    EXPECT_TRUE(dos::readFile(directory, "LINKED.DAT", bytes).ok());
+    EXPECT_EQ(bytes, "through the link");
+    dos::ReadResult off = dos::readFile(directory, "off.dat", bytes);
+    EXPECT_EQ(off.status, dos::ReadStatus::Unreadable);
+    EXPECT_NE(off.reason.find("no drive"), std::string::npos) << off.reason;
+    dos::ReadResult fifo = dos::readFile(directory, "fifo", bytes);
+    EXPECT_EQ(fifo.status, dos::ReadStatus::Unreadable);
+    fs::remove(elsewhere);
+}
+
+} // namespace
