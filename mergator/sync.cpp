@@ -1,6 +1,7 @@
 #include "mergator/sync.h"
 
 #include "common/fixed_text.h"
+#include "dosfs/directory.h"
 #include "dosfs/drives.h"
 #include "dosfs/files.h"
 #include "dosfs/names.h"
@@ -16,10 +17,11 @@
 
 namespace {
 
-// A file of the set: the directory and a name of 8 + 3 characters.
-using FileName = FixedText<decltype(targetDir)::capacity + 16>;
+// A file of the set, by its name in the directory: 8 + 3 characters, the three of the
+// FOLDERLY file's name taken from the directory's and so as many as 12 bytes of UTF-8.
+using FileName = FixedText<32>;
 
-// The six names of one directory's file set.
+// The six names of one directory's file set, looked up in the directory's one listing.
 FileName folderlyDat, folderlyNew, folderlyOld, noteDat, noteNew, noteOld;
 
 // What the directory's two files held, whole, and whether each was there. Both are read
@@ -48,38 +50,43 @@ struct {
     std::string_view name, extension, note;
 } pair;
 
-// The new contents of the two files; the FOLDERLY one as text, its line ends LF.
-std::string noteOut, folderlyOut;
+// The new contents of the two files, as they are written (the FOLDERLY one as DOS text),
+// and the line being made for the FOLDERLY file, its line end LF.
+std::string noteOut, folderlyOut, folderlyLine;
+// A note-file entry's name being made.
+std::string noteName;
 
 // Note-file entries whose names the FOLDERLY columns cannot hold, in this directory.
 int keptOutOfFolderly = 0;
 
-void JoinDirectory(FileName& name) {
-    FileName full = targetDir.view();
-    if (full.back() != '\\')
-        full.append('\\');
-    full.append(name.view());
-    name = full.view();
-}
-
 // Puts entries into merge order, stably, and keeps the first record of each entry; a
-// later record of the same entry gives its note only where the first has none.
+// later record of the same entry gives its note only where the first has none. Entries in
+// that order already, one record each, as a merge leaves them, are only looked through.
 template <typename Entry> void SortAndJoin(std::vector<Entry>& entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return CompareEntries(a.name, a.extension, b.name, b.extension) < 0;
-    });
-    std::vector<Entry> joined;
-    joined.reserve(entries.size());
-    for (const Entry& entry : entries) {
-        if (!joined.empty() && CompareEntries(joined.back().name, joined.back().extension,
-                                              entry.name, entry.extension) == 0) {
-            if (joined.back().note.empty())
-                joined.back().note = entry.note;
+    auto order = [](const Entry& a, const Entry& b) {
+        return CompareEntries(a.name, a.extension, b.name, b.extension);
+    };
+    bool sorted = true, joined = true;
+    for (std::size_t i = 1; i < entries.size() && sorted; ++i) {
+        int comparison = order(entries[i - 1], entries[i]);
+        sorted = comparison <= 0;
+        joined = joined && comparison < 0;
+    }
+    if (sorted && joined)
+        return;
+    if (!sorted)
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](const Entry& a, const Entry& b) { return order(a, b) < 0; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (kept > 0 && order(entries[kept - 1], entries[i]) == 0) {
+            if (entries[kept - 1].note.empty())
+                entries[kept - 1].note = entries[i].note;
             continue;
         }
-        joined.push_back(entry);
+        entries[kept++] = entries[i];
     }
-    entries.swap(joined);
+    entries.resize(kept);
 }
 
 // Both inputs as their files hold them: the copy of one file into the other keeps its
@@ -104,13 +111,19 @@ void ReadInputs() {
 // The merge pairs entries whatever order the files hold them in: both are brought into
 // its order first. A file already in that order comes out as it went in.
 void PrepareNotePairs() {
-    std::vector<NoteEntry> files, directories;
-    for (const NoteEntry& entry : notePairs)
-        (entry.name[0] == '[' ? directories : files).push_back(entry);
+    static std::vector<NoteEntry> directories;
+    directories.clear();
+    std::size_t files = 0;
+    for (std::size_t i = 0; i < notePairs.size(); ++i) {
+        if (notePairs[i].name[0] == '[')
+            directories.push_back(notePairs[i]);
+        else
+            notePairs[files++] = notePairs[i];
+    }
+    notePairs.resize(files);
     // The directory records stay behind every file record, as the note file keeps them.
-    SortAndJoin(files);
+    SortAndJoin(notePairs);
     SortAndJoin(directories);
-    notePairs = std::move(files);
     notePairs.insert(notePairs.end(), directories.begin(), directories.end());
 }
 
@@ -118,8 +131,8 @@ enum class OpenResult { Proceed, Skip };
 
 // Reads one file of the set; false, with the directory failed and the reason said, when
 // it is there but cannot be read.
-bool ReadInput(const FileName& name, std::string& bytes, bool& present) {
-    dos::ReadResult result = dos::readFile(name, bytes);
+bool ReadInput(dos::Directory& directory, const FileName& name, std::string& bytes, bool& present) {
+    dos::ReadResult result = dos::readFile(directory, name.view(), bytes);
     present = result.ok();
     if (!result.unreadable())
         return true;
@@ -128,14 +141,7 @@ bool ReadInput(const FileName& name, std::string& bytes, bool& present) {
     return false;
 }
 
-OpenResult OpenFileSet() {
-    if (targetDir.empty()) {
-        if (!SetTargetDir(dos::getcwd())) {
-            failureCount += dirFailed;
-            dirFailed = 1;
-            return OpenResult::Skip;
-        }
-    }
+OpenResult OpenFileSet(dos::Directory& directory) {
     std::string base = notefiles::folderlyBaseName(targetDir);
     size_t last = targetDir.view().rfind('\\');
     if (last != std::string_view::npos && last + 1 == targetDir.size() && last > 0 &&
@@ -145,7 +151,6 @@ OpenResult OpenFileSet() {
     auto makeName = [&](FileName& name, std::string_view stem, const char* suffix) {
         name = stem;
         name.append(suffix);
-        JoinDirectory(name);
     };
     makeName(folderlyDat, base, ".dat");
     makeName(folderlyNew, base, ".new");
@@ -163,7 +168,8 @@ OpenResult OpenFileSet() {
 
     // The note file is read as bytes: a note may hold any byte but NUL, and a Ctrl-Z or
     // CR in one must not end or change the records after it.
-    if (!ReadInput(noteDat, noteBytes, noteIn) || !ReadInput(folderlyDat, folderlyBytes, folderlyIn))
+    if (!ReadInput(directory, noteDat, noteBytes, noteIn) ||
+        !ReadInput(directory, folderlyDat, folderlyBytes, folderlyIn))
         return OpenResult::Skip;
     if (!noteIn && !folderlyIn) {
         if (!walkAll) {
@@ -194,7 +200,9 @@ void ReadNotePair() {
 
 void WriteFolderlyLine(std::string_view name, std::string_view extension, std::string_view field,
                        std::string_view note) {
-    notefiles::appendFolderlyLine(folderlyOut, name, extension, field, note);
+    folderlyLine.clear();
+    notefiles::appendFolderlyLine(folderlyLine, name, extension, field, note);
+    dos::appendDosText(folderlyOut, folderlyLine);
 }
 
 // A note-file entry carried to the FOLDERLY file, unless its name cannot be held there:
@@ -208,15 +216,14 @@ void WriteNoteEntryToFolderly() {
 }
 
 void WriteNotePair(std::string_view name, std::string_view extension, std::string_view note) {
-    std::string lower;
-    for (char c : name)
-        lower += dos::lowerCase(c);
+    noteName.assign(name);
     if (!extension.empty()) {
-        lower += '.';
-        for (char c : extension)
-            lower += dos::lowerCase(c);
+        noteName += '.';
+        noteName.append(extension);
     }
-    notefiles::appendNoteRecord(noteOut, lower, note);
+    for (char& c : noteName)
+        c = dos::lowerCase(c);
+    notefiles::appendNoteRecord(noteOut, noteName, note);
 }
 
 void CopyFolderlyToNoteFile() {
@@ -284,17 +291,17 @@ void MergeBothFiles() {
 // back whatever was put in place, so both keep their old content; a kill between the two
 // renames leaves the note file new and the FOLDERLY file old, each whole, which the next
 // run brings into agreement. A file whose new content is what it holds already is left alone.
-void ReplaceFiles() {
+void ReplaceFiles(dos::Directory& directory) {
     dos::Replacement replacement;
     bool ok = true;
     if (folderlyIn && (!noteIn || noteOut != noteBytes) &&
-        !replacement.stage(noteDat, noteOut, noteNew, noteOld)) {
+        !replacement.stage(directory, noteDat.view(), noteOut, noteNew.view(), noteOld.view())) {
         std::fputs("Cannot create new QUILLMAR file.\n", stderr);
         ok = false;
     }
-    std::string folderlyDos = dos::toDosText(folderlyOut);
-    if (ok && noteIn && (!folderlyIn || folderlyDos != folderlyBytes) &&
-        !replacement.stage(folderlyDat, folderlyDos, folderlyNew, folderlyOld)) {
+    if (ok && noteIn && (!folderlyIn || folderlyOut != folderlyBytes) &&
+        !replacement.stage(directory, folderlyDat.view(), folderlyOut, folderlyNew.view(),
+                           folderlyOld.view())) {
         std::fputs("Cannot create new FOLDERLY file.\n", stderr);
         ok = false;
     }
@@ -314,7 +321,19 @@ int CompareEntries(std::string_view noteName, std::string_view noteExtension,
 }
 
 void SyncDirectory() {
-    if (OpenFileSet() == OpenResult::Skip)
+    if (targetDir.empty() && !SetTargetDir(dos::getcwd())) {
+        failureCount += dirFailed;
+        dirFailed = 1;
+        return;
+    }
+    // A directory that cannot be opened is told as its files are read.
+    dos::Directory directory;
+    static_cast<void>(directory.open(targetDir));
+    SyncDirectory(directory);
+}
+
+void SyncDirectory(dos::Directory& directory) {
+    if (OpenFileSet(directory) == OpenResult::Skip)
         return;
     if (folderlyIn && noteIn)
         MergeBothFiles();
@@ -322,7 +341,7 @@ void SyncDirectory() {
         CopyFolderlyToNoteFile();
     else
         CopyNoteFileToFolderly();
-    ReplaceFiles();
+    ReplaceFiles(directory);
     if (keptOutOfFolderly > 0)
         std::fprintf(stderr,
                      "%d name%s that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n",

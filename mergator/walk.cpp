@@ -1,19 +1,22 @@
 #include "mergator/walk.h"
 
-#include "console/console.h"
-#include "dosfs/drives.h"
-#include "dosfs/find.h"
-#include "dosfs/host_io.h"
 #include "common/version.h"
+#include "console/console.h"
+#include "dosfs/directory.h"
+#include "dosfs/drives.h"
+#include "dosfs/host_io.h"
 #include "mergator/messages.h"
 #include "mergator/state.h"
 #include "mergator/sync.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -21,9 +24,26 @@ namespace {
 
 // The directory being visited: drive, colon, backslash and path, ending in a backslash.
 std::string walkDir;
-// Directories found and not yet visited; the last one found is visited next. DOS kept
-// them in a fixed 10,000-byte area; here it grows, so a wide drive loses none.
-std::vector<std::string> pendingStack;
+
+// A directory of the walk whose directories below are not all visited yet: the last one
+// listed is visited next. DOS kept the directories found in a fixed 10,000-byte area; here
+// the list grows, so a wide drive loses none, and it holds only the directories of the
+// path being walked, so a large drive takes no more memory than a small one.
+struct WalkFrame {
+    std::unique_ptr<dos::Directory> directory; // closed while the walk is deep below it
+    std::string host;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string dosPath; // walkDir of the directory
+    // The directories below it, in byte order of their names as the view shows them.
+    std::vector<std::string> below, belowShown;
+};
+std::vector<WalkFrame> frames;
+// The file system of the drive's root: a walk never enters another one.
+dev_t driveDevice = 0;
+// How many directories of the path walked are held open, to open the ones below them by
+// name; those above are opened by their paths again when the walk comes back to them.
+size_t heldDirectories = 64;
 
 [[noreturn]] void ShowUsage(int exitCode = 1) {
     std::fputs("This synchronizes the FOLDERLY and QUILLMAR files.\n\n", stdout);
@@ -70,28 +90,59 @@ bool ReadOption(const char* option) {
     return letter == 's' || letter == 'S';
 }
 
+// A directory of the walk failed before its files were looked at.
+void FailDirectory() {
+    failureCount += dirFailed;
+    dirFailed = 1;
+}
+
 // Puts a walked directory into targetDir; one too long for it counts as failed.
 bool EnterWalkedDirectory() {
     if (SetTargetDir(walkDir))
         return true;
-    failureCount += dirFailed;
-    dirFailed = 1;
+    FailDirectory();
     return false;
 }
 
-void PushDirectory(const std::string& name) {
-    if (name.empty() || name[0] == '.')
-        return;
-    std::string entry = walkDir + name + "\\";
-    pendingStack.push_back(entry.substr(0, entry.find(' ')));
+// Opens a directory that the one above lists. False for one the walk passes over: a disk
+// mounted below the drive, or a directory gone since it was listed. One that cannot be
+// opened is walked still, so that its failure is told.
+bool OpenBelow(dos::Directory& above, const std::string& name, dos::Directory& directory,
+               struct stat& status) {
+    if (!directory.openBelow(above, name)) {
+        if (directory.missing())
+            return false;
+        // A mounted disk that this user cannot open is passed over as any other.
+        return hostio::statAt(above.fd(), name, &status, false) != 0 ||
+               status.st_dev == driveDevice;
+    }
+    if (!directory.status(status)) {
+        ReportFailure("cannot search " + walkDir + name, std::strerror(directory.error()));
+        FailDirectory();
+        return false;
+    }
+    return status.st_dev == driveDevice;
 }
 
-bool PopDirectory() {
-    if (pendingStack.empty())
-        return false;
-    walkDir = std::move(pendingStack.back());
-    pendingStack.pop_back();
-    return true;
+// The directories of the path walked that lie deeper than those held open give up their
+// descriptors: a deep drive must not take more than the process may hold.
+void HoldFewDirectories() {
+    if (frames.size() > heldDirectories)
+        frames[frames.size() - 1 - heldDirectories].directory->close();
+}
+
+// Opens a directory of the path walked again by its path, when it is still the directory
+// it was; false, with its failure told, when it is not.
+bool ReopenFrame(WalkFrame& frame) {
+    struct stat status;
+    if (frame.directory->openHost(frame.host) && frame.directory->status(status) &&
+        status.st_dev == frame.device && status.st_ino == frame.inode)
+        return true;
+    ReportFailure("cannot search " + frame.dosPath, frame.directory->isOpen()
+                                                        ? "it was replaced during the walk"
+                                                        : std::strerror(frame.directory->error()));
+    FailDirectory();
+    return false;
 }
 
 // The progress line shows the directory being searched. It is drawn once for each
@@ -170,38 +221,95 @@ void ReportMissingTarget() {
                       resolved.error ? std::strerror(resolved.error) : "no such directory");
 }
 
+namespace {
+
+// Synchronises a directory of the walk, then lists the directories below it.
+void VisitDirectory(std::unique_ptr<dos::Directory> directory, const struct stat& status) {
+    if (!EnterWalkedDirectory())
+        return;
+    SyncDirectory(*directory);
+    // A directory that cannot be searched hides every directory below it.
+    if (!directory->list()) {
+        if (!directory->missing()) {
+            ReportFailure("cannot search " + walkDir, std::strerror(directory->error()));
+            dirFailed = 1;
+        }
+        return;
+    }
+    // A root lists no "." and "..": it is shown only when it holds entries.
+    if (walkDir.size() > 3 || !directory->names().empty())
+        ShowProgress();
+    // Never a link to a directory: a walk never follows one.
+    std::vector<const dos::ListedName*> below;
+    for (const dos::ListedName& entry : directory->names())
+        if (entry.shownInView && directory->isDirectoryItself(entry))
+            below.push_back(&entry);
+    if (below.empty())
+        return;
+    std::sort(below.begin(), below.end(), [](const dos::ListedName* a, const dos::ListedName* b) {
+        return a->shown < b->shown;
+    });
+    WalkFrame frame;
+    for (const dos::ListedName* entry : below) {
+        frame.below.push_back(entry->name);
+        frame.belowShown.push_back(entry->shown);
+    }
+    // Only the names below are needed any more, however many the directory holds.
+    directory->forgetListing();
+    frame.host = directory->host();
+    frame.device = status.st_dev;
+    frame.inode = status.st_ino;
+    frame.dosPath = walkDir;
+    frame.directory = std::move(directory);
+    frames.push_back(std::move(frame));
+    HoldFewDirectories();
+}
+
+bool EscapePressed() {
+    if (dos::kbhit() && dos::getch() == 27) {
+        dirFailed = 1;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void WalkDrive() {
     char letter = targetDir.empty() ? static_cast<char>('A' + dos::getdisk()) : targetDir[0];
     walkDir = std::string(1, letter) + ":\\";
-    pendingStack.clear();
-    do {
-        if (dos::kbhit() && dos::getch() == 27) {
-            dirFailed = 1;
-            break;
-        }
-        if (!EnterWalkedDirectory())
+    frames.clear();
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        heldDirectories = std::clamp<size_t>(limit.rlim_cur / 4, 4, 256);
+    if (EscapePressed())
+        return;
+    auto root = std::make_unique<dos::Directory>();
+    struct stat status {};
+    if (root->open(walkDir) && !root->status(status)) {
+        ReportFailure("cannot search " + walkDir, std::strerror(root->error()));
+        FailDirectory();
+        return;
+    }
+    driveDevice = status.st_dev;
+    VisitDirectory(std::move(root), status);
+    while (!frames.empty()) {
+        WalkFrame& above = frames.back();
+        if (above.below.empty() || (!above.directory->isOpen() && !ReopenFrame(above))) {
+            frames.pop_back();
             continue;
-        SyncDirectory();
-
-        std::string searchPattern = walkDir + "*.*";
-        dos::ffblk found;
-        bool shown = false;
-        for (int done = dos::findfirst(searchPattern, found, dos::FA_DIREC); done == 0;
-             done = dos::findnext(found)) {
-            if (!shown) {
-                ShowProgress();
-                shown = true;
-            }
-            // A linked directory or a mounted disk below the drive is passed over.
-            if ((found.ff_attrib & dos::FA_DIREC) && found.ff_walkable)
-                PushDirectory(found.ff_name);
         }
-        // A directory that cannot be searched hides every directory below it.
-        if (found.error != 0) {
-            ReportFailure("cannot search " + walkDir, std::strerror(found.error));
-            dirFailed = 1;
-        }
-    } while (PopDirectory());
+        std::string name = std::move(above.below.back());
+        walkDir = above.dosPath + above.belowShown.back() + "\\";
+        above.below.pop_back();
+        above.belowShown.pop_back();
+        if (EscapePressed())
+            break;
+        auto directory = std::make_unique<dos::Directory>();
+        if (OpenBelow(*above.directory, name, *directory, status))
+            VisitDirectory(std::move(directory), status);
+    }
+    frames.clear();
 }
 
 int PrintReport() {

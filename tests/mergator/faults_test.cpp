@@ -97,16 +97,16 @@ TEST_F(MergatorTest, NoDirectoryListingThatFailsIsTakenForAnEmptyOne) {
     drive.writeFile("A/quillmar.dat", notePair("a.txt", "x"));
     drive.writeFile("A/SUB/quillmar.dat", notePair("s.txt", "y"));
     drive.writeFile("B/fold-B--.dat", folderlyLine("B", "TXT", "z"));
-    bool searchReported = false;
-    // The walk lists more than six directories (for the search and for the names it
-    // matches without regard to case); each of those listings failing must be seen.
-    for (int nth = 1; nth <= 6; ++nth) {
-        std::string fault = "opendir:" + std::to_string(nth) + ":EACCES";
-        ProgramResult result = run({"/S"}, "", {"QUILLMAR_FAULTS=" + fault});
-        EXPECT_NE(result.exitCode, 0) << fault << ": " << result.err;
-        searchReported = searchReported || result.err.find("cannot search") != std::string::npos;
-    }
-    EXPECT_TRUE(searchReported);
+    // The walk opens and lists each of its four directories once, for its files and for
+    // the directories below it: the opening or the reading of any failing must be seen.
+    for (const char* operation : {"opendir", "readdir"})
+        for (int nth = 1; nth <= 4; ++nth) {
+            std::string fault = std::string(operation) + ":" + std::to_string(nth) + ":EACCES";
+            ProgramResult result = run({"/S"}, "", {"QUILLMAR_FAULTS=" + fault});
+            EXPECT_NE(result.exitCode, 0) << fault << ": " << result.err;
+            EXPECT_NE(result.err.find("cannot search"), std::string::npos)
+                << fault << ": " << result.err;
+        }
 }
 
 TEST_F(MergatorTest, AFailedDirectoryDoesNotStopTheWalk) {

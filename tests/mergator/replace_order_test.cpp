@@ -250,4 +250,62 @@ TEST_F(MergatorTest, EachFileIsWrittenSyncedAndRenamedBeforeItsDirectoryIsSynced
         ADD_FAILURE() << "the trace:\n" << trace;
 }
 
+// The calls of a run of mergator at the root of C under strace, their paths made absolute.
+std::vector<Call> tracedRun(const TempDrive& drive, const std::vector<std::string>& args,
+                            const std::string& calls, std::string& trace) {
+    const std::string log = drive.rootD() + "/strace.log"; // D is not touched by the run
+    ProgramResult result =
+        runTraced(drive, {"-f", "-s", "64", "-o", log, "-e", "trace=" + calls}, args);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    trace = readHostFile(log);
+    return TraceReader(drive.root()).read(trace);
+}
+
+TEST_F(MergatorTest, ADirectoryInAgreementIsNeitherWrittenNorSynced) {
+    if (straceProgram().empty())
+        GTEST_SKIP() << "strace is not on PATH";
+    for (const char* dir : {"A", "A/B", "C"})
+        writeBefore(drive, filesFor(dir, 40, Holder::Both));
+    ASSERT_EQ(run({"/S"}).exitCode, 0);
+    std::string trace;
+    std::vector<Call> calls = tracedRun(
+        drive, {"/S"}, "%file,write,writev,pwrite64,pwritev,fsync,fdatasync,sync_file_range,syncfs",
+        trace);
+    for (const Call& call : calls) {
+        bool toTerminal = !call.args.empty() && (call.args[0] == "1" || call.args[0] == "2");
+        bool changes = opensForWriting(call) || call.name.starts_with("rename") ||
+                       call.name.starts_with("link") || call.name.starts_with("unlink") ||
+                       call.name.find("sync") != std::string::npos ||
+                       (call.name.find("write") != std::string::npos && !toTerminal);
+        if (changes)
+            ADD_FAILURE() << "a run over a tree in agreement changes something: " << call.line;
+    }
+    if (HasFailure())
+        ADD_FAILURE() << "the trace:\n" << trace;
+}
+
+TEST_F(MergatorTest, AWalkListsEachDirectoryOnceAndLooksAtNoOtherFile) {
+    if (straceProgram().empty())
+        GTEST_SKIP() << "strace is not on PATH";
+    const std::vector<std::string> dirs{"A", "A/B", "A/B/C", "D", "E"};
+    for (const std::string& dir : dirs) {
+        writeBefore(drive, filesFor(dir, 10, Holder::Both));
+        for (int file = 1; file <= 5; ++file)
+            drive.writeFile(dir + "/FILE" + std::to_string(file) + ".TXT", "");
+    }
+    std::string trace;
+    std::vector<Call> calls = tracedRun(drive, {"/S"}, "%file,%desc", trace);
+    std::map<std::string, int> opened;
+    for (const Call& call : calls)
+        if (call.flags.find("O_DIRECTORY") != std::string::npos && call.result >= 0)
+            ++opened[call.path];
+    std::map<std::string, int> once{{drive.root(), 1}};
+    for (const std::string& dir : dirs)
+        once[drive.path(dir)] = 1;
+    EXPECT_EQ(opened, once);
+    // The walk takes the type of each entry from the listing: no file but the two of each
+    // directory's set is ever named.
+    EXPECT_EQ(trace.find("FILE"), std::string::npos) << trace;
+}
+
 } // namespace
