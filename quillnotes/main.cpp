@@ -2,6 +2,7 @@
 // them with other programs.
 
 #include "commands.h"
+#include "common/text.h"
 #include "common/version.h"
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
@@ -81,7 +82,7 @@ constexpr Command kCommands[] = {
 
 int UsageError(std::string_view problem) {
     std::fprintf(stderr, "quillnotes: %s\nTry 'quillnotes --help' for more.\n",
-                 Printable(problem).c_str());
+                 printableText(problem).c_str());
     return kExitUsage;
 }
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     // The drives are those the other programs see; a working directory on none of them is
     // refused, as they refuse it.
     if (!dos::initialize(error)) {
-        std::fprintf(stderr, "quillnotes: %s\n", Printable(error).c_str());
+        std::fprintf(stderr, "quillnotes: %s\n", printableText(error).c_str());
         return kExitFailed;
     }
     return command->run(args);

@@ -24,14 +24,14 @@ ResultOutput::~ResultOutput() {
 
 void ResultOutput::path(std::string_view hostBytes) {
     if (m_terminal)
-        m_buffer += Printable(hostBytes);
+        m_buffer += printableText(hostBytes);
     else
         m_buffer += hostBytes;
     flushIfFull();
 }
 
 void ResultOutput::note(std::string_view note) {
-    m_buffer += m_terminal ? Printable(note) : toUtf8(note);
+    m_buffer += m_terminal ? printableText(note) : toUtf8(note);
     flushIfFull();
 }
 
