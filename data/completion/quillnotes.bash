@@ -5,7 +5,7 @@ _quillnotes() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local commands="find get set export import orphans sync-descript sync-xattr"
     if [[ $COMP_CWORD -eq 1 ]]; then
-        COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
         return
     fi
     local command=${COMP_WORDS[1]} options="" operands=directories
@@ -24,18 +24,19 @@ _quillnotes() {
         [[ $i -ge 2 && ${COMP_WORDS[i]} == --attach ]] && return
     done
     if [[ $cur == -* && -n $options ]]; then
-        COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -W "$options --help" -- "$cur")
         return
     fi
     # set's second operand is the note, and find's first the text: nothing to offer.
     if [[ $command == set && $COMP_CWORD -ge 3 ]]; then
         return
     fi
+    # One name a line, so that names with blanks stay whole.
     compopt -o filenames 2>/dev/null
     if [[ $operands == files ]]; then
-        COMPREPLY=($(compgen -f -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     else
-        COMPREPLY=($(compgen -d -- "$cur"))
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
     fi
 }
 complete -F _quillnotes quillnotes

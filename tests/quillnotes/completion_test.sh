@@ -24,7 +24,7 @@ expect() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/letters"
+mkdir "$work/letters" "$work/old letters"
 cd "$work" || exit 1
 
 expect "find get set export import orphans sync-descript sync-xattr" ""
@@ -33,4 +33,11 @@ expect "--dos --null --paths" "find" "--"
 expect "--json --csv --recursive" "export" "--"
 expect "--attach --force --dos --recursive" "orphans" "--"
 expect "letters" "export" "let"
+
+# A name with a blank is one offer.
+COMP_WORDS=(quillnotes export old)
+COMP_CWORD=2
+_quillnotes
+[[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == "old letters" ]] ||
+    { echo "quillnotes export old: offered ${COMPREPLY[*]}" >&2; failed=1; }
 exit $failed
