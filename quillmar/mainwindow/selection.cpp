@@ -196,11 +196,18 @@ void HandleScroll(int code, int position) {
     case SB_LINEDOWN:
         HandleNavigation(CmdNext);
         break;
+    // A click on the shaft moves a page, as PgUp and PgDn do.
+    case SB_PAGEUP:
+        HandleNavigation(CmdPageUp);
+        break;
+    case SB_PAGEDOWN:
+        HandleNavigation(CmdPageDown);
+        break;
     case SB_THUMBPOSITION:
         MoveToThumb(position);
         break;
     default:
-        break; // the page codes and the thumb's tracking do nothing
+        break; // the thumb's tracking does nothing
     }
 }
 
