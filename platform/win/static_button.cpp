@@ -19,39 +19,49 @@ namespace win::detail {
 
 namespace {
 
-// The text cut into lines that fit `columns`, at blanks where it can, at line breaks always.
+// One paragraph cut into lines that fit `columns`, at the blanks before a word that would
+// pass the edge; the blanks there are dropped. The blanks it starts with are its indent and
+// stay, as do those between words on a line.
+void wrapParagraph(std::string_view text, size_t columns, std::vector<std::string>& lines) {
+    size_t indent = std::min(text.find_first_not_of(' '), text.size());
+    std::string line(text.substr(0, indent));
+    size_t lineCells = indent;
+    bool lineHasWord = false;
+    for (size_t at = indent; at < text.size();) {
+        size_t wordStart = std::min(text.find_first_not_of(' ', at), text.size());
+        size_t wordEnd = std::min(text.find(' ', wordStart), text.size());
+        size_t gap = wordStart - at;
+        size_t wordCells = textCells(text.substr(wordStart, wordEnd - wordStart));
+        if (lineHasWord && lineCells + gap + wordCells > columns) {
+            if (wordStart == wordEnd)
+                break; // blanks at the end that do not fit show nothing
+            lines.push_back(line);
+            line.clear();
+            lineCells = 0;
+        } else {
+            line.append(gap, ' ');
+            lineCells += gap;
+        }
+        line += text.substr(wordStart, wordEnd - wordStart);
+        lineCells += wordCells;
+        lineHasWord = true;
+        at = wordEnd;
+    }
+    lines.push_back(line);
+}
+
+// The text cut into lines that fit `columns`: at line breaks always, and at blanks where
+// it must. A line break at the very end adds no empty line.
 std::vector<std::string> wrap(std::string_view text, int columns) {
     std::vector<std::string> lines;
-    std::string line;
-    size_t lineCells = 0;
-    size_t i = 0;
-    while (i <= text.size()) {
-        size_t end = text.find_first_of(" \n", i);
-        if (end == text.npos)
-            end = text.size();
-        std::string_view word = text.substr(i, end - i);
-        size_t wordCells = textCells(word);
-        if (lineCells > 0 && lineCells + 1 + wordCells > size_t(columns)) {
-            lines.push_back(line);
-            line.clear();
-            lineCells = 0;
-        }
-        if (lineCells > 0) {
-            line += ' ';
-            ++lineCells;
-        }
-        line += word;
-        lineCells += wordCells;
-        if (end < text.size() && text[end] == '\n') {
-            lines.push_back(line);
-            line.clear();
-            lineCells = 0;
-        }
-        i = end + 1;
+    for (size_t start = 0;;) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        if (start < end || end < text.size() || lines.empty())
+            wrapParagraph(text.substr(start, end - start), size_t(columns), lines);
+        if (end == text.size())
+            return lines;
+        start = end + 1;
     }
-    if (!line.empty() || lines.empty())
-        lines.push_back(line);
-    return lines;
 }
 
 void paintStatic(HWND hwnd) {
