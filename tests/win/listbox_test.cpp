@@ -139,6 +139,39 @@ TEST_F(ListBoxTest, TabStopsAreCountedInDialogUnitsFromTheLeftEdge) {
     }
 }
 
+TEST_F(ListBoxTest, ALineThatDoesNotFitEndsInAnEllipsisInTheLastCellOfItsBoxOrColumn) {
+    struct Case {
+        std::vector<int> stops; // with LBS_USETABSTOPS; none: every 32 units
+        std::string line, shown;
+    } cases[] = {
+        {{}, "twenty characters ok", "twenty characters ok"},
+        {{}, "twenty-one characters", "twenty-one characte…"},
+        {{}, "short" + std::string(30, ' '), "short"}, // blanks past the edge lose nothing
+        {{}, "NAME\t\t\tX", "NAME               …"},   // a tab takes X past the edge
+        {{}, "eighteen character日", "eighteen character日"},
+        {{}, "nineteen characters日", "nineteen characters…"},
+        {{}, "eighteen character日x", "eighteen character …"}, // never half of 日
+        {{}, "eighteen charactere\u0301xy", "eighteen charactere\u0301…"},
+        {{}, "nineteen characterse\u0301x", "nineteen characters…"}, // the mark goes with its e
+        // A field that would run into the next column ends in its column's last cell.
+        {{24, 60}, "LONGNAME\t12\tX", "LONGN…12       X"},
+        {{24, 60}, "NAME\tTWELVE CELLS\tX", "NAME  TWELVE C…X"},
+        {{24, 60}, "NAME\t12\tLONGER THAN THE REST", "NAME  12       LONG…"},
+        {{30}, "A.TXT          \t   1024\t12/24/26", "A.TXT              …"},
+    };
+    for (const Case& c : cases) {
+        HWND box = make(LBS_USETABSTOPS);
+        if (!c.stops.empty())
+            SendMessage(box, LB_SETTABSTOPS, c.stops.size(),
+                        reinterpret_cast<LPARAM>(c.stops.data()));
+        add(box, c.line.c_str());
+        screen.runUntilIdle();
+        EXPECT_EQ(screen.screenText()[0], c.shown) << c.line;
+        EXPECT_EQ(screen.screenText()[1], "") << c.line;
+        DestroyWindow(box);
+    }
+}
+
 TEST_F(ListBoxTest, BytesThatAreNotUtf8AreShownAsTheirWindows1252Characters) {
     struct Case {
         const char* bytes;
@@ -174,7 +207,7 @@ TEST_F(ListBoxTest, WideCharactersTakeTwoCellsAndMarksNone) {
         {"cafe\xCC\x81!", "cafe\xCC\x81!", 4, U'!', 0},
         {"a\u200D!", "a!", 0, U'a', 0}, // a joiner steers how others are drawn and is not
         // 1 + 9 * 2 cells, and a tenth that would need the box's last cell and one more.
-        {"a日日日日日日日日日日", "a日日日日日日日日日", 19, U' ', 0},
+        {"a日日日日日日日日日日", "a日日日日日日日日日…", 19, U'…', 0},
     };
     for (const Case& c : cases) {
         HWND box = make(0);
