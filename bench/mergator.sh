@@ -1,44 +1,59 @@
 #!/usr/bin/env bash
-# Benchmark of `mergator 'C:\' /S`: a walk of a whole drive, on a small and a large
-# generated tree, against `find ROOT -type d` over the same tree.
+# Benchmark of `mergator 'C:\' /S`, a walk of a whole drive, against the least work such a
+# walk can do, measured beside it in the same run: mergator_floor (mergator_floor.cpp) walks
+# the same tree with one listing and one status of each directory and reads the two note
+# files of each; with --write it also makes the writes a merge of that tree needs, synced as
+# mergator syncs them. `find ROOT -type f` is timed beside them too.
 #
 #   bench/mergator.sh
 #
 # Builds the optimised programs (the default preset; with BENCH_BUILD_DIR=DIR, that
-# build directory instead, so as not to disturb a build in progress), generates the
-# trees with make_tree in a temporary directory, maps drive C: to each through a
-# win.ini of its own and, after one warm-up run of each program, times BENCH_RUNS runs
-# (3 unless told) of mergator, each on a fresh copy of the tree since mergator rewrites
-# its files, and of find. It prints the medians, mergator's peak memory, and checks
-# that each run exits with 0 and reports BOTH + ONE directories synchronized, and that
-# the peak memory of the large tree is not above the small tree's by more than a
-# quarter. The exit code is 0 when every check passed.
+# build directory instead, so as not to disturb a build in progress; BENCH_MERGATOR=PROGRAM
+# measures another mergator, an older build say, against the same floor). On tmpfs
+# (BENCH_TMPFS, /dev/shm unless told) and on the disk the bench runs from (BENCH_DISK, the
+# repository's build directory unless told) it generates with make_tree a tree of
+# BENCH_DIRS directories (2000 unless told), eight in ten holding both note files and one
+# in ten one of them, of BENCH_FILES entries each (50 unless told), and puts an empty file
+# in each directory for each entry. Drive C: maps to the tree through a win.ini of its own.
+# Then, after one warm-up run of each program, it times BENCH_RUNS paired runs (5 unless
+# told) of:
 #
-# The trees, as DIRS BOTH ONE ENTRIES (see make_tree.cpp), can be changed with
-# BENCH_SMALL and BENCH_LARGE, e.g. BENCH_LARGE="50000 5000 5000 100".
+# - in agreement: the tree once merged, so that no file changes: mergator against
+#   mergator_floor and against find. The run must leave every file as it was (its inode
+#   and its modification time);
+# - changed: a fresh copy of the tree as generated, each of its directories with files to
+#   merge: mergator against mergator_floor --write, each on a copy of its own.
+#
+# It prints for each the medians and the median of the ratios of the pairs, the system
+# calls per directory of each program (strace -c, where strace is installed), and
+# mergator's peak memory on trees of BENCH_MEMORY directories ("200 2000 20000" unless
+# told), which must not grow by more than a quarter from the smallest to the largest. Each
+# mergator run must exit with 0 and report the directories synchronized. The exit code is
+# 0 when every check passed; the ratios are measured, never checked.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
-runs=${BENCH_RUNS:-3}
-small=${BENCH_SMALL:-"2000 200 200 100"}
-large=${BENCH_LARGE:-"20000 2000 2000 100"}
+runs=${BENCH_RUNS:-5}
+dirs=${BENCH_DIRS:-2000}
+files=${BENCH_FILES:-50}
+read -r -a memory_sizes <<<"${BENCH_MEMORY:-200 2000 20000}"
 
 # shellcheck source=common.sh
 source "$here/common.sh"
 bench_prepare "$repo"
-mergator=$bin/mergator
+mergator=${BENCH_MERGATOR:-$bin/mergator}
+floor=$bin/mergator_floor
 make_tree=$bin/make_tree
+places=("${BENCH_TMPFS:-/dev/shm}" "${BENCH_DISK:-$repo/build}")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/mergator-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-run=$work/run # the copy mergator works on; drive C: maps to it
-mkdir -p "$work/config/quillmar"
-printf '[drives]\nC=%s\n' "$run" >"$work/config/quillmar/win.ini"
+works=()
+trap 'rm -rf "${works[@]}"' EXIT
 
 now() { echo "${EPOCHREALTIME/,/.}"; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", b - a }'; }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 failed=0
 fail() {
@@ -46,86 +61,199 @@ fail() {
     failed=1
 }
 
-# A fresh copy of the master tree, written out so that the journal commits of the copy
-# are not paid by the first fsync of the run that follows.
+# A tree as make_tree makes it, with an empty file for each entry of a directory's notes.
+generate() {
+    local root=$1 count=$2 entries=$3 with_files=$4
+    "$make_tree" "$root" "$count" $((count * 8 / 10)) $((count / 10)) "$entries" >/dev/null
+    if [ "$with_files" = yes ]; then
+        find "$root" -mindepth 1 -type d |
+            awk -v n="$entries" '{ for (i = 1; i <= n; i++) printf "%s/F%04d.TXT\n", $0, i }' |
+            xargs -d '\n' touch
+    fi
+}
+
+# A fresh copy of a tree, written out so that the journal commits of the copy are not
+# paid by the first fsync of the run that follows.
 fresh_copy() {
-    rm -rf "$run"
-    cp -a "$1" "$run"
+    rm -rf "$2"
+    cp -a "$1" "$2"
     sync
 }
 
-# Runs mergator over drive C: once; sets run_seconds and run_kib and checks the result.
+# Runs mergator over the drive whose root is the tree at $1 (drive C: of the win.ini in
+# $config); sets seconds and checks the report.
 run_mergator() {
-    local expected=$1 label=$2 start end rc=0
+    local tree=$1 label=$2 start end rc=0 reported
     start=$(now)
-    (cd "$run" && XDG_CONFIG_HOME="$work/config" /usr/bin/time -f '%e %M' -o "$work/time.txt" \
-        "$mergator" "C:\\" /S >"$work/out.txt" 2>"$work/err.txt") || rc=$?
+    (cd "$tree" && XDG_CONFIG_HOME="$config" "$mergator" "C:\\" /S >"$work/out.txt" \
+        2>"$work/err.txt") || rc=$?
     end=$(now)
-    run_seconds=$(elapsed "$start" "$end")
-    run_kib=$(awk 'END { print $2 }' "$work/time.txt")
-    local reported
+    seconds=$(elapsed "$start" "$end")
     reported=$(sed -n 's/^\([0-9]*\) director\(y\|ies\) synchronized\.$/\1/p' "$work/out.txt")
     [ "$rc" -eq 0 ] || fail "$label: mergator exited with $rc: $(head -c 300 "$work/err.txt")"
-    [ "$reported" = "$expected" ] ||
-        fail "$label: mergator reported '${reported:-nothing}' directories synchronized, not $expected"
-    if [ -s "$work/err.txt" ]; then
-        echo "note: $label: mergator wrote to stderr: $(head -c 300 "$work/err.txt")" >&2
-    fi
+    [ "$reported" = "$synced" ] ||
+        fail "$label: mergator reported '${reported:-nothing}' directories synchronized, not $synced"
+}
+
+run_floor() {
+    local start end
+    start=$(now)
+    "$floor" "$@" >/dev/null
+    end=$(now)
+    seconds=$(elapsed "$start" "$end")
 }
 
 run_find() {
     local start end
     start=$(now)
-    find "$run" -type d >/dev/null
+    find "$1" -type f >/dev/null
     end=$(now)
-    find_seconds=$(elapsed "$start" "$end")
+    seconds=$(elapsed "$start" "$end")
 }
 
+# Every file of a tree with its inode and its modification time.
+snapshot() { (cd "$1" && find . -printf '%i %T@ %s %p\n' | sort -k4); }
+
+# The calls of a traced run per directory: "all (name count, ...)" of those made at least
+# once every two directories, the most frequent first.
+calls_per_dir() {
+    awk -v d="$dirs" '
+        $1 ~ /^[0-9.]+$/ && $NF == "total" { total = $4 }
+        $1 ~ /^[0-9.]+$/ && $NF != "total" { calls[$NF] = $4; names[++n] = $NF }
+        END {
+            for (i = 1; i <= n; i++)
+                for (j = i + 1; j <= n; j++)
+                    if (calls[names[j]] > calls[names[i]]) {
+                        t = names[i]; names[i] = names[j]; names[j] = t
+                    }
+            line = ""
+            for (i = 1; i <= n && calls[names[i]] / (d + 1) >= 0.5; i++)
+                line = line (line == "" ? "" : ", ") sprintf("%s %.1f", names[i], calls[names[i]] / (d + 1))
+            printf "%.1f (%s)", total / (d + 1), line
+        }' "$1"
+}
+
+trace() {
+    local log=$1
+    shift
+    strace -f -c -o "$log" "$@" >/dev/null 2>&1
+}
+
+synced=$((dirs * 8 / 10 + dirs / 10))
 rows=()
-declare -A peak
-for tree in small large; do
-    read -r dirs both one entries <<<"${!tree}"
-    expected=$((both + one))
-    master=$work/master-$tree
-    echo "Generating the $tree tree: $dirs directories, $both with both files, $one with one," \
-        "$entries entries each..."
-    "$make_tree" "$master" "$dirs" "$both" "$one" "$entries" >/dev/null
+strace_rows=()
+wheres=()
+for place in "${places[@]}"; do
+    work=$(mktemp -d "$place/mergator-bench.XXXXXX")
+    works+=("$work")
+    kind=$(stat -f -c %T "$work")
+    where=disk
+    if [ "$place" = "${places[0]}" ]; then where=tmpfs; fi
+    wheres+=("$where: $place ($kind)")
+    config=$work/config
+    mkdir -p "$config/quillmar"
+    printf '[drives]\nC=%s\n' "$work/tree" >"$config/quillmar/win.ini"
+    echo "On $kind ($place): generating $dirs directories of $files files..."
+    generate "$work/master" "$dirs" "$files" yes
 
-    # Warm-up: the programs and the tree in the page cache.
-    fresh_copy "$master"
-    run_mergator "$expected" "$tree warm-up"
-    fresh_copy "$master"
-    run_find
-
-    merge_times=() find_times=() kibs=()
+    # The tree in agreement: merged until nothing changes; the timed runs must change nothing.
+    # (A directory that held one file is merged a second time: the file made from the other
+    # one comes in that one's order.)
+    fresh_copy "$work/master" "$work/tree"
+    run_mergator "$work/tree" "$where: first merge"
+    run_mergator "$work/tree" "$where: second merge"
+    before=$(snapshot "$work/tree")
+    run_mergator "$work/tree" "$where: warm-up"
+    run_floor "$work/tree"
+    run_find "$work/tree"
+    agree_m=() agree_f=() agree_r=() find_s=() find_r=()
     for ((i = 1; i <= runs; i++)); do
-        fresh_copy "$master"
-        run_find
-        find_times+=("$find_seconds")
-        run_mergator "$expected" "$tree run $i"
-        merge_times+=("$run_seconds")
-        kibs+=("$run_kib")
+        run_floor "$work/tree"
+        f=$seconds
+        run_mergator "$work/tree" "$where: in agreement, run $i"
+        m=$seconds
+        run_find "$work/tree"
+        agree_m+=("$m") agree_f+=("$f") find_s+=("$seconds")
+        agree_r+=("$(ratio "$m" "$f")") find_r+=("$(ratio "$m" "$seconds")")
     done
-    m=$(median "${merge_times[@]}")
-    f=$(median "${find_times[@]}")
-    k=$(printf '%s\n' "${kibs[@]}" | sort -g | tail -1)
-    peak[$tree]=$k
-    ratio=$(awk -v m="$m" -v f="$f" 'BEGIN { if (f > 0) printf "%.0f", m / f; else print "-" }')
-    per_dir=$(awk -v m="$m" -v d="$expected" 'BEGIN { printf "%.2f", m * 1000 / d }')
-    rows+=("$(printf '%-6s %7s %7s %12s %10s %8s %12s %14s' "$tree" "$dirs" "$expected" "$m" "$f" \
-        "$ratio" "$per_dir" "$k")")
-    echo "  mergator runs (s): ${merge_times[*]}; find runs (s): ${find_times[*]}"
+    [ "$(snapshot "$work/tree")" = "$before" ] ||
+        fail "$where: a run over a tree in agreement changed a file, its inode or its time"
+    if command -v strace >/dev/null && [ "$where" = tmpfs ]; then
+        (cd "$work/tree" && XDG_CONFIG_HOME="$config" trace "$work/m.strace" "$mergator" "C:\\" /S)
+        trace "$work/f.strace" "$floor" "$work/tree"
+        strace_rows+=("in agreement: mergator $(calls_per_dir "$work/m.strace"); floor $(calls_per_dir "$work/f.strace")")
+        changing=$(awk '$NF ~ /^(fsync|rename|renameat|renameat2|link|linkat|unlink|unlinkat)$/ { n += $4 } END { print n + 0 }' \
+            "$work/m.strace")
+        [ "$changing" -eq 0 ] || fail "$where: mergator made $changing syncs, renames, links or unlinks in a tree in agreement"
+    fi
+    rm -rf "$work/tree"
+
+    # The tree as generated: every directory with files has something to merge.
+    fresh_copy "$work/master" "$work/tree"
+    run_mergator "$work/tree" "$where: changed, warm-up"
+    change_m=() change_f=() change_r=()
+    for ((i = 1; i <= runs; i++)); do
+        fresh_copy "$work/master" "$work/tree"
+        run_floor "$work/tree" --write
+        f=$seconds
+        fresh_copy "$work/master" "$work/tree"
+        run_mergator "$work/tree" "$where: changed, run $i"
+        change_m+=("$seconds") change_f+=("$f") change_r+=("$(ratio "$seconds" "$f")")
+    done
+    if command -v strace >/dev/null && [ "$where" = tmpfs ]; then
+        fresh_copy "$work/master" "$work/tree"
+        (cd "$work/tree" && XDG_CONFIG_HOME="$config" trace "$work/m.strace" "$mergator" "C:\\" /S)
+        fresh_copy "$work/master" "$work/tree"
+        trace "$work/f.strace" "$floor" "$work/tree" --write
+        strace_rows+=("changed:      mergator $(calls_per_dir "$work/m.strace"); floor $(calls_per_dir "$work/f.strace")")
+    fi
+    rm -rf "$work/tree" "$work/master"
+
+    rows+=("$(printf '%-14s %-6s %10s %10s %8s %10s %8s' "in agreement" "$where" \
+        "$(median "${agree_m[@]}")" "$(median "${agree_f[@]}")" "$(median "${agree_r[@]}")" \
+        "$(median "${find_s[@]}")" "$(median "${find_r[@]}")")")
+    rows+=("$(printf '%-14s %-6s %10s %10s %8s %10s %8s' "changed" "$where" \
+        "$(median "${change_m[@]}")" "$(median "${change_f[@]}")" "$(median "${change_r[@]}")" \
+        "-" "-")")
+done
+
+# Peak memory, on trees without the entries' files: only the note files' size counts.
+work=$(mktemp -d "${places[0]}/mergator-bench.XXXXXX")
+works+=("$work")
+config=$work/config
+mkdir -p "$config/quillmar"
+printf '[drives]\nC=%s\n' "$work/tree" >"$config/quillmar/win.ini"
+kibs=()
+for size in "${memory_sizes[@]}"; do
+    echo "Peak memory: $size directories..."
+    generate "$work/tree" "$size" 100 no
+    synced=$((size * 8 / 10 + size / 10))
+    (cd "$work/tree" && XDG_CONFIG_HOME="$config" /usr/bin/time -f '%M' -o "$work/time.txt" \
+        "$mergator" "C:\\" /S >"$work/out.txt" 2>&1) || fail "memory, $size: mergator failed"
+    kibs+=("$(tail -1 "$work/time.txt")")
+    rm -rf "$work/tree"
 done
 
 echo
-echo "Medians of $runs runs, page cache warm:"
-printf '%-6s %7s %7s %12s %10s %8s %12s %14s\n' tree dirs synced "mergator s" "find s" ratio \
-    "ms/synced" "mergator KiB"
+echo "mergator /S over $dirs directories of $files files; medians of $runs paired runs, seconds:"
+printf '%-14s %-6s %10s %10s %8s %10s %8s\n' job where mergator floor "x floor" find "x find"
 printf '%s\n' "${rows[@]}"
+printf '(%s)\n' "${wheres[@]}"
+echo "(goals: in agreement x floor <= 1.5 and x find <= 2.5 on tmpfs; changed x floor <= 1.1 on disk)"
+if [ "${#strace_rows[@]}" -gt 0 ]; then
+    echo
+    echo "System calls per directory (strace -c, on tmpfs):"
+    printf '  %s\n' "${strace_rows[@]}"
+fi
 echo
-echo "Peak memory of mergator: small tree ${peak[small]} KiB, large tree ${peak[large]} KiB."
-if [ $((peak[large] * 4)) -gt $((peak[small] * 5)) ]; then
-    fail "peak memory grows with the tree: ${peak[small]} KiB -> ${peak[large]} KiB"
+line="Peak memory of mergator:"
+for i in "${!memory_sizes[@]}"; do
+    line="$line ${memory_sizes[$i]} directories ${kibs[$i]} KiB;"
+done
+echo "${line%;}."
+smallest=${kibs[0]} largest=${kibs[${#kibs[@]} - 1]}
+if [ $((largest * 4)) -gt $((smallest * 5)) ]; then
+    fail "peak memory grows with the tree: $smallest KiB -> $largest KiB"
 else
     echo "Memory does not grow with the tree."
 fi
