@@ -66,6 +66,12 @@
 #define EM_SETMODIFY (WM_USER + 9)
 #define EM_REPLACESEL (WM_USER + 18)
 #define EM_LIMITTEXT (WM_USER + 21)
+// One level of undo: EM_UNDO (and WM_UNDO) takes back the user's last change, and undoes
+// the undo when sent again; EM_CANUNDO tells whether there is one; WM_SETTEXT and
+// EM_EMPTYUNDOBUFFER forget it.
+#define EM_CANUNDO (WM_USER + 22)
+#define EM_UNDO (WM_USER + 23)
+#define EM_EMPTYUNDOBUFFER (WM_USER + 29)
 
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200

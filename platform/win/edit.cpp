@@ -1,16 +1,18 @@
 // The one-line edit control: text in UTF-8, a caret and a selection in byte offsets that
 // always lie between whole characters (as common/text.h reads them, so a byte that is not
 // UTF-8 is a character of its own), a limit counted in characters, the modified mark that
-// only the user's typing sets, and the clipboard keys Ctrl+Ins, Shift+Ins and Shift+Del.
+// only the user's typing sets, one level of undo (Alt+Backspace), and the clipboard keys
+// Ctrl+Ins, Shift+Ins and Shift+Del, with Ctrl+X, Ctrl+V and Ctrl+A (select all) beside
+// them. Ctrl+C and Ctrl+Z mean nothing here: a terminal makes them an interrupt and a suspend.
 // The text is laid out in cells, a wide character taking two and a combining mark none;
 // the caret, Backspace and Delete go a character at a time, a combining mark being one.
 
+#include "win/detail/edit.h"
 #include "common/text.h"
 #include "win/controls.h"
 #include "win/detail/cells.h"
 #include "win/detail/controls.h"
 #include "win/detail/notifications.h"
-#include "win/detail/painting.h"
 #include "win/detail/strings.h"
 #include "win/detail/window_table.h"
 #include "win/gdi.h"
@@ -21,27 +23,6 @@
 
 namespace win::detail {
 namespace {
-
-struct EditState : ControlState {
-    std::string text;
-    size_t caret = 0;                  // where typing goes; one end of the selection
-    size_t anchor = 0;                 // the other end
-    size_t limit = EDIT_DEFAULT_LIMIT; // in characters
-    size_t scroll = 0;                 // the first byte shown
-    bool modified = false;
-    bool focused = false;
-};
-
-EditState& stateOf(HWND hwnd) {
-    return static_cast<EditState&>(*get(hwnd).control);
-}
-
-size_t selStart(const EditState& s) {
-    return std::min(s.caret, s.anchor);
-}
-size_t selEnd(const EditState& s) {
-    return std::max(s.caret, s.anchor);
-}
 
 // The nearest character boundary at or before a byte offset.
 size_t snap(const std::string& text, size_t offset) {
@@ -68,7 +49,7 @@ int caretColumn(const EditState& s) {
 }
 
 void keepCaretVisible(HWND hwnd) {
-    EditState& s = stateOf(hwnd);
+    EditState& s = editOf(hwnd);
     int columns = visibleColumns(hwnd);
     if (s.caret < s.scroll)
         s.scroll = s.caret;
@@ -78,7 +59,7 @@ void keepCaretVisible(HWND hwnd) {
 }
 
 void placeCaret(HWND hwnd) {
-    EditState& s = stateOf(hwnd);
+    EditState& s = editOf(hwnd);
     keepCaretVisible(hwnd);
     if (s.focused)
         SetCaretPos(caretColumn(s) * kCellWidth, 0);
@@ -86,7 +67,7 @@ void placeCaret(HWND hwnd) {
 }
 
 void setSelection(HWND hwnd, size_t anchor, size_t caret) {
-    EditState& s = stateOf(hwnd);
+    EditState& s = editOf(hwnd);
     s.anchor = snap(s.text, anchor);
     s.caret = snap(s.text, caret);
     placeCaret(hwnd);
@@ -94,8 +75,9 @@ void setSelection(HWND hwnd, size_t anchor, size_t caret) {
 
 // Replaces the selection with text typed or pasted by the user: as much of it as fits the
 // limit in whole characters. False when nothing could be put in.
-bool replaceByUser(HWND hwnd, std::string_view insert) {
-    EditState& s = stateOf(hwnd);
+bool replaceByUser(HWND hwnd, std::string_view insert,
+                   EditUndo::Kind kind = EditUndo::Kind::Other) {
+    EditState& s = editOf(hwnd);
     size_t start = selStart(s), end = selEnd(s);
     std::string_view selected = std::string_view(s.text).substr(start, end - start);
     size_t keptChars = countChars(s.text) - countChars(selected);
@@ -115,8 +97,11 @@ bool replaceByUser(HWND hwnd, std::string_view insert) {
         MessageBeep(0);
         return false;
     }
+    // Erasing selects the character it erases first, so only typing is over a selection.
+    s.undo.beforeChange(s.text, kind, s.caret, kind == EditUndo::Kind::Typing && start != end);
     s.text.replace(start, end - start, insert.substr(0, take));
     s.caret = s.anchor = start + take;
+    s.undo.afterChange(s.caret);
     s.modified = true;
     placeCaret(hwnd);
     notifyParent(hwnd, EN_CHANGE);
@@ -124,7 +109,7 @@ bool replaceByUser(HWND hwnd, std::string_view insert) {
 }
 
 void copySelection(HWND hwnd) {
-    EditState& s = stateOf(hwnd);
+    EditState& s = editOf(hwnd);
     if (selStart(s) == selEnd(s) || !OpenClipboard(hwnd))
         return;
     std::string_view part = std::string_view(s.text).substr(selStart(s), selEnd(s) - selStart(s));
@@ -152,8 +137,16 @@ void paste(HWND hwnd) {
     CloseClipboard();
 }
 
+void cutSelection(HWND hwnd) {
+    EditState& s = editOf(hwnd);
+    copySelection(hwnd);
+    if (selStart(s) != selEnd(s))
+        replaceByUser(hwnd, "");
+}
+
 void deleteByUser(HWND hwnd, bool forward) {
-    EditState& s = stateOf(hwnd);
+    EditState& s = editOf(hwnd);
+    EditUndo::Kind kind = EditUndo::Kind::Other;
     if (selStart(s) == selEnd(s)) {
         if (forward && s.caret < s.text.size())
             s.anchor = nextCharStart(s.text, s.caret);
@@ -161,8 +154,24 @@ void deleteByUser(HWND hwnd, bool forward) {
             s.anchor = previousCharStart(s.text, s.caret);
         else
             return;
+        kind = EditUndo::Kind::Erasing;
     }
-    replaceByUser(hwnd, "");
+    replaceByUser(hwnd, "", kind);
+}
+
+// Puts back the text as it was before the last change, the part that came back selected.
+BOOL undoLastChange(HWND hwnd) {
+    EditState& s = editOf(hwnd);
+    std::string undone = s.text;
+    if (!s.undo.exchange(s.text))
+        return FALSE;
+    auto [start, end] = changedPart(undone, s.text);
+    s.anchor = start;
+    s.caret = end;
+    s.modified = true;
+    placeCaret(hwnd);
+    notifyParent(hwnd, EN_CHANGE);
+    return TRUE;
 }
 
 size_t wordLeft(const std::string& text, size_t at) {
@@ -182,7 +191,7 @@ size_t wordRight(const std::string& text, size_t at) {
 }
 
 void onKey(HWND hwnd, WPARAM key) {
-    EditState& s = stateOf(hwnd);
+    EditState& s = editOf(hwnd);
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     auto move = [&](size_t to) { setSelection(hwnd, shift ? s.anchor : to, to); };
     switch (key) {
@@ -201,17 +210,25 @@ void onKey(HWND hwnd, WPARAM key) {
     case VK_BACK:
         return deleteByUser(hwnd, false);
     case VK_DELETE:
-        if (shift) {
-            copySelection(hwnd);
-            if (selStart(s) != selEnd(s))
-                replaceByUser(hwnd, "");
-            return;
-        }
+        if (shift)
+            return cutSelection(hwnd);
         return deleteByUser(hwnd, true);
     case VK_INSERT:
         if (ctrl)
             copySelection(hwnd);
         else if (shift)
+            paste(hwnd);
+        return;
+    case 'A':
+        if (ctrl)
+            setSelection(hwnd, 0, s.text.size());
+        return;
+    case 'X':
+        if (ctrl)
+            cutSelection(hwnd);
+        return;
+    case 'V':
+        if (ctrl)
             paste(hwnd);
         return;
     }
@@ -221,7 +238,7 @@ void onChar(HWND hwnd, WPARAM ch) {
     // Control characters (Enter, Tab, Esc, Backspace) are keys, not text.
     if (ch < 0x20 || ch == 0x7F || ch > 0x10FFFF)
         return;
-    replaceByUser(hwnd, encodeUtf8(char32_t(ch)));
+    replaceByUser(hwnd, encodeUtf8(char32_t(ch)), EditUndo::Kind::Typing);
 }
 
 // Where a click in a column puts the caret: before the character in that cell, either
@@ -239,7 +256,7 @@ size_t offsetAtColumn(const EditState& s, int column) {
 }
 
 void onMouse(HWND hwnd, UINT message, LPARAM point) {
-    EditState& s = stateOf(hwnd);
+    EditState& s = editOf(hwnd);
     int column = std::max(0, short(LOWORD(point)) / kCellWidth);
     size_t at = offsetAtColumn(s, column);
     if (message == WM_LBUTTONDOWN) {
@@ -255,35 +272,12 @@ void onMouse(HWND hwnd, UINT message, LPARAM point) {
     }
 }
 
-void paint(HWND hwnd) {
-    Window& w = get(hwnd);
-    EditState& s = stateOf(hwnd);
-    PAINTSTRUCT ps;
-    BeginPaint(hwnd, &ps);
-    RECT client;
-    GetClientRect(hwnd, &client);
-    // A bordered field shows its extent by the look of its text area.
-    drv::Attr base = w.style & WS_DISABLED ? drv::Attr::Grayed
-                     : w.style & WS_BORDER ? drv::Attr::Field
-                                           : drv::Attr::Normal;
-    for (int x = 0; x < client.right; x += kCellWidth)
-        putChar(w, x, 0, U' ', base);
-    int x = 0;
-    for (size_t i = s.scroll; i < s.text.size();) {
-        bool selected = s.focused && i >= selStart(s) && i < selEnd(s);
-        TextChar c = readChar(s.text, i);
-        if (x >= client.right && charCells(c.ch) > 0)
-            break;
-        x = putChar(w, x, 0, c.ch, selected ? drv::Attr::Highlight : base);
-        i += c.length;
-    }
-    EndPaint(hwnd, &ps);
-}
-
 void setText(HWND hwnd, const char* text) {
-    EditState& s = stateOf(hwnd);
+    EditState& s = editOf(hwnd);
     s.text = text ? text : "";
     s.caret = s.anchor = s.scroll = 0;
+    // A text set by the program is no change the user could take back.
+    s.undo.clear();
     placeCaret(hwnd);
 }
 
@@ -292,7 +286,7 @@ LRESULT selectionAsMessage(const EditState& s) {
 }
 
 void setSelectionFromMessage(HWND hwnd, LPARAM lParam) {
-    EditState& s = stateOf(hwnd);
+    EditState& s = editOf(hwnd);
     int start = short(LOWORD(lParam));
     unsigned end = HIWORD(lParam);
     if (start < 0)
@@ -314,7 +308,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (!w.control)
         return DefWindowProc(hwnd, message, wParam, lParam);
-    EditState& s = stateOf(hwnd);
+    EditState& s = editOf(hwnd);
     switch (message) {
     case WM_SETTEXT:
         setText(hwnd, reinterpret_cast<const char*>(lParam));
@@ -340,8 +334,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         replaceByUser(hwnd, reinterpret_cast<const char*>(lParam));
         return 0;
     case WM_CUT:
-        copySelection(hwnd);
-        replaceByUser(hwnd, "");
+        cutSelection(hwnd);
         return 0;
     case WM_COPY:
         copySelection(hwnd);
@@ -352,12 +345,26 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLEAR:
         replaceByUser(hwnd, "");
         return 0;
+    case EM_CANUNDO:
+        return s.undo.canUndo() ? TRUE : FALSE;
+    case EM_UNDO:
+    case WM_UNDO:
+        return undoLastChange(hwnd);
+    case EM_EMPTYUNDOBUFFER:
+        s.undo.clear();
+        return 0;
     case WM_KEYDOWN:
         onKey(hwnd, wParam);
         return 0;
     case WM_CHAR:
         onChar(hwnd, wParam);
         return 0;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_BACK && (lParam & KF_ALTDOWN_LPARAM)) {
+            undoLastChange(hwnd);
+            return 0;
+        }
+        break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
@@ -381,7 +388,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         placeCaret(hwnd);
         return 0;
     case WM_PAINT:
-        paint(hwnd);
+        paintEdit(hwnd);
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);

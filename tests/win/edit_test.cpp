@@ -149,6 +149,23 @@ TEST_F(EditTest, EditingAndClipboardKeys) {
          ">",
          ">hello wörld",
          ""},
+        {"Ctrl+A selects it all", {{VK_END, 0}, {'A', drv::ModCtrl}}, "new", "new", ""},
+        {"Ctrl+X cuts",
+         {{VK_END, 0}, {VK_LEFT, drv::ModCtrl | drv::ModShift}, {'X', drv::ModCtrl}},
+         "",
+         "hello ",
+         "wörld"},
+        {"Ctrl+V pastes",
+         {{'A', drv::ModCtrl}, {'X', drv::ModCtrl}, {'V', drv::ModCtrl}, {'V', drv::ModCtrl}},
+         "",
+         "hello wörldhello wörld",
+         "hello wörld"},
+        // Ctrl+C is the terminal's interrupt, never a key of the field.
+        {"Ctrl+C copies nothing",
+         {{'A', drv::ModCtrl}, {'C', drv::ModCtrl}},
+         "",
+         "hello wörld",
+         ""},
     };
     for (const Case& c : cases) {
         setText("hello wörld");
@@ -171,6 +188,107 @@ TEST_F(EditTest, EditingAndClipboardKeys) {
         }
         EXPECT_EQ(clip, c.clipboard) << c.what;
     }
+}
+
+TEST_F(EditTest, AltBackspaceUndoesTheLastChangeAndAgainRedoesIt) {
+    struct Step {
+        unsigned key = 0; // or, with none, text typed
+        std::uint8_t mods = 0;
+        const char* typed = "";
+    };
+    const Step undo{VK_BACK, drv::ModAlt};
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        const char* after;
+        int selStart, selEnd; // in bytes; "hello wörld" has 12
+        bool modified;
+    } cases[] = {
+        {"nothing to undo in a text the program set", {undo}, "hello wörld", 0, 0, false},
+        {"what was typed in a row goes at once",
+         {{VK_END}, {0, 0, " and more"}, undo},
+         "hello wörld",
+         12,
+         12,
+         true},
+        {"an undo of the undo types it again",
+         {{VK_END}, {0, 0, "!"}, undo, undo},
+         "hello wörld!",
+         12,
+         13,
+         true},
+        {"Backspaces in a row come back together, selected",
+         {{VK_END}, {VK_BACK}, {VK_BACK}, {VK_BACK}, {VK_BACK}, {VK_BACK}, undo},
+         "hello wörld",
+         6,
+         12,
+         true},
+        {"Deletes in a row too",
+         {{VK_HOME}, {VK_DELETE}, {VK_DELETE}, {VK_DELETE}, undo},
+         "hello wörld",
+         0,
+         3,
+         true},
+        {"typing elsewhere is a change of its own",
+         {{VK_END}, {0, 0, "a"}, {VK_HOME}, {0, 0, "b"}, undo},
+         "hello wörlda",
+         0,
+         0,
+         true},
+        {"typing over a selection gives the selection back",
+         {{'A', drv::ModCtrl}, {0, 0, "new"}, undo},
+         "hello wörld",
+         0,
+         12,
+         true},
+        {"a cut", {{'A', drv::ModCtrl}, {'X', drv::ModCtrl}, undo}, "hello wörld", 0, 12, true},
+        {"a paste",
+         {{VK_HOME},
+          {VK_RIGHT, drv::ModShift},
+          {VK_INSERT, drv::ModCtrl},
+          {VK_END},
+          {VK_INSERT, drv::ModShift},
+          undo},
+         "hello wörld",
+         12,
+         12,
+         true},
+        {"only the last change",
+         {{VK_END}, {0, 0, "1"}, {VK_BACK}, undo},
+         "hello wörld1",
+         12,
+         13,
+         true},
+    };
+    for (const Case& c : cases) {
+        setText("hello wörld");
+        SendMessage(edit, EM_SETMODIFY, FALSE, 0);
+        for (const Step& step : c.steps)
+            step.key ? screen.key(step.key, step.mods) : screen.text(step.typed);
+        screen.runUntilIdle();
+        EXPECT_EQ(text(), c.after) << c.what;
+        EXPECT_EQ(SendMessage(edit, EM_GETSEL, 0, 0), MAKELONG(c.selStart, c.selEnd)) << c.what;
+        EXPECT_EQ(modified(), c.modified) << c.what;
+    }
+}
+
+TEST_F(EditTest, EmUndoIsTheKeysUndoAndEmptyingTheBufferLeavesNothingToUndo) {
+    setText("note");
+    EXPECT_FALSE(SendMessage(edit, EM_CANUNDO, 0, 0));
+    EXPECT_FALSE(SendMessage(edit, EM_UNDO, 0, 0));
+    screen.key(VK_END);
+    screen.text("s");
+    screen.runUntilIdle();
+    EXPECT_TRUE(SendMessage(edit, EM_CANUNDO, 0, 0));
+    EXPECT_TRUE(SendMessage(edit, EM_UNDO, 0, 0));
+    EXPECT_EQ(text(), "note");
+    EXPECT_TRUE(SendMessage(edit, WM_UNDO, 0, 0));
+    EXPECT_EQ(text(), "notes");
+    SendMessage(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+    EXPECT_FALSE(SendMessage(edit, EM_CANUNDO, 0, 0));
+    screen.key(VK_BACK, drv::ModAlt);
+    screen.runUntilIdle();
+    EXPECT_EQ(text(), "notes");
 }
 
 TEST_F(EditTest, SetSelSelectsAllAndTheCaretShowsWhereTypingGoes) {
