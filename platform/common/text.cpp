@@ -260,6 +260,9 @@ std::string shortenLeft(std::string_view text, std::size_t cells) {
 }
 
 std::string_view cutText(std::string_view text, std::size_t bytes) {
+    // What fits needs no decoding: the common case of a short note costs nothing.
+    if (text.size() <= bytes)
+        return text;
     std::size_t end = 0;
     while (end < text.size()) {
         std::size_t next = nextCharStart(text, end);
