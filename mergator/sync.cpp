@@ -344,8 +344,10 @@ void SyncDirectory(dos::Directory& directory) {
     ReplaceFiles(directory);
     if (keptOutOfFolderly > 0)
         std::fprintf(stderr,
-                     "%d name%s that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n",
-                     keptOutOfFolderly, keptOutOfFolderly == 1 ? "" : "s");
+                     "%s: %d name%s that the FOLDERLY file cannot hold kept in the QUILLMAR file "
+                     "only.\n",
+                     Printable(targetDir.view()).c_str(), keptOutOfFolderly,
+                     keptOutOfFolderly == 1 ? "" : "s");
 }
 
 bool SetTargetDir(std::string_view path) {

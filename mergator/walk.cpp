@@ -267,6 +267,9 @@ void VisitDirectory(std::unique_ptr<dos::Directory> directory, const struct stat
 
 bool EscapePressed() {
     if (dos::kbhit() && dos::getch() == 27) {
+        // The rest of a key that begins with Esc (an arrow's "[A") is no command of ours
+        // and must not land in the shell's line.
+        dos::discardTypedKeys();
         dirFailed = 1;
         return true;
     }
@@ -324,6 +327,10 @@ int PrintReport() {
     }
     if (walkAll)
         std::printf("%d director%s synchronized.\n", syncCount, syncCount == 1 ? "y" : "ies");
+    // A person at the terminal is told which directory one run did; a script reading the
+    // output gets the report lines alone, as before.
+    else if (dos::outputIsConsole() && failureCount == 0 && syncCount == 1)
+        std::printf("%s synchronized.\n", Printable(targetDir.view()).c_str());
     std::fflush(stdout);
     // The system keeps only the low eight bits: 256 failures must not read as success.
     return failureCount > 255 ? 255 : failureCount;

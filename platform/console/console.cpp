@@ -100,6 +100,12 @@ int getch() {
     return readByte(-1);
 }
 
+void discardTypedKeys() {
+    typedAhead.clear();
+    if (inputIsTerminal())
+        tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 void gotoxy(int x, int y) {
     if (!outputIsConsole())
         return;

@@ -12,6 +12,9 @@ bool outputIsConsole();
 bool kbhit();
 // The next key, without echo; -1 when the input is not a terminal or has ended.
 int getch();
+// Throws away every key typed and not yet read (the rest of a key's sequence, keys typed
+// ahead), so that none of it reaches the shell after the program ends.
+void discardTypedKeys();
 
 // Moves the cursor to column x, row y (both from 1) of the screen.
 void gotoxy(int x, int y);

@@ -50,12 +50,12 @@ std::vector<SyncCase> syncCases() {
          notePair("a\x1a.txt", "z") + notePair("b.txt", "x\x7fy") + notePair("c.txt", "c") +
              "\x1a",
          folderlyLine("B", "TXT", "x y") + folderlyLine("C", "TXT", "c"),
-         "1 name that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n"},
+         "C:\\PROJECTS: 1 name that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n"},
         {"a name with blanks (shown with U+2423) stays in the note file only",
          notePair("my\xE2\x90\xA3" "doc.txt", "n") + notePair("a.txt", "a"), nullopt,
          notePair("my\xE2\x90\xA3" "doc.txt", "n") + notePair("a.txt", "a"),
          folderlyLine("A", "TXT", "a"),
-         "1 name that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n", false},
+         "C:\\PROJECTS: 1 name that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n", false},
         {"a record with an empty name is passed over and the reading goes on",
          notePair("a.txt", "1") + notePair("", "junk") + notePair("b.txt", "2"), nullopt,
          notePair("a.txt", "1") + notePair("", "junk") + notePair("b.txt", "2"),
@@ -126,7 +126,7 @@ std::vector<SyncCase> syncCases() {
          notePair("a-long-name.txt", "1") + notePair("b.html", "2") + notePair("c.tar.gz", "3") +
              notePair("d.txt", "4") + notePair("e", "5"),
          folderlyLine("D", "TXT", "4") + folderlyLine("E", "", "5"),
-         "3 names that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n"},
+         "C:\\PROJECTS: 3 names that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n"},
     };
 }
 

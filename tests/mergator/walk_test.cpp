@@ -132,6 +132,11 @@ TEST_F(MergatorTest, EscOnTheKeyboardStopsTheWalk) {
     EXPECT_NE(finished.out.find("2 directories synchronized."), std::string::npos) << finished.out;
     EXPECT_TRUE(drive.exists("A/fold-A--.dat"));
     EXPECT_TRUE(drive.exists("B/fold-B--.dat"));
+
+    // One directory's run says on the terminal which directory it did.
+    ProgramResult one = runOnTerminal(drive.path("A"), {}, "");
+    EXPECT_EQ(one.exitCode, 0) << one.out;
+    EXPECT_NE(one.out.find("C:\\A synchronized."), std::string::npos) << one.out;
 }
 
 } // namespace
