@@ -72,6 +72,8 @@ bool fileOfPort(const std::string& port, std::string& path) {
 
 // Why the last job failed to start or to be delivered: the file or printer and the reason.
 std::string lastError;
+// Where the last job delivered went.
+PrintDestination lastDestination;
 
 bool failJob(const std::string& what, const std::string& reason) {
     lastError = what + ": " + reason;
@@ -83,6 +85,7 @@ bool failJob(const std::string& what, const std::string& reason) {
 // the job at its start.
 bool startJob(Printer& printer) {
     lastError.clear();
+    lastDestination = {};
     if (printer.toFile) {
         const std::string& path = printer.filePath;
         if (path.empty())
@@ -125,10 +128,10 @@ void dropJob(Printer& printer) {
 }
 
 // What lp printed, on one line and not too long for a message.
-std::string spoolerSaid(const proc::Outcome& outcome) {
+std::string spoolerSaid(std::string_view printed) {
     constexpr size_t kMostBytes = 200;
     std::string said;
-    for (char c : outcome.errors + outcome.output)
+    for (char c : printed)
         if (c == '\n' || c == '\r' || c == '\t')
             said += said.empty() || said.back() == ' ' ? "" : " ";
         else
@@ -150,8 +153,18 @@ std::string spoolerFailure(const proc::Outcome& outcome) {
     failure += outcome.exited ? "exit status " + std::to_string(outcome.status)
                               : "signal " + std::to_string(outcome.signal);
     failure += ")";
-    std::string said = spoolerSaid(outcome);
+    std::string said = spoolerSaid(outcome.errors + outcome.output);
     return said.empty() ? failure : failure + ": " + said;
+}
+
+// The job's id as lp announces it, "request id is Office-12 (1 file(s))", without the count
+// of files, which is always one here; empty when it said nothing.
+std::string spoolerJob(const proc::Outcome& outcome) {
+    std::string said = spoolerSaid(outcome.output);
+    size_t count = said.rfind(" (");
+    if (count != std::string::npos && said.ends_with(" file(s))"))
+        said.erase(count);
+    return said;
 }
 
 // Hands the document to the spooler: `lp -d device -t jobname -- file`, no shell, what it
@@ -196,8 +209,12 @@ bool spool(Printer& printer) {
         lp.timeLimit = std::chrono::minutes(1);
         proc::Outcome outcome = proc::run(lp);
         taken = outcome.succeeded();
-        if (!taken)
+        if (!taken) {
             lastError = printerName + ": " + spoolerFailure(outcome);
+        } else {
+            std::string job = spoolerJob(outcome);
+            lastDestination = {true, job.empty() ? printerName : printerName + ": " + job};
+        }
     } else {
         lastError = path + ": " + std::strerror(writeError ? writeError : EIO);
     }
@@ -225,10 +242,12 @@ int endDoc(Printer& printer) {
     bool ok = printer.pages.finish();
     std::string error;
     if (printer.toFile && ok) {
-        ok = printer.fileHostPath.empty()
-                 ? dos::replaceFile(printer.fileDosPath, printer.spooled, &error)
-                 : dos::replaceHostFile(printer.fileHostPath, printer.spooled, &error);
-        if (!ok)
+        bool onDrive = printer.fileHostPath.empty();
+        ok = onDrive ? dos::replaceFile(printer.fileDosPath, printer.spooled, &error)
+                     : dos::replaceHostFile(printer.fileHostPath, printer.spooled, &error);
+        if (ok)
+            lastDestination = {false, onDrive ? printer.fileDosPath : printer.fileHostPath};
+        else
             lastError = error;
     } else if (!printer.toFile)
         ok = ok && spool(printer);
@@ -279,6 +298,10 @@ void resetPrinters() {
 
 const std::string& LastPrintError() {
     return win::detail::lastError;
+}
+
+const PrintDestination& LastPrintDestination() {
+    return win::detail::lastDestination;
 }
 
 using namespace win::detail;

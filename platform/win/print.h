@@ -34,3 +34,13 @@ int Escape(HDC hdc, int escape, int count, LPCSTR inData, LPVOID outData);
 // message that says what went wrong; for a spooler that did not take the job, its exit
 // status and what it printed. Empty after a job that was cancelled.
 const std::string& LastPrintError();
+
+// Not in Win16: where the last job that ENDDOC delivered went, for a message that tells the
+// user where to find it. `where` is empty from STARTDOC until a job has been delivered.
+struct PrintDestination {
+    bool spooled = false; // handed to the print spooler rather than written to a file
+    // The file written: its host path, or the DOS path the port named. For the spooler, the
+    // printer and the job's id as lp gave it: "printer Office: request id is Office-12".
+    std::string where;
+};
+const PrintDestination& LastPrintDestination();

@@ -111,6 +111,16 @@ void ReportPrintError(const char* text) {
     MessageBox(mainWindow, message.c_str(), nullptr, MB_ICONHAND);
 }
 
+// Where a finished job went, so the user knows where to look for it: the file written, or
+// the printer and the job's id the spooler gave.
+void ReportPrintDestination() {
+    const PrintDestination& sent = LastPrintDestination();
+    if (sent.where.empty())
+        return;
+    std::string message = (sent.spooled ? "Sent to " : "Printed to ") + sent.where;
+    MessageBox(mainWindow, message.c_str(), "Print", MB_OK);
+}
+
 } // namespace
 
 HDC OpenPrinterContext() {
@@ -213,6 +223,8 @@ void PrintListing() {
     // A job that went wrong at its end is no less lost than one that could not start.
     if (failure)
         ReportPrintError(failure);
+    else if (!printAborted)
+        ReportPrintDestination();
 }
 
 BOOL CALLBACK ABORTPROC(HDC, int) {

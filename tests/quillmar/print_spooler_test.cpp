@@ -152,6 +152,9 @@ TEST_F(QuillmarTest, PrintsThroughTheSpoolerUnderTheJobName) {
     screen->key('P', drv::ModAlt);
     idle();
     EXPECT_EQ(screenDump().find("cannot print"), std::string::npos) << screenDump();
+    EXPECT_NE(screenDump().find("Sent to printer NotesQueue: request id is NotesQueue-"),
+              std::string::npos)
+        << screenDump();
 
     std::vector<std::string> pages;
     for (int i = 0; i < 200 && pages.empty(); ++i) {

@@ -32,6 +32,11 @@ class Print : public QuillmarTest {
     void print() {
         screen->key('P', drv::ModAlt);
         idle();
+        // A job that was delivered says where it went; that box is answered.
+        if (showing("Printed to C:\\OUT.PDF")) {
+            screen->key(VK_RETURN);
+            idle();
+        }
     }
     std::vector<std::vector<std::string>> printed() const {
         std::vector<std::vector<std::string>> pages;

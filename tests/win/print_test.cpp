@@ -192,6 +192,48 @@ TEST_F(Printer, AnyOtherPortHandsTheFinishedDocumentToTheSpooler) {
     EXPECT_FALSE(std::filesystem::exists(args[5])) << "the spooled copy is removed";
 }
 
+TEST_F(Printer, ADeliveredJobSaysWhereItWent) {
+    struct Case {
+        std::string device, port;
+        std::string lp; // the spooler stand-in's script
+        bool spooled;
+        std::string where;
+    } cases[] = {
+        {"PDF", "FILE:C:\\JOB.PDF", "", false, "C:\\JOB.PDF"},
+        {"PDF", "C:\\JOB.PDF", "", false, "C:\\JOB.PDF"},
+        {"PDF", "FILE:" + drive.path("JOB.PDF"), "", false, drive.path("JOB.PDF")},
+        {"PDF", "FILE:~/JOB.PDF", "", false, drive.path("JOB.PDF")}, // HOME is C: here
+        {"Office", "LPT1:", "echo 'request id is Office-12 (1 file(s))'\n", true,
+         "printer Office: request id is Office-12"},
+        {"Office", "LPT1:", "exit 0\n", true, "printer Office"},
+    };
+    const char* home = std::getenv("HOME");
+    std::string savedHome = home ? home : "";
+    setenv("HOME", drive.root().c_str(), 1);
+    for (const Case& c : cases) {
+        StandIns programs;
+        writeHostFile(programs.dir() + "/lp", "#!/bin/sh\n" + c.lp);
+        std::filesystem::permissions(programs.dir() + "/lp", std::filesystem::perms::owner_all);
+        HDC printer = CreateDC("PDF", c.device.c_str(), c.port.c_str(), nullptr);
+        ASSERT_GT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0) << c.port;
+        EXPECT_EQ(LastPrintDestination().where, "") << c.port;
+        EXPECT_GT(Escape(printer, NEWFRAME, 0, nullptr, nullptr), 0) << c.port;
+        EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0) << LastPrintError();
+        EXPECT_EQ(LastPrintDestination().spooled, c.spooled) << c.port;
+        EXPECT_EQ(LastPrintDestination().where, c.where) << c.port;
+        DeleteDC(printer);
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    // A job that fails says nowhere.
+    HDC printer = CreateDC("PDF", "PDF", "FILE:C:\\JOB.PDF", nullptr);
+    ASSERT_GT(Escape(printer, STARTDOC, 3, "Job", nullptr), 0);
+    hostio::armFault({hostio::Op::Write, 1, ENOSPC, false});
+    EXPECT_LT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    hostio::clearFaults();
+    EXPECT_EQ(LastPrintDestination().where, "");
+    DeleteDC(printer);
+}
+
 TEST_F(Printer, ASpoolerThatDoesNotTakeTheJobIsNamedWithWhatItSaid) {
     struct Case {
         std::string lp; // the stand-in's script, or empty for no lp on PATH
