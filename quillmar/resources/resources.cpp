@@ -123,7 +123,7 @@ void RegisterResources() {
         "HELPBOX", {kDialogStyle,
                     6,
                     18,
-                    175,
+                    180, // 175 in a proportional font; the indented last line needs 44 cells
                     111,
                     "Help",
                     "Helv",

@@ -103,8 +103,9 @@ bool TerminalDriver::start(const char* program) {
         return false;
     }
     // Keys are read and decoded here, not by curses. Ctrl+C stays an interrupt, which
-    // closes the window with the notes saved; Ctrl+S, Ctrl+Q, Ctrl+Z and Ctrl+V
-    // come through as keys (Ctrl+Backslash too).
+    // closes the window with the notes saved, and Ctrl+Z the suspend, after which the
+    // screen comes back whole; Ctrl+S, Ctrl+Q and Ctrl+V come through as keys (Ctrl+Backslash
+    // too).
     cbreak();
     noecho();
     nonl();
@@ -112,12 +113,12 @@ bool TerminalDriver::start(const char* program) {
     if (tcgetattr(STDIN_FILENO, &modes) == 0) {
         modes.c_iflag &= ~tcflag_t(IXON | IXOFF);
         modes.c_lflag &= ~tcflag_t(IEXTEN);
-        modes.c_cc[VSUSP] = _POSIX_VDISABLE;
         modes.c_cc[VQUIT] = _POSIX_VDISABLE;
         tcsetattr(STDIN_FILENO, TCSANOW, &modes);
         def_prog_mode(); // so that curses keeps these modes when it comes back
     }
     setUpColours();
+    m_clear = capability("clear");
     m_size = {std::max(COLS, 1), std::max(LINES, 1)};
     m_shadow.assign(size_t(m_size.columns) * m_size.rows, Cell{});
     curs_set(0);
@@ -133,10 +134,14 @@ bool TerminalDriver::start(const char* program) {
 std::optional<unsigned> TerminalDriver::runInForeground(const std::vector<std::string>& argv) {
     if (argv.empty())
         return 2;
-    // The terminal is the program's while it runs, as a DOS box had the whole screen.
+    // The terminal is the program's while it runs, as a DOS box had the whole screen: it
+    // starts on a clear one.
     writeAll(kModesOff);
     endwin();
-    // Ctrl+C and Ctrl+\ are for the program; quillmar waits, as a shell does.
+    writeAll(m_clear);
+    // Ctrl+C and Ctrl+\ are for the program; quillmar waits, as a shell does. Ctrl+Z stops
+    // both, so the shell sees the whole job stopped.
+    state::letStopSignalStop(true);
     struct sigaction ignore = {};
     struct sigaction savedInt = {};
     struct sigaction savedQuit = {};
@@ -150,13 +155,17 @@ std::optional<unsigned> TerminalDriver::runInForeground(const std::vector<std::s
     proc::Outcome outcome = proc::run(command);
     sigaction(SIGINT, &savedInt, nullptr);
     sigaction(SIGQUIT, &savedQuit, nullptr);
-    // What it printed stays on the screen until the user has read it.
+    // What it printed stays on the screen until the user has read it, and no longer: the
+    // screen the shell shows once quillmar has ended holds none of it.
     if (outcome.forked) {
         writeAll("\r\n[Press Enter to return to quillmar]");
         char byte = 0;
         while (read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n' && byte != '\r') {
         }
     }
+    state::letStopSignalStop(false);
+    (void)state::takeContinued(); // the screen is drawn anew here in any case
+    writeAll(m_clear);
     clearok(curscr, TRUE);
     refresh();
     writeAll(kModesOn);
@@ -326,12 +335,40 @@ void TerminalDriver::followResize() {
     m_events.push_back(e);
 }
 
+// Ctrl+Z: the shell gets the terminal as it was found, its own screen shown again, and the
+// process stops. Once continued, the terminal is taken back.
+void TerminalDriver::suspend() {
+    writeAll(kModesOff);
+    endwin();
+    state::stopHere();
+    (void)state::takeContinued();
+    takeBack();
+}
+
+// The terminal may have been used by anyone since we last drew on it (the shell after a
+// stop, or whatever ran while the process was stopped from outside): our modes are set
+// again and every cell is drawn anew, at the size it has now.
+void TerminalDriver::takeBack() {
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    refresh();
+    writeAll(kModesOn);
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 &&
+        (ws.ws_col != m_size.columns || ws.ws_row != m_size.rows))
+        followResize();
+}
+
 void TerminalDriver::gather(int timeoutMs) {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {state::wakeFd(), POLLIN, 0}};
     int ready = poll(fds, 2, timeoutMs);
     if (ready < 0 && errno != EINTR)
         ready = 0;
     bool ended = state::takeEndRequest();
+    if (state::takeStopRequest())
+        suspend();
+    else if (state::takeContinued())
+        takeBack();
     if (state::takeResize())
         followResize();
     if (!ended && ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {

@@ -2,9 +2,10 @@
 
 // The terminal driver: the window system's cells drawn with curses (the wide-character
 // build), input read from the terminal and decoded by InputDecoder, resizes followed, the
-// clipboard handed on with OSC 52, and the terminal given back as it was found, also after
-// a hang-up, a signal or a crash. Everything that can be decided without a terminal lives
-// in the window system or in the decoder; this file only moves bytes.
+// clipboard handed on with OSC 52, the terminal given back while the process is stopped
+// (Ctrl+Z) and the screen drawn whole when it goes on, and the terminal given back as it was
+// found, also after a hang-up, a signal or a crash. Everything that can be decided without a
+// terminal lives in the window system or in the decoder; this file only moves bytes.
 
 #include "drivers/driver.h"
 #include "drivers/terminal/input_decoder.h"
@@ -46,6 +47,8 @@ class TerminalDriver : public Driver {
     // something comes) and queues the events.
     void gather(int timeoutMs);
     void followResize();
+    void suspend();
+    void takeBack();
     void drawBusyMark(bool shown);
     void putShadow(int row, int column, int count);
     void updateCursor();
@@ -66,6 +69,7 @@ class TerminalDriver : public Driver {
     int m_cursorShown = -1; // what curs_set was last given
     bool m_colours = false;
     int m_colourCount = 0;
+    std::string m_clear; // the terminal's sequence that clears its screen
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 

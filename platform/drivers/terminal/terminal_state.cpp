@@ -19,6 +19,8 @@ size_t undoLength = 0;
 volatile std::sig_atomic_t installed = 0;
 volatile std::sig_atomic_t endRequested = 0;
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t continued = 0;
 int wakePipe[2] = {-1, -1};
 
 constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
@@ -38,6 +40,16 @@ void onEndSignal(int) {
 
 void onResize(int) {
     resized = 1;
+    wake();
+}
+
+void onStop(int) {
+    stopRequested = 1;
+    wake();
+}
+
+void onContinue(int) {
+    continued = 1;
     wake();
 }
 
@@ -76,10 +88,15 @@ bool install(int fd) {
     for (int signal : kEndSignals)
         handle(signal, onEndSignal, 0);
     handle(SIGWINCH, onResize, SA_RESTART);
+    // Installed before curses starts, which then leaves SIGTSTP to us.
+    handle(SIGTSTP, onStop, SA_RESTART);
+    handle(SIGCONT, onContinue, SA_RESTART);
     for (int signal : kFatalSignals)
         handle(signal, onFatalSignal, SA_RESETHAND | SA_NODEFER);
     endRequested = 0;
     resized = 0;
+    stopRequested = 0;
+    continued = 0;
     installed = 1;
     return true;
 }
@@ -110,6 +127,8 @@ void uninstall() {
     for (int signal : kEndSignals)
         handle(signal, SIG_DFL, 0);
     handle(SIGWINCH, SIG_DFL, 0);
+    handle(SIGTSTP, SIG_DFL, 0);
+    handle(SIGCONT, SIG_DFL, 0);
 }
 
 int wakeFd() {
@@ -129,6 +148,31 @@ bool takeResize() {
     bool was = resized != 0;
     resized = 0;
     return was;
+}
+
+bool takeStopRequest() {
+    bool was = stopRequested != 0;
+    stopRequested = 0;
+    return was;
+}
+
+bool takeContinued() {
+    bool was = continued != 0;
+    continued = 0;
+    return was;
+}
+
+void stopHere() {
+    letStopSignalStop(true);
+    raise(SIGTSTP);
+    letStopSignalStop(false);
+}
+
+void letStopSignalStop(bool stops) {
+    if (stops)
+        handle(SIGTSTP, SIG_DFL, 0);
+    else
+        handle(SIGTSTP, onStop, SA_RESTART);
 }
 
 } // namespace drv::term::state

@@ -118,6 +118,8 @@ const std::vector<Case> kCases = {
     {"arrows, normal mode", "\x1b[A\x1b[B", "Up Down"},
     {"arrows, application mode", "\x1bOA\x1bOB", "Up Down"},
     {"pages", "\x1b[5~\x1b[6~", "PgUp PgDn"},
+    {"Ctrl with the pages, xterm and tmux", "\x1b[6;5~\x1b[5;5~", "Ctrl+PgDn Ctrl+PgUp"},
+    {"Ctrl with the pages, rxvt", "\x1b[6^\x1b[5^", "Ctrl+PgDn Ctrl+PgUp"},
     {"xterm Ctrl+Home, Ctrl+End", "\x1b[1;5H\x1b[1;5F", "Ctrl+Home Ctrl+End"},
     {"Ctrl+Home with the tilde form", "\x1b[1;5~\x1b[4;5~", "Ctrl+Home Ctrl+End"},
     {"rxvt Ctrl+Home, Ctrl+End", "\x1b[7^\x1b[8^", "Ctrl+Home Ctrl+End"},
@@ -140,7 +142,8 @@ const std::vector<Case> kCases = {
     // Dialogs and editing.
     {"Tab, Shift+Tab", "\t\x1b[Z", "Tab Shift+Tab"},
     {"both Backspace codes", "\x7f\x08", "Backspace Backspace"},
-    {"Ctrl with a letter", "\x01\x1a", "Ctrl+A Ctrl+Z"},
+    {"Ctrl with a letter: select all, cut, paste", "\x01\x18\x16", "Ctrl+A Ctrl+X Ctrl+V"},
+    {"Alt+Backspace, both codes", "\x1b\x7f\x1b\x08", "Alt+Backspace Alt+Backspace"},
     {"clipboard keys of the edit field", "\x1b[2;5~\x1b[2;2~\x1b[3;2~",
      "Ctrl+Ins Shift+Ins Shift+Del"},
     {"Shift with arrows, xterm and rxvt", "\x1b[1;2D\x1b[c", "Shift+Left Shift+Right"},

@@ -4,6 +4,8 @@
 #include "temp_drive.h"
 #include "tmux_session.h"
 
+#include "process/process.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -25,13 +27,26 @@ class QuillmarInTmux : public ::testing::Test {
         drive.makeDirectory("WORK/SUB");
     }
 
-    // quillmar on C:\WORK, and the pane once it shows the listing.
-    void start(int columns = 80, int rows = 25, const std::string& environment = "") {
-        std::string command = "env XDG_CONFIG_HOME='" + drive.configHome() + "' " + environment +
-                              " '" + QUILLMAR_PROGRAM + "' 'C:\\WORK'";
-        session = std::make_unique<TmuxSession>(drive.rootD(), drive.path("WORK"), command, columns,
-                                                rows);
+    // The command line that runs quillmar on C:\WORK.
+    std::string quillmarCommand(const std::string& environment = "") const {
+        return "env XDG_CONFIG_HOME='" + drive.configHome() + "' " + environment + " '" +
+               QUILLMAR_PROGRAM + "' 'C:\\WORK'";
+    }
+
+    // quillmar on C:\WORK after the shell command `before`, and the pane once it shows
+    // the listing.
+    void start(int columns = 80, int rows = 25, const std::string& environment = "",
+               const std::string& before = "") {
+        session =
+            std::make_unique<TmuxSession>(drive.rootD(), drive.path("WORK"),
+                                          before + quillmarCommand(environment), columns, rows);
         ASSERT_TRUE(session->waitFor("Current directory=> C:\\WORK")) << session->screen();
+    }
+
+    // The left button pressed and released on a cell, as SGR mouse reports.
+    void clickCell(int column, int row) {
+        std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
+        session->type("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
     }
 
     // The program has ended with exit code 0 and left the terminal as it found it.
@@ -227,22 +242,107 @@ TEST_F(QuillmarInTmux, TheScrollBarsArrowAndThumbMoveThroughTheListing) {
     expectCleanEnd();
 }
 
-// View runs its program on the terminal, like a DOS box, and the screen comes back.
+// View runs its program on the terminal, like a DOS box, on a clear screen, and the screen
+// comes back; what the program printed does not stay behind once quillmar has ended.
 TEST_F(QuillmarInTmux, ViewRunsItsProgramInTheForegroundAndGivesTheScreenBack) {
     std::string winIni = drive.configHome() + "/quillmar/win.ini";
     writeHostFile(winIni, readHostFile(winIni) + "[programs]\nNOTEPAD=cat\n");
     drive.writeFile("WORK/alpha.txt", "the text of alpha\n");
-    start();
+    start(80, 25, "", "echo EARLIER-OUTPUT; ");
     session->keys({"M-v"});
     ASSERT_TRUE(session->waitFor("[Press Enter to return to quillmar]")) << session->screen();
-    EXPECT_NE(session->screen().find("the text of alpha"), std::string::npos);
-    EXPECT_EQ(session->screen().find("Current directory"), std::string::npos);
+    std::string viewing = session->screen();
+    EXPECT_NE(viewing.find("the text of alpha"), std::string::npos) << viewing;
+    EXPECT_EQ(viewing.find("Current directory"), std::string::npos) << viewing;
+    EXPECT_EQ(viewing.find("EARLIER-OUTPUT"), std::string::npos) << viewing;
     session->keys({"Enter"});
     ASSERT_TRUE(session->waitFor("Current directory=> C:\\WORK")) << session->screen();
     session->type("viewed");
     ASSERT_TRUE(session->waitFor("alpha.txt       viewed")) << session->screen();
     session->keys({"M-F4"});
     expectCleanEnd();
+    EXPECT_EQ(session->screen().find("the text of alpha"), std::string::npos) << session->screen();
+}
+
+TEST_F(QuillmarInTmux, F1OpensTheHelpBoxWithItsTextsIndentedAsWritten) {
+    start();
+    session->keys({"F1"});
+    // The texts start a cell inside the frame, the last one three blanks further in.
+    ASSERT_TRUE(session->waitFor("│    Double click on directory name to switch."))
+        << session->screen();
+    EXPECT_NE(session->screen().find("│ Mouse: click filename"), std::string::npos)
+        << session->screen();
+    session->keys({"Enter"});
+    ASSERT_TRUE(session->waitUntilGone("Double click")) << session->screen();
+    session->keys({"M-F4"});
+    expectCleanEnd();
+}
+
+TEST_F(QuillmarInTmux, CtrlPgDnEntersTheSelectedDirectoryAndCtrlPgUpGoesBack) {
+    start();
+    session->keys({"C-End", "C-NPage"});
+    ASSERT_TRUE(session->waitFor("Current directory=> C:\\WORK\\SUB")) << session->screen();
+    session->keys({"C-PPage"});
+    ASSERT_TRUE(session->waitUntilGone("C:\\WORK\\SUB")) << session->screen();
+    session->type("back here"); // on [SUB], left selected
+    ASSERT_TRUE(session->waitFor("[SUB]           back here")) << session->screen();
+    session->keys({"M-F4"});
+    expectCleanEnd();
+}
+
+TEST_F(QuillmarInTmux, AClickOnTheScrollBarsShaftMovesAPage) {
+    for (int i = 0; i < 60; ++i)
+        drive.writeFile("WORK/file" + std::to_string(100 + i) + ".txt", "x");
+    start();
+    // Below the thumb, which is at the top of the shaft: a page down, to the 22nd entry.
+    clickCell(79, 15);
+    ASSERT_TRUE(session->waitUntilGone("alpha.txt")) << session->screen();
+    EXPECT_NE(session->screen().find("file119.txt"), std::string::npos) << session->screen();
+    // Above it, now a third of the way down: a page up.
+    clickCell(79, 4);
+    ASSERT_TRUE(session->waitFor("alpha.txt")) << session->screen();
+    session->keys({"M-F4"});
+    expectCleanEnd();
+}
+
+// Ctrl+Z gives the shell the terminal as it was found; after fg the screen is drawn whole and
+// the keys work as before.
+TEST_F(QuillmarInTmux, CtrlZStopsItAndFgBringsItsWholeScreenBack) {
+    std::string bash = proc::findProgram("bash");
+    if (bash.empty())
+        GTEST_SKIP() << "bash is not installed";
+    // A shell with job control, which quillmar is started from.
+    session = std::make_unique<TmuxSession>(drive.rootD(), drive.path("WORK"),
+                                            "env HISTFILE=/dev/null PS1='$ ' '" + bash +
+                                                "' --norc --noprofile -i");
+    ASSERT_TRUE(session->waitFor("$")) << session->screen();
+    session->type(quillmarCommand());
+    session->keys({"Enter"});
+    ASSERT_TRUE(session->waitFor("Current directory=> C:\\WORK")) << session->screen();
+    session->type("before");
+    ASSERT_TRUE(session->waitFor("alpha.txt       before")) << session->screen();
+    session->keys({"C-z"});
+    ASSERT_TRUE(session->waitFor("Stopped")) << session->screen();
+    EXPECT_EQ(session->screen().find("Current directory"), std::string::npos) << session->screen();
+    session->type("fg");
+    session->keys({"Enter"});
+    ASSERT_TRUE(session->waitFor("Current directory=> C:\\WORK")) << session->screen();
+    ASSERT_TRUE(session->waitFor("alpha.txt       before")) << session->screen();
+    std::string screen = session->screen();
+    EXPECT_NE(screen.find("Quillmars"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[SUB]"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("▼"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Stopped"), std::string::npos) << screen;
+    session->type(" and after");
+    session->keys({"Down"});
+    ASSERT_TRUE(session->waitFor("alpha.txt       before and after")) << session->screen();
+    session->keys({"M-F4"});
+    ASSERT_TRUE(session->waitUntilGone("Current directory")) << session->screen();
+    session->type("exit");
+    session->keys({"Enter"});
+    expectCleanEnd();
+    EXPECT_NE(drive.readFile("WORK/QUILLMAR.DAT").find(notePair("alpha.txt", "before and after")),
+              std::string::npos);
 }
 
 TEST_F(QuillmarInTmux, MonochromeWithNoColorStillShowsTheSelection) {
