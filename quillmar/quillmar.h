@@ -13,7 +13,8 @@
 // DOS held a path in 128 bytes; the DOS view names paths as long as the host allows.
 constexpr std::size_t kPathBytes = 4096;
 // A note holds at most 80 characters (the edit field counts characters); a NoteSlot has
-// room for 80 of the longest, four bytes each in UTF-8, and the NUL.
+// room for 80 of the longest, four bytes each in UTF-8, and the NUL. The NoteTable keeps
+// each note in the bytes it needs; a slot is what a note is read into and handed out as.
 constexpr int kNoteLimit = 80;
 constexpr std::size_t kSlotBytes = kNoteLimit * 4 + 1;
 
@@ -157,6 +158,24 @@ BOOL ResolveListedDirectory();
 // The Listing line of an index (empty outside the Listing) and its EntryName.
 LineText ListingLine(int index);
 LineText EntryName(int index);
+
+// The NoteTable: one movable block, zero-filled when ChangeDirectory allocates it and freed
+// by the next. It begins with its entry count and the end of the text in use, then holds
+// one 32-bit offset per entry into its own text area, where the notes stand with their
+// NULs; an empty note is offset 0 and costs nothing more. A changed note that outgrows its
+// place is appended, the block grown with GlobalReAlloc, or first compacted when the text
+// of notes given up has come to outweigh the text in use. Any block of zero bytes at least
+// kNoteTableHeader long reads as a table without notes.
+constexpr std::size_t kNoteTableHeader = 8;
+HGLOBAL AllocNoteTable(DWORD entries);
+// The note of an entry in the locked table; empty outside the table. The pointer is good
+// until the table is unlocked or a note is set.
+const char* NoteOfEntry(const void* table, DWORD index);
+// Gives an entry (of the unlocked table) its note, cut to kNoteLimit characters; FALSE
+// when the block could not grow to hold it, and then the entry keeps its old note.
+[[nodiscard]] BOOL SetNoteOfEntry(DWORD index, std::string_view note);
+// Room for this many more bytes of notes, so that a loader grows the block once.
+void ReserveNoteText(DWORD bytes);
 
 // Note files.
 void LoadNotes();

@@ -186,7 +186,7 @@ void CopyEntryToClipboard() {
         return;
     LineText line = ListingLine(currentIndex);
     const char* table = static_cast<const char*>(GlobalLock(noteTable));
-    const char* note = table + static_cast<std::size_t>(currentIndex) * kSlotBytes;
+    const char* note = NoteOfEntry(table, static_cast<DWORD>(currentIndex));
     // The line, two blanks and the note, whatever length the line has.
     DWORD size = static_cast<DWORD>(line.size() + 2 + std::strlen(note) + 1);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size < 128 ? 128 : size);

@@ -185,7 +185,7 @@ void Paint() {
     DWORD lastVisible =
         static_cast<DWORD>(topIndex) + static_cast<DWORD>(clientHeight / lineHeight);
     for (DWORD i = static_cast<DWORD>(topIndex); i < entryCount && i <= lastVisible; ++i) {
-        const char* note = table + static_cast<std::size_t>(i) * kSlotBytes;
+        const char* note = NoteOfEntry(table, i);
         TextOut(dc, noteColumn * charWidth,
                 static_cast<int>(i - static_cast<DWORD>(topIndex) + 2) * lineHeight, note,
                 lstrlen(note));

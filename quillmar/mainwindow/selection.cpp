@@ -38,20 +38,18 @@ void CommitEdit() {
         return;
     if (SendMessage(noteEdit, EM_GETMODIFY, 0, 0))
         notesDirty = TRUE;
-    char* table = static_cast<char*>(GlobalLock(noteTable));
-    SendMessage(
-        noteEdit, WM_GETTEXT, kSlotBytes,
-        reinterpret_cast<LPARAM>(table + static_cast<std::size_t>(currentIndex) * kSlotBytes));
-    GlobalUnlock(noteTable);
+    char note[kSlotBytes] = "";
+    SendMessage(noteEdit, WM_GETTEXT, kSlotBytes, reinterpret_cast<LPARAM>(note));
+    if (!SetNoteOfEntry(static_cast<DWORD>(currentIndex), note))
+        MessageBox(mainWindow, "Not enough memory to keep the note.", nullptr, MB_ICONHAND);
 }
 
 void ShowCurrentNote() {
     // An empty Listing has no slot: the field stays empty.
     if (noteTable && currentIndex >= 0 && static_cast<DWORD>(currentIndex) < entryCount) {
         const char* table = static_cast<const char*>(GlobalLock(noteTable));
-        SendMessage(
-            noteEdit, WM_SETTEXT, 0,
-            reinterpret_cast<LPARAM>(table + static_cast<std::size_t>(currentIndex) * kSlotBytes));
+        SendMessage(noteEdit, WM_SETTEXT, 0,
+                    reinterpret_cast<LPARAM>(NoteOfEntry(table, static_cast<DWORD>(currentIndex))));
         GlobalUnlock(noteTable);
     } else {
         SendMessage(noteEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));

@@ -18,10 +18,6 @@ namespace {
 // is there and could not be opened.
 constexpr WORD kFileNotFound = 2;
 
-char* Slot(char* table, int index) {
-    return table + static_cast<std::size_t>(index) * kSlotBytes;
-}
-
 void Describe(PathText& failure, std::string_view dosPath, std::string_view reason) {
     failure = dosPath;
     failure.append(": ");
@@ -97,18 +93,18 @@ void ReportUnreadableFile(std::string_view fileName, std::string_view failure,
     MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
 }
 
-void FillNoteSlots(const std::function<std::optional<std::string_view>(std::string_view)>& find,
+BOOL FillNoteSlots(const std::function<std::optional<std::string_view>(std::string_view)>& find,
                    bool filesOnly) {
-    char* table = static_cast<char*>(GlobalLock(noteTable));
     for (DWORD i = 0; i < entryCount; ++i) {
         LineText name = EntryName(static_cast<int>(i));
         if (filesOnly && name[0] == '[')
             break;
-        if (auto note = find(name)) {
-            std::string_view slot = NoteForSlot(*note);
-            std::memcpy(Slot(table, static_cast<int>(i)), slot.data(), slot.size());
-            Slot(table, static_cast<int>(i))[slot.size()] = '\0';
+        auto note = find(name);
+        if (note && !SetNoteOfEntry(i, *note)) {
+            MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
+            DestroyWindow(mainWindow);
+            return FALSE;
         }
     }
-    GlobalUnlock(noteTable);
+    return TRUE;
 }

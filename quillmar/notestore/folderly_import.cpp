@@ -37,9 +37,12 @@ void ImportFolderlyFile() {
     }
     FolderlyLookup lookup(
         std::string_view(static_cast<const char*>(GlobalLock(imageBlock)), length));
-    FillNoteSlots([&](std::string_view name) { return lookup.find(name); }, true);
+    ReserveNoteText(length);
+    BOOL filled = FillNoteSlots([&](std::string_view name) { return lookup.find(name); }, true);
     GlobalUnlock(imageBlock);
     GlobalFree(imageBlock);
+    if (!filled)
+        return;
 
     ShowCurrentNote();
     notesDirty = TRUE;

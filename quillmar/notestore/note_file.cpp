@@ -26,10 +26,6 @@ void NoteFileName() {
     workPath.append("QUILLMAR.DAT");
 }
 
-const char* Slot(const char* table, DWORD index) {
-    return table + static_cast<std::size_t>(index) * kSlotBytes;
-}
-
 // The host directory of the process's current directory. Records' names are looked for
 // there exactly as they are written; the DOS view would match them without case.
 std::string HostDirectory() {
@@ -188,7 +184,7 @@ void WriteNoteFile(std::string_view fileName, std::string_view oldFile) {
     const char* table = static_cast<const char*>(GlobalLock(noteTable));
     DWORD size = 0;
     for (DWORD i = 0; i < entryCount; ++i)
-        size += static_cast<DWORD>(notefiles::noteRecordSize(names[i], Slot(table, i)));
+        size += static_cast<DWORD>(notefiles::noteRecordSize(names[i], NoteOfEntry(table, i)));
     for (const NoteRecord& record : kept)
         size += static_cast<DWORD>(notefiles::noteRecordSize(record.name, record.note));
     HGLOBAL bufferBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
@@ -206,7 +202,7 @@ void WriteNoteFile(std::string_view fileName, std::string_view oldFile) {
             PutRecord(buffer, length, kept[next].name, kept[next].note);
             ++next;
         }
-        PutRecord(buffer, length, names[i], Slot(table, i));
+        PutRecord(buffer, length, names[i], NoteOfEntry(table, i));
     }
     for (; next < kept.size(); ++next)
         PutRecord(buffer, length, kept[next].name, kept[next].note);
@@ -303,10 +299,14 @@ void LoadNotes() {
             }
             return IsOtherEntry(hostDir, recordName, entryName);
         };
-        FillNoteSlots([&](std::string_view name) { return lookup.find(name, ownedElsewhere); },
-                      false);
+        // The notes are in the image, so it is room enough for all of them.
+        ReserveNoteText(length);
+        BOOL filled = FillNoteSlots(
+            [&](std::string_view name) { return lookup.find(name, ownedElsewhere); }, false);
         GlobalUnlock(imageBlock);
         GlobalFree(imageBlock);
+        if (!filled)
+            return;
         break;
     }
     }

@@ -78,7 +78,7 @@ PrintLine EntryLine(int index, const char* notes) {
                 *p = ' ';
     });
     line.append("  ");
-    line.append(notes + static_cast<std::size_t>(index) * kSlotBytes);
+    line.append(NoteOfEntry(notes, static_cast<DWORD>(index)));
     return line;
 }
 

@@ -29,7 +29,7 @@ std::vector<std::string> QuillmarTest::notes() const {
         return result;
     const char* table = static_cast<const char*>(GlobalLock(noteTable));
     for (DWORD i = 0; i < entryCount; ++i)
-        result.emplace_back(table + i * kSlotBytes);
+        result.emplace_back(NoteOfEntry(table, i));
     GlobalUnlock(noteTable);
     return result;
 }
