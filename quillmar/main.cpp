@@ -28,6 +28,9 @@ Typing a note:
   Left, Right, Home, End          move in the note; with Shift they select
   Backspace, Del                  erase
   Ctrl+Ins, Shift+Del, Shift+Ins  copy, cut, paste within the note
+  Ctrl+X, Ctrl+V                  cut, paste within the note
+  Ctrl+A                          select the whole note
+  Alt+Backspace                   undo the last change; again, redo it
   the terminal's paste            types the pasted text, line breaks as blanks
 
 Moving through the listing (the note typed so far is kept):
@@ -47,6 +50,7 @@ Menus, dialogs and closing:
   Enter / Esc                     the default button / Cancel (Y, N in a question)
   Alt+F4, Alt+Space then Close    closes quillmar; the notes are saved
   Ctrl+C, SIGHUP, SIGTERM         close without questions; the notes are saved
+  Ctrl+Z                          back to the shell for a while; fg brings quillmar back
 
 Drives: the [drives] section of ~/.config/quillmar/win.ini (C: is the home directory
 and Z: the root without one). See quillmar(1).
