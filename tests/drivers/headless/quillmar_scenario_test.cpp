@@ -1,0 +1,146 @@
+// The built quillmar in the scripted mode, driven by scripts as a user drives it: the keys
+// of the note field, the list's mark for a name too long for it, the scroll bar's shaft, the
+// Help box and the message that says where a print job went.
+
+#include "outside_programs.h"
+#include "run_program.h"
+#include "temp_drive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::string notePair(const std::string& name, const std::string& note) {
+    return name + '\0' + note + '\0';
+}
+
+// The last snapshot of the screen file, each row without the scroll bar's column and
+// ending at its last character that is not a blank.
+std::string lastScreen(const std::string& file) {
+    size_t at = file.rfind("--- screen");
+    at = at == std::string::npos ? 0 : file.find('\n', at) + 1;
+    std::string out;
+    for (size_t end; at < file.size(); at = end + 1) {
+        end = std::min(file.find('\n', at), file.size());
+        std::string row = file.substr(at, end - at);
+        for (std::string_view bar : {"░", "▲", "▼", "█"})
+            if (row.ends_with(bar)) {
+                row.resize(row.size() - bar.size());
+                break;
+            }
+        row.erase(row.find_last_not_of(' ') + 1);
+        out += row + "\n";
+    }
+    return out;
+}
+
+struct Scenario {
+    const char* what;
+    std::string script;
+    std::vector<std::string> shown; // each somewhere on the last screen
+    std::string saved;              // a name and note pair in QUILLMAR.DAT, or empty
+    std::vector<std::string> files = {};
+    std::string device = "";  // the printer of the [windows] Device line
+    std::string spooler = ""; // what the lp stand-in prints
+};
+
+// C:\WORK holds alpha.txt, beta.txt, gamma.txt and SUB; alpha.txt has the note "old note".
+const std::vector<Scenario> kScenarios = {
+    {"Alt+Backspace takes back what was typed in a row",
+     "key End\ntext  and more\nkey Alt+Backspace\nscreen\n",
+     {"alpha.txt       old note\n"},
+     notePair("alpha.txt", "old note")},
+    {"an undo of the undo types it again",
+     "key End\ntext !\nkey Alt+Backspace\nkey Alt+Backspace\nscreen\n",
+     {"alpha.txt       old note!\n"},
+     notePair("alpha.txt", "old note!")},
+    {"Backspaces come back with an undo",
+     "key End\nkey Backspace\nkey Backspace\nkey Backspace\nkey Alt+Backspace\nkey End\ntext "
+     "s\nscreen\n",
+     {"alpha.txt       old notes\n"},
+     notePair("alpha.txt", "old notes")},
+    {"a note set on another entry is no change to take back",
+     "key Down\nkey Alt+Backspace\ntext typed\nscreen\n",
+     {"alpha.txt       old note\n", "beta.txt        typed\n"},
+     notePair("beta.txt", "typed")},
+    {"Ctrl+A selects the whole note, typing replaces it",
+     "key Ctrl+A\ntext new\nscreen\n",
+     {"alpha.txt       new\n"},
+     notePair("alpha.txt", "new")},
+    {"Ctrl+X cuts the note and Ctrl+V pastes it into another",
+     "key Ctrl+A\nkey Ctrl+X\nkey Down\nkey Ctrl+V\nkey Ctrl+V\nscreen\n",
+     {"alpha.txt\n", "beta.txt        old noteold note\n"},
+     notePair("beta.txt", "old noteold note")},
+    {"a name longer than the column ends in an ellipsis",
+     "screen\n",
+     {"a_name_of_exac…\n"},
+     "",
+     {"a_name_of_exactly_forty_characters_1.txt"}},
+    {"a click on the shaft below the thumb pages down",
+     "click 79 15\ntext paged\nscreen\n",
+     {"\nfile119.txt     paged\n"},
+     notePair("file119.txt", "paged"),
+     {"file100.txt", "file101.txt", "file102.txt", "file103.txt", "file104.txt", "file105.txt",
+      "file106.txt", "file107.txt", "file108.txt", "file109.txt", "file110.txt", "file111.txt",
+      "file112.txt", "file113.txt", "file114.txt", "file115.txt", "file116.txt", "file117.txt",
+      "file118.txt", "file119.txt", "file120.txt", "file121.txt", "file122.txt", "file123.txt",
+      "file124.txt", "file125.txt", "file126.txt", "file127.txt", "file128.txt", "file129.txt"}},
+    {"the Help box keeps the blanks its texts start with",
+     "key F1\nscreen\n",
+     {"│ Mouse: click filename to enter comment.     │",
+      "│    Double click on directory name to switch.│"},
+     ""},
+    {"a job printed to a file names it",
+     "key Alt+P\nscreen\n",
+     {"Printed to C:\\OUT.PDF"},
+     "",
+     {},
+     "PDF,PDF,FILE:C:\\OUT.PDF"},
+    {"a job handed to the spooler names the printer and the job",
+     "key Alt+P\nscreen\n",
+     {"Sent to printer Office: request id is Office-12"},
+     "",
+     {},
+     "Office,PDF,LPT1:",
+     "request id is Office-12 (1 file(s))"},
+};
+
+TEST(QuillmarScripted, KeysAndClicksDoWhatTheUserExpects) {
+    for (const Scenario& s : kScenarios) {
+        SCOPED_TRACE(s.what);
+        TempDrive drive;
+        for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"})
+            drive.writeFile(std::string("WORK/") + name, "x");
+        drive.makeDirectory("WORK/SUB");
+        for (const std::string& name : s.files)
+            drive.writeFile("WORK/" + name, "x");
+        drive.writeFile("WORK/QUILLMAR.DAT", notePair("alpha.txt", "old note"));
+        std::string winIni = drive.configHome() + "/quillmar/win.ini";
+        if (!s.device.empty())
+            writeHostFile(winIni, readHostFile(winIni) + "[windows]\nDevice=" + s.device + "\n");
+        StandIns programs;
+        writeHostFile(programs.dir() + "/lp", "#!/bin/sh\necho '" + s.spooler + "'\n");
+        std::filesystem::permissions(programs.dir() + "/lp", std::filesystem::perms::owner_all);
+        writeHostFile(drive.path("input.txt"), s.script);
+
+        ProgramResult result =
+            runProgram(QUILLMAR_PROGRAM, {"C:\\WORK"}, drive.root(),
+                       {"QUILLMAR_DRIVER=headless", "QUILLMAR_INPUT=" + drive.path("input.txt"),
+                        "QUILLMAR_SCREEN=" + drive.path("screen.txt")});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::string screen = lastScreen(readHostFile(drive.path("screen.txt")));
+        for (const std::string& text : s.shown)
+            EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+        if (!s.saved.empty()) {
+            EXPECT_NE(drive.readFile("WORK/QUILLMAR.DAT").find(s.saved), std::string::npos)
+                << screen;
+        }
+    }
+}
+
+} // namespace
