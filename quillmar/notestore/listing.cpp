@@ -3,16 +3,19 @@
 
 #include "quillmar.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "dosfs/drives.h"
+#include "dosfs/find.h"
 #include "dosfs/host_io.h"
+#include "dosfs/names.h"
 #include "notestore/entry_text.h"
 #include "notestore/note_lookup.h"
 
 #include <string>
-#include <sys/stat.h>
+#include <vector>
 
 LineText ListingLine(int index) {
     LineText line;
@@ -181,23 +184,41 @@ void ReportOutOfMemory() {
 
 namespace {
 
-// The line of a plain file: with sizes shown, its size and last-write time, or size 0
-// and no time when it cannot be opened.
-LineText FileLine(const char* name) {
+// The entries of the current directory as the Listing shows them: files, then directories
+// as "[name]" with "[..]" below a root, each group in the one collation of the system (the
+// order a sorted list box gave them). One directory search gives them all, with sizes and
+// times from its one status of each entry when they are shown.
+std::vector<dos::FoundEntry> ListedEntries() {
+    std::vector<dos::FoundEntry> entries;
+    dos::ResolvedPath resolved;
+    int search = dos::FA_DIREC | (showSizeTime ? 0 : dos::SEARCH_NAMES_ONLY);
+    if (!dos::resolve(".", resolved) || !resolved.isDirectory ||
+        !dos::listHostDirectory(resolved.host, resolved.names.empty(), search, entries))
+        return {};
+    std::erase_if(entries, [](const dos::FoundEntry& entry) {
+        return entry.name == "." || !dos::matchesPattern("*.*", entry.name);
+    });
+    for (dos::FoundEntry& entry : entries)
+        if (entry.attrib & dos::FA_DIREC)
+            entry.name = "[" + entry.name + "]";
+    auto directories =
+        std::stable_partition(entries.begin(), entries.end(), [](const dos::FoundEntry& entry) {
+            return !(entry.attrib & dos::FA_DIREC);
+        });
+    auto inCollation = [](const dos::FoundEntry& a, const dos::FoundEntry& b) {
+        return dos::compareFolded(a.name, b.name) < 0;
+    };
+    std::stable_sort(entries.begin(), directories, inCollation);
+    std::stable_sort(directories, entries.end(), inCollation);
+    return entries;
+}
+
+LineText EntryLine(const dos::FoundEntry& entry) {
+    if (entry.attrib & dos::FA_DIREC)
+        return LineText(entry.name);
     if (!showSizeTime)
-        return NameOnlyLine(name).view();
-    OFSTRUCT of;
-    HFILE file = OpenFile(name, &of, OF_READ);
-    struct stat status;
-    if (file < 0)
-        return SizeTimeLine(name, 0, "").view();
-    bool known = hostio::fstat(file, &status) == 0;
-    _lclose(file);
-    if (!known)
-        return SizeTimeLine(name, 0, "").view();
-    return SizeTimeLine(name, static_cast<std::uint64_t>(status.st_size),
-                        DateTimeText(status.st_mtime))
-        .view();
+        return NameOnlyLine(entry.name);
+    return SizeTimeLine(entry.name, entry.size, DateTimeText(static_cast<std::time_t>(entry.mtime)));
 }
 
 // Adds a line to the main list box; FALSE when the box is full, after the report.
@@ -212,50 +233,30 @@ BOOL AddListingLine(const char* line) {
 } // namespace
 
 BOOL BuildListing() {
+    // The Listing lives in the main window. A failure that ended the window may still have
+    // a message on its way here (the second click of a double-click, taken by a message
+    // box's loop); with the window gone nothing is listed, and no table made that no one
+    // would free.
+    if (!IsWindow(mainWindow) || !IsWindow(listBox))
+        return FALSE;
     ShowWindow(listBox, SW_HIDE);
     SendMessage(listBox, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabSpacing));
 
-    // A hidden sorted list box lists and sorts; the main one takes the lines in order.
-    HWND sorter = CreateWindow("listbox", nullptr, WS_CHILD | LBS_SORT, 0, 0, 0, 0, mainWindow,
-                               reinterpret_cast<HMENU>(kSorterId), appInstance, nullptr);
-    if (!sorter) {
-        DestroyWindow(mainWindow);
-        return FALSE;
-    }
-    SendMessage(sorter, LB_DIR, DDL_READWRITE, reinterpret_cast<LPARAM>("*.*"));
-    LRESULT fileCount = SendMessage(sorter, LB_GETCOUNT, 0, 0);
-    entryCount = fileCount > 0 ? static_cast<DWORD>(fileCount) : 0;
-
     HCURSOR previousCursor = SetCursor(waitCursor);
-    auto fail = [&] {
-        SetCursor(previousCursor);
-        DestroyWindow(mainWindow);
-        return FALSE;
-    };
-    char name[kLineBytes];
-    for (LRESULT i = 0; i < fileCount; ++i) {
-        if (SendMessage(sorter, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(kLineBytes))
+    std::vector<dos::FoundEntry> entries = ListedEntries();
+    for (const dos::FoundEntry& entry : entries) {
+        if (entry.name.size() >= kLineBytes)
             continue; // longer than any name the host allows
-        SendMessage(sorter, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
-        if (!AddListingLine(FileLine(name).c_str()))
-            return fail();
-    }
-
-    SendMessage(sorter, LB_RESETCONTENT, 0, 0);
-    SendMessage(sorter, LB_DIR, DDL_EXCLUSIVE | DDL_DIRECTORY, reinterpret_cast<LPARAM>("*.*"));
-    LRESULT directoryCount = SendMessage(sorter, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < directoryCount; ++i) {
-        if (SendMessage(sorter, LB_GETTEXTLEN, i, 0) >= static_cast<LRESULT>(kLineBytes))
-            continue;
-        SendMessage(sorter, LB_GETTEXT, i, reinterpret_cast<LPARAM>(name));
-        if (!AddListingLine(name))
-            return fail();
+        if (!AddListingLine(EntryLine(entry).c_str())) {
+            SetCursor(previousCursor);
+            DestroyWindow(mainWindow);
+            return FALSE;
+        }
     }
     // What the main box holds is what counts, should a line have been passed over.
     entryCount = static_cast<DWORD>(SendMessage(listBox, LB_GETCOUNT, 0, 0));
     listingHasSizeTime = showSizeTime;
 
-    DestroyWindow(sorter);
     SetCursor(previousCursor);
     ShowWindow(listBox, SW_SHOW);
     return TRUE;

@@ -36,6 +36,76 @@ TEST_F(QuillmarTest, ListsFilesThenDirectoriesEachInTheCollation) {
     EXPECT_EQ(row(4).substr(0, 16), "1st             ");
 }
 
+// Names that differ only past their first byte, by bytes that sort below the letters, and
+// names beginning with '_' that fall after the letters, in both groups.
+TEST_F(QuillmarTest, ListsInTheCollationByteByByteAfterTheFirst) {
+    struct Case {
+        std::vector<std::string> files, directories, listed;
+    };
+    const Case cases[] = {
+        {{"ab", "a_b", "a.b", "a-b"}, {}, {"a-b", "a.b", "ab", "a_b", "[..]"}},
+        {{"readme", "README.TXT", "readme.1", "read-me"},
+         {},
+         {"read-me", "readme", "readme.1", "README.TXT", "[..]"}},
+        {{}, {"x", "x-y", "X1", "_d", "x.y"}, {"[..]", "[x-y]", "[x.y]", "[X1]", "[x]", "[_d]"}},
+        {{"_file", "zz"}, {"_dir", "aa"}, {"zz", "_file", "[..]", "[aa]", "[_dir]"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string dir = "CASE" + std::to_string(++n);
+        drive.makeDirectory(dir);
+        for (const std::string& file : c.files)
+            drive.writeFile(dir + "/" + file, "x");
+        for (const std::string& sub : c.directories)
+            drive.makeDirectory(dir + "/" + sub);
+        start("C:\\" + dir);
+        std::vector<std::string> names;
+        for (DWORD i = 0; i < entryCount; ++i)
+            names.emplace_back(EntryName(static_cast<int>(i)).view());
+        EXPECT_EQ(names, c.listed) << dir;
+        hangUp();
+    }
+}
+
+// The sizes and times the listing shows are those of the files' status, links followed.
+TEST_F(QuillmarTest, SizesAndTimesAreThoseOfTheFilesStatus) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        time_t written;
+    };
+    const Case cases[] = {
+        {"empty", 0, 0},
+        {"big.bin", 1234567, 1700000000},
+        {"old.txt", 7, 315532800},
+        {"unreadable", 99, 1000000000},
+    };
+    setenv("TZ", "UTC", 1);
+    for (const Case& c : cases) {
+        drive.writeFile(c.name, std::string(c.size, 'x'));
+        utimbuf times{c.written, c.written};
+        utime(drive.path(c.name).c_str(), &times);
+    }
+    chmod(drive.path("unreadable").c_str(), 0);
+    fs::create_symlink(drive.path("big.bin"), drive.path("link"));
+    writeHostFile(drive.configHome() + "/quillmar/quillmar.ini", "[options]\nsize=1\n");
+    start();
+    ASSERT_TRUE(listingHasSizeTime);
+    for (DWORD i = 0; i < entryCount; ++i) {
+        std::string name(EntryName(static_cast<int>(i)).view());
+        struct stat status;
+        ASSERT_EQ(stat(drive.path(name).c_str(), &status), 0) << name;
+        EXPECT_EQ(ListingLine(static_cast<int>(i)).view(),
+                  SizeTimeLine(name, static_cast<std::uint64_t>(status.st_size),
+                               DateTimeText(status.st_mtime))
+                      .view())
+            << name;
+    }
+    EXPECT_EQ(entryCount, 5u);
+    hangUp();
+    chmod(drive.path("unreadable").c_str(), 0644);
+}
+
 TEST_F(QuillmarTest, ShowsSizesAndTimesWhenAsked) {
     drive.writeFile("report.txt", std::string(12345, 'r'));
     utimbuf times{668164053, 668164053}; // 5 March 1991, 09:07:33 UTC
@@ -160,7 +230,8 @@ TEST_F(QuillmarTest, ATypedNoteHoldsEightyCharactersOfAnyScript) {
         std::string eighty;
         for (int i = 0; i < 80; ++i)
             eighty += c.letter;
-        EXPECT_EQ(drive.readFile("WORK/QUILLMAR.DAT"), notePair("a.txt", eighty) + notePair("[..]", ""))
+        EXPECT_EQ(drive.readFile("WORK/QUILLMAR.DAT"),
+                  notePair("a.txt", eighty) + notePair("[..]", ""))
             << c.what;
     }
 }
@@ -181,7 +252,8 @@ TEST_F(QuillmarTest, OfTwoNoteFilesTheUserIsToldWhichIsIgnored) {
     EXPECT_EQ(screenDump().find("is ignored"), std::string::npos) << screenDump();
     screen->text("*");
     hangUp();
-    EXPECT_EQ(drive.readFile("WORK/QUILLMAR.DAT"), notePair("a.txt", "*upper") + notePair("QUILLMAR.DAT", "") + notePair("[..]", ""));
+    EXPECT_EQ(drive.readFile("WORK/QUILLMAR.DAT"),
+              notePair("a.txt", "*upper") + notePair("QUILLMAR.DAT", "") + notePair("[..]", ""));
     EXPECT_EQ(drive.readFile("WORK/quillmar.dat"), notePair("a.txt", "lower"));
 }
 
@@ -230,12 +302,22 @@ TEST_F(QuillmarTest, ASaveKeepsTheRecordsOfEntriesTheListingDoesNotShow) {
          "WORK",
          {"My Doc.txt", "my doc.txt", "b.txt"},
          {},
-         notePair("my\xE2\x90\xA3" "doc.txt", "hidden") +
-             notePair("My\xE2\x90\xA3" "Doc.txt", "spaced") + notePair("b.txt", "bee"),
+         notePair("my\xE2\x90\xA3"
+                  "doc.txt",
+                  "hidden") +
+             notePair("My\xE2\x90\xA3"
+                      "Doc.txt",
+                      "spaced") +
+             notePair("b.txt", "bee"),
          {"bee", "spaced", "", ""},
-         notePair("b.txt", "*bee") + notePair("My\xE2\x90\xA3" "Doc.txt", "spaced") +
-             notePair("my\xE2\x90\xA3" "doc.txt", "hidden") + notePair("QUILLMAR.DAT", "") +
-             notePair("[..]", "")},
+         notePair("b.txt", "*bee") +
+             notePair("My\xE2\x90\xA3"
+                      "Doc.txt",
+                      "spaced") +
+             notePair("my\xE2\x90\xA3"
+                      "doc.txt",
+                      "hidden") +
+             notePair("QUILLMAR.DAT", "") + notePair("[..]", "")},
         {"records of entries that are gone or that no entry here can have go",
          "",
          {"A.TXT", "x/y"},
