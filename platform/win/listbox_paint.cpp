@@ -16,12 +16,13 @@
 namespace win::detail {
 namespace {
 
+constexpr int kPixelsPerUnit = 2;
+
 // The next tab stop after x, in pixels. A dialog unit is 2 pixels across, a quarter of a
 // cell, so a stop may fall inside a cell. The text keeps its exact place and each character
 // is drawn in the cell its left half lies in, so stops never drift by a cell and a field
 // that ends inside a cell keeps the blank before the next one.
 int nextTabStop(const ListBoxState& s, int x) {
-    constexpr int kPixelsPerUnit = 2;
     if (s.tabStops.empty() || s.tabStops[0] != -1) {
         int interval = (s.tabStops.empty() ? 32 : s.tabStops[0]) * kPixelsPerUnit;
         return (x / interval + 1) * interval;
@@ -36,13 +37,10 @@ int nextTabStop(const ListBoxState& s, int x) {
 // none follows. A single interval repeated marks no columns: a field runs on over as many
 // stops as it needs, and the next one goes to the stop after it.
 int columnEnd(const ListBoxState& s, int x) {
-    constexpr int kPixelsPerUnit = 2;
     if (s.tabStops.empty() || s.tabStops[0] != -1)
         return 0;
-    for (size_t i = 1; i < s.tabStops.size(); ++i)
-        if (s.tabStops[i] * kPixelsPerUnit > x)
-            return s.tabStops[i] * kPixelsPerUnit;
-    return 0;
+    int stop = nextTabStop(s, x);
+    return stop <= s.tabStops.back() * kPixelsPerUnit ? stop : 0;
 }
 
 // One character of a line and where it is drawn, at client pixel x.
