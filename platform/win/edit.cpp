@@ -162,9 +162,10 @@ void deleteByUser(HWND hwnd, bool forward) {
 // Puts back the text as it was before the last change, the part that came back selected.
 BOOL undoLastChange(HWND hwnd) {
     EditState& s = editOf(hwnd);
-    std::string undone = s.text;
-    if (!s.undo.exchange(s.text))
+    if (!s.undo.canUndo())
         return FALSE;
+    std::string undone = s.text;
+    s.undo.exchange(s.text);
     auto [start, end] = changedPart(undone, s.text);
     s.anchor = start;
     s.caret = end;
