@@ -18,7 +18,14 @@
 #   as its input ends, saves the whole QUILLMAR.DAT. The saved file must be the old one
 #   with that character in front of the first note, and hold as many records. Before
 #   each run the old QUILLMAR.DAT is put back.
-# - `ls -l DIR >/dev/null`, for reference.
+# - the floors, each run on the same directory in the same run: `ls -f` (one listing) and
+#   `ls` (a sorted listing) for the plain start-up, `find DIR -maxdepth 1 -printf '%s %T@ %p\n'`
+#   (a listing with one status per entry) and `ls -l` for the start-up with size and time.
+#
+# The directories are made on tmpfs (/dev/shm unless TMPDIR says otherwise), so the disk
+# does not enter the figures. The summary gives each start-up as a ratio to its floors and the
+# peak memory per entry: the growth of the peak from the smallest to the largest size, over
+# the entries added.
 #
 # After one warm-up run of each (page cache warm), it times BENCH_RUNS runs (3 unless
 # told) of each and prints the medians of wall-clock time and peak resident memory
@@ -41,7 +48,7 @@ bench_prepare "$repo"
 quillmar=$bin/quillmar
 make_notes_dir=$bin/make_notes_dir
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/quillmar-bench.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/dev/shm}/quillmar-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 root=$work/root # drive C:
 mkdir -p "$root" "$work/config/quillmar"
@@ -118,13 +125,23 @@ restore_notes() {
     sync
 }
 
-run_ls() {
-    local start end
+# Times one floor command on the directory; sets floor_seconds.
+run_floor() {
+    local dir=$root/$1 start end
+    shift
     start=$(now)
-    ls -l "$root/$1" >/dev/null
+    case "${1:-}" in
+    find) find "$dir" -maxdepth 1 -printf '%s %T@ %p\n' >/dev/null ;;
+    *) ls "$@" "$dir" >/dev/null ;;
+    esac
     end=$(now)
-    ls_seconds=$(elapsed "$start" "$end")
+    floor_seconds=$(elapsed "$start" "$end")
 }
+run_ls() {
+    run_floor "$1" -l
+    ls_seconds=$floor_seconds
+}
+declare -A floor_f floor_ls floor_find
 
 declare -A start_s start_k sizes_s sizes_k save_s save_k ls_s
 stopped=""
@@ -145,10 +162,16 @@ for files in "${sizes[@]}"; do
     check_screen "$dir" "$expected" "$files files, warm-up"
 
     run_quillmar "$dir" "$work/startup.in" "$files files, size and time warm-up" "$work/config-sizes"
-    st=() sk=() zt=() zk=() vt=() vk=() lt=()
+    st=() sk=() zt=() zk=() vt=() vk=() lt=() ft=() pt=() nt=()
     for ((i = 1; i <= runs; i++)); do
         run_ls "$dir"
         lt+=("$ls_seconds")
+        run_floor "$dir" -f
+        ft+=("$floor_seconds")
+        run_floor "$dir"
+        pt+=("$floor_seconds")
+        run_floor "$dir" find
+        nt+=("$floor_seconds")
         run_quillmar "$dir" "$work/startup.in" "$files files, start-up run $i"
         [ "$run_rc" -eq 124 ] && { stopped=$files; break 2; }
         check_screen "$dir" "$expected" "$files files, start-up run $i"
@@ -181,6 +204,9 @@ for files in "${sizes[@]}"; do
     save_s[$files]=$(median "${vt[@]}")
     save_k[$files]=$(median "${vk[@]}")
     ls_s[$files]=$(median "${lt[@]}")
+    floor_f[$files]=$(median "${ft[@]}")
+    floor_ls[$files]=$(median "${pt[@]}")
+    floor_find[$files]=$(median "${nt[@]}")
     echo "  start-up (s): ${st[*]}; with size and time (s): ${zt[*]}; save (s): ${vt[*]}; ls -l (s): ${lt[*]}"
     rm -rf "${root:?}/$dir" "$original"
 done
@@ -207,6 +233,25 @@ if [ "${#measured[@]}" -ge 2 ]; then
         "$(ratio "${sizes_k[$a]}" "${sizes_k[$b]}")" "$(ratio "${save_s[$a]}" "${save_s[$b]}")" \
         "$(ratio "${save_k[$a]}" "${save_k[$b]}")" "$(ratio "${ls_s[$a]}" "${ls_s[$b]}")"
     echo "(last line: growth from $a to $b files)"
+fi
+if [ "${#measured[@]}" -ge 1 ]; then
+    echo
+    echo "Start-up against its floors, measured in the same run (quillmar's time over the floor's):"
+    printf '%9s %10s %10s %18s %10s\n' files "/ ls -f" "/ ls" "size, time / find" "/ ls -l"
+    for files in "${measured[@]}"; do
+        printf '%9s %10s %10s %18s %10s\n' "$files" \
+            "$(ratio "${floor_f[$files]}" "${start_s[$files]}")" \
+            "$(ratio "${floor_ls[$files]}" "${start_s[$files]}")" \
+            "$(ratio "${floor_find[$files]}" "${sizes_s[$files]}")" \
+            "$(ratio "${ls_s[$files]}" "${sizes_s[$files]}")"
+    done
+fi
+if [ "${#measured[@]}" -ge 2 ]; then
+    a=${measured[0]} b=${measured[-1]}
+    per_entry() { awk -v a="$1" -v b="$2" -v n=$((b - a)) 'BEGIN { printf "%.0f", (b - a) * 1024 / n }'; }
+    echo "Peak memory per entry, from $a to $b files: $(per_entry "${start_k[$a]}" "${start_k[$b]}") B;" \
+        "with size and time $(per_entry "${sizes_k[$a]}" "${sizes_k[$b]}") B;" \
+        "saving $(per_entry "${save_k[$a]}" "${save_k[$b]}") B"
 fi
 echo
 [ "$failed" -eq 0 ] && echo "All checks passed." || echo "Some checks FAILED." >&2
