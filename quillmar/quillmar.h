@@ -23,7 +23,6 @@ using PathText = FixedText<kPathBytes>;
 // Child windows and commands.
 constexpr int kListBoxId = 404;
 constexpr int kNoteEditId = 401;
-constexpr int kSorterId = 412;
 
 enum Command {
     CmdDir = 101,
