@@ -14,7 +14,7 @@
 //
 // It prints the number of records written.
 
-#include "count_argument.h"
+#include "generator_support.h"
 #include "dosfs/names.h"
 #include "notefiles/note_file.h"
 
@@ -36,17 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A small fixed hash, so the output does not depend on the standard library's.
-unsigned long mix(unsigned long x) {
-    x ^= x >> 16;
-    x *= 0x45d9f3bUL;
-    x &= 0xffffffffUL;
-    x ^= x >> 16;
-    x *= 0x45d9f3bUL;
-    x &= 0xffffffffUL;
-    x ^= x >> 16;
-    return x;
-}
 
 bool lessFolded(std::string_view a, std::string_view b) {
     return dos::compareFolded(a, b) < 0;

@@ -15,7 +15,7 @@
 // then, longer than the 38 FOLDERLY columns now and then, and of the names in both
 // files some have a note on one side only, so every branch of the merge is taken.
 
-#include "count_argument.h"
+#include "generator_support.h"
 #include "dosfs/files.h"
 #include "notefiles/folderly_file.h"
 #include "notefiles/note_file.h"
@@ -49,17 +49,6 @@ struct Entry {
     std::string noteSide, folderlySide;
 };
 
-// A small fixed hash, so the shape does not depend on the standard library's.
-unsigned long mix(unsigned long x) {
-    x ^= x >> 16;
-    x *= 0x45d9f3bUL;
-    x &= 0xffffffffUL;
-    x ^= x >> 16;
-    x *= 0x45d9f3bUL;
-    x &= 0xffffffffUL;
-    x ^= x >> 16;
-    return x;
-}
 
 const char* const kDirStems[] = {"PROJ", "SRC", "DOCS", "WORK", "TEMP", "LIB",  "BIN",
                                  "DATA", "MAIL", "GAME", "UTIL", "ARCH", "BACK", "TEXT"};

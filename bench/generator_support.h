@@ -1,6 +1,6 @@
 #pragma once
 
-// The generators' numeric arguments: a count of 0 or more, or a message and exit code 2.
+// What the benchmark's generators share: reading their count arguments, and a fixed hash.
 
 #include <cerrno>
 #include <cstdio>
@@ -16,4 +16,16 @@ inline long countArgument(const char* program, const char* what, const char* tex
         std::exit(2);
     }
     return value;
+}
+
+// A small fixed hash, so what a generator makes does not depend on the standard library's.
+inline unsigned long mix(unsigned long x) {
+    x ^= x >> 16;
+    x *= 0x45d9f3bUL;
+    x &= 0xffffffffUL;
+    x ^= x >> 16;
+    x *= 0x45d9f3bUL;
+    x &= 0xffffffffUL;
+    x ^= x >> 16;
+    return x;
 }
