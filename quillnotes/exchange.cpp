@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "common/text.h"
+#include "dosfs/drives.h"
 #include "dosfs/files.h"
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
@@ -41,11 +42,7 @@ dos::ReadResult readInput(const std::string& typed, std::string& bytes) {
         return readStandardInput(bytes);
     if (typed.size() >= 2 && typed[1] == ':')
         return dos::readFile(typed, bytes);
-    std::string host = typed;
-    if (typed.starts_with("~/"))
-        if (const char* home = std::getenv("HOME"))
-            host = home + typed.substr(1);
-    return dos::readHostFile(host, bytes);
+    return dos::readHostFile(dos::absoluteHostPath(typed), bytes);
 }
 
 // An entry of the input placed on an entry of a directory.

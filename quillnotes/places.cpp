@@ -29,11 +29,6 @@ std::string joinHost(const std::string& dir, std::string_view name) {
     return path;
 }
 
-bool isHostStyle(std::string_view typed) {
-    return typed.starts_with('/') || typed.starts_with('~') || typed == "." || typed == ".." ||
-           typed.starts_with("./") || typed.starts_with("../");
-}
-
 // What a path that did not resolve is: a drive that is not mapped, a host error, or a
 // directory on the way that is not there.
 std::string unresolvedReason(std::string_view dosPath, const dos::ResolvedPath& resolved) {
@@ -178,7 +173,7 @@ dos::ReadResult readNoteFile(const Place& place, const Listing& listing, std::st
 }
 
 bool toDosPath(std::string_view typed, std::string& dosPath, std::string& error) {
-    if (!isHostStyle(typed)) {
+    if (!dos::isHostPathSyntax(typed)) {
         dosPath = typed;
         return true;
     }

@@ -369,18 +369,27 @@ bool isOnDrive(const std::string& hostPath) {
     return driveHolding(hostPath, names) >= 0;
 }
 
+bool isHostPathSyntax(std::string_view typed) {
+    return typed.starts_with('/') || typed == "~" || typed.starts_with("~/") || typed == "." ||
+           typed == ".." || typed.starts_with("./") || typed.starts_with("../");
+}
+
+std::string absoluteHostPath(std::string_view typed) {
+    std::string host(typed);
+    if (host == "~" || host.starts_with("~/"))
+        return homeDirectory() + host.substr(1);
+    if (host.empty() || host[0] == '/')
+        return host;
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd))
+        return {};
+    return std::string(cwd) + "/" + host;
+}
+
 bool fromHostPath(std::string_view hostPath, std::string& dosPath) {
-    std::string host(hostPath);
+    std::string host = absoluteHostPath(hostPath);
     if (host.empty())
         return false;
-    if (host == "~" || host.rfind("~/", 0) == 0) {
-        host = homeDirectory() + host.substr(1);
-    } else if (host[0] != '/') {
-        char cwd[PATH_MAX];
-        if (!::getcwd(cwd, sizeof cwd))
-            return false;
-        host = std::string(cwd) + "/" + host;
-    }
     // "~/../other" leads off the home drive: the names are matched with the drive roots
     // only once ".." has taken them back up, as the shell's cd does.
     std::vector<std::string> names;

@@ -73,6 +73,12 @@ std::string formatDosPath(int drive, const std::vector<std::string>& names);
 // the drive holding it ("~" is the home directory); false when it lies on no drive. The
 // path need not exist.
 [[nodiscard]] bool fromHostPath(std::string_view hostPath, std::string& dosPath);
+// Whether a typed path is written as a host path: "/...", "~", "~/...", ".", "..", "./..."
+// or "../..."; anything else is a DOS path.
+bool isHostPathSyntax(std::string_view typed);
+// A typed host path made absolute: "~" is the home directory, a relative path starts at
+// the process's working directory. Empty when the working directory cannot be had.
+std::string absoluteHostPath(std::string_view typed);
 
 // The drive map for messages: "C: /home/ann, Z: /".
 std::string describeDrives();

@@ -93,10 +93,7 @@ bool startJob(Printer& printer) {
         printer.fileHostPath.clear();
         printer.fileDosPath.clear();
         if (path[0] == '/' || path[0] == '~') {
-            std::string host =
-                path[0] == '~'
-                    ? std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + path.substr(1)
-                    : path;
+            std::string host = dos::absoluteHostPath(path);
             std::string dir = host.substr(0, host.rfind('/'));
             struct stat status;
             if (hostio::stat(dir.empty() ? "/" : dir, &status) != 0)

@@ -109,8 +109,7 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     std::string offDrive;
     if (commandLine && *commandLine) {
         std::string dosPath;
-        bool hostPath = commandLine[0] == '/' || commandLine[0] == '~' || commandLine[0] == '.';
-        if (!hostPath)
+        if (!dos::isHostPathSyntax(commandLine))
             currentDir = commandLine;
         else if (dos::fromHostPath(commandLine, dosPath))
             currentDir = dosPath;
