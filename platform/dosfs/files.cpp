@@ -491,13 +491,10 @@ bool Replacement::stageAt(Step step, std::string_view bytes, bool onDriveOnly) {
     if (fd < 0)
         return fail(step.path(step.temp), errno);
 
-    std::string failedPath;
     int error = 0;
     auto check = [&](bool ok) {
-        if (!ok && error == 0) {
+        if (!ok && error == 0)
             error = errno ? errno : EIO;
-            failedPath = step.path(step.temp);
-        }
         return ok;
     };
     errno = 0;
@@ -519,7 +516,8 @@ bool Replacement::stageAt(Step step, std::string_view bytes, bool onDriveOnly) {
         check(false);
     if (error != 0) {
         hostio::unlinkAt(step.dirFd, step.temp);
-        return fail(failedPath, error);
+        // Told of the file the user knows: its new content could not be written.
+        return fail(step.path(step.target), error);
     }
     if (step.backup.empty())
         step.hiddenBackup = true;
