@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: quillnotes COMMAND [OPTION]... [OPERAND]...\n"
     "The notes of QUILLMAR.DAT, the one-line note of every file and directory.\n"
-    "Paths are DOS paths (C:\\WORK\\LETTERS) or host paths (~/work/letters, ./letters).\n"
+    "Paths are DOS paths (C:\\WORK\\LETTERS) or host paths (beginning with /, ~ or .).\n"
     "\n"
     "  find [-0] [-l] [--dos] TEXT [DIR]\n"
     "                       entries below DIR whose note or name holds TEXT, in any case:\n"

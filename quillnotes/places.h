@@ -15,7 +15,7 @@ struct Place {
     int drive = -1;
     std::vector<std::string> names; // host spellings below the drive's root
     std::string dos;                // "C:\WORK\My␣Letters"
-    std::string host;               // "/home/ann/work/My Letters"
+    std::string host;               // the drive's root joined with the host spellings
     bool isRoot() const { return names.empty(); }
 };
 

@@ -25,7 +25,35 @@ class CommandLine : public MergatorTest {
         fs::create_directories(drive.rootD() + "/X");
         writeHostFile(drive.rootD() + "/X/quillmar.dat", notePair("a.txt", "hello"));
     }
-    bool synced(const std::string& dir) { return drive.exists(dir + "/" + folderlyName(dir)); }
+    // Whether a directory (below C:'s root) got its FOLDERLY file.
+    bool synced(const std::string& dir) {
+        return drive.exists(dir + "/" + folderlyName(dir.substr(dir.rfind('/') + 1)));
+    }
+
+    // A command line, where it runs, what it prints and the directories it synchronises.
+    struct Run {
+        std::vector<std::string> args;
+        const char* where;
+        const char* out;
+        std::vector<std::string> synced;
+    };
+    // Each run from directories without FOLDERLY files, checked on disk.
+    void expectRuns(const std::vector<Run>& runs, const std::vector<std::string>& dirs) {
+        for (const Run& r : runs) {
+            for (const std::string& dir : dirs)
+                fs::remove(drive.path(dir + "/" + folderlyName(dir.substr(dir.rfind('/') + 1))));
+            std::string joined;
+            for (const auto& arg : r.args)
+                joined += arg + " ";
+            ProgramResult result = run(r.args, r.where);
+            EXPECT_EQ(result.exitCode, 0) << joined << result.err;
+            EXPECT_EQ(result.out, r.out) << joined;
+            for (const std::string& dir : dirs) {
+                bool expected = std::find(r.synced.begin(), r.synced.end(), dir) != r.synced.end();
+                EXPECT_EQ(synced(dir), expected) << joined << " " << dir;
+            }
+        }
+    }
 };
 
 TEST_F(CommandLine, AsksForUsage) {
@@ -40,12 +68,7 @@ TEST_F(CommandLine, AsksForUsage) {
 }
 
 TEST_F(CommandLine, ReadsPathsAndOptions) {
-    struct Case {
-        std::vector<std::string> args;
-        const char* where;
-        const char* out;
-        std::vector<std::string> synced;
-    } cases[] = {
+    expectRuns({
         {{}, "PROJECTS", "", {"PROJECTS"}},
         {{"/X"}, "PROJECTS", "", {"PROJECTS"}},
         {{"/S"}, "PROJECTS", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
@@ -66,21 +89,7 @@ TEST_F(CommandLine, ReadsPathsAndOptions) {
         // A path without a drive letter names its first character as the drive.
         {{"\\WORK", "/S"}, "", "0 directories synchronized.\n", {}},
         {{"SUB", "/S"}, "", "0 directories synchronized.\n", {}},
-    };
-    for (const Case& c : cases) {
-        for (const char* dir : {"PROJECTS", "MY", "MY-DIR"})
-            fs::remove(drive.path(std::string(dir) + "/" + folderlyName(dir)));
-        std::string joined;
-        for (const auto& arg : c.args)
-            joined += arg + " ";
-        ProgramResult result = run(c.args, c.where);
-        EXPECT_EQ(result.exitCode, 0) << joined << result.err;
-        EXPECT_EQ(result.out, c.out) << joined;
-        for (const char* dir : {"PROJECTS", "MY", "MY-DIR"}) {
-            bool expected = std::find(c.synced.begin(), c.synced.end(), dir) != c.synced.end();
-            EXPECT_EQ(synced(dir), expected) << joined << " " << dir;
-        }
-    }
+    }, {"PROJECTS", "MY", "MY-DIR"});
 }
 
 TEST_F(CommandLine, AsksForHelpAndTheVersionTheLinuxWay) {
@@ -97,12 +106,7 @@ TEST_F(CommandLine, AsksForHelpAndTheVersionTheLinuxWay) {
 TEST_F(CommandLine, TakesHostPathsWhole) {
     drive.writeFile("-XY/quillmar.dat", notePair("a.txt", "hello"));
     drive.writeFile("MY-DIR/SUB/quillmar.dat", notePair("a.txt", "hello"));
-    struct Case {
-        std::vector<std::string> args;
-        const char* where;
-        const char* out;
-        std::vector<std::string> synced;
-    } cases[] = {
+    expectRuns({
         {{drive.path("MY-DIR")}, "", "", {"MY-DIR"}},
         {{drive.path("MY-DIR/SUB")}, "", "", {"MY-DIR/SUB"}},
         {{drive.path("MY-DIR/"), "/S"}, "", "5 directories synchronized.\n",
@@ -110,23 +114,7 @@ TEST_F(CommandLine, TakesHostPathsWhole) {
         {{"./MY-DIR"}, "", "", {"MY-DIR"}},
         {{"../MY-DIR/SUB"}, "PROJECTS", "", {"MY-DIR/SUB"}},
         {{"-XY"}, "", "", {"-XY"}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> dirs = {"PROJECTS", "MY", "MY-DIR", "MY-DIR/SUB", "-XY"};
-        for (const std::string& dir : dirs) {
-            std::string last = dir.substr(dir.rfind('/') + 1);
-            fs::remove(drive.path(dir + "/" + folderlyName(last)));
-        }
-        ProgramResult result = run(c.args, c.where);
-        EXPECT_EQ(result.exitCode, 0) << c.args[0] << result.err;
-        EXPECT_EQ(result.out, c.out) << c.args[0];
-        for (const std::string& dir : dirs) {
-            std::string last = dir.substr(dir.rfind('/') + 1);
-            bool expected = std::find(c.synced.begin(), c.synced.end(), dir) != c.synced.end();
-            EXPECT_EQ(drive.exists(dir + "/" + folderlyName(last)), expected)
-                << c.args[0] << " " << dir;
-        }
-    }
+    }, {"PROJECTS", "MY", "MY-DIR", "MY-DIR/SUB", "-XY"});
 }
 
 TEST_F(CommandLine, SaysWhatIsWrongWithADirectoryThatIsNotThere) {
