@@ -155,8 +155,8 @@ TEST_F(Replacing, TheErrorNamesThePathAndTheReason) {
     std::string error;
     EXPECT_FALSE(dos::replaceFile("a.dat", "new", &error));
     hostio::clearFaults();
-    EXPECT_NE(error.find(drive.root()), std::string::npos) << error;
-    EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+    // The file the user knows, under its spelling on disk, never the hidden temporary.
+    EXPECT_EQ(error, drive.path("A.DAT") + ": No space left on device");
 }
 
 TEST_F(Replacing, FileSystemsWithoutHardLinksGetACopy) {
