@@ -247,12 +247,12 @@ void VisitDirectory(std::unique_ptr<dos::Directory> directory, const struct stat
     if (below.empty())
         return;
     std::sort(below.begin(), below.end(), [](const dos::ListedName* a, const dos::ListedName* b) {
-        return a->shown < b->shown;
+        return dos::shownBefore(*a, *b);
     });
     WalkFrame frame;
     for (const dos::ListedName* entry : below) {
         frame.below.push_back(entry->name);
-        frame.belowShown.push_back(entry->shown);
+        frame.belowShown.push_back(entry->shown());
     }
     // Only the names below are needed any more, however many the directory holds.
     directory->forgetListing();

@@ -4,20 +4,27 @@
 
 namespace notefiles {
 
+bool NoteRecordReader::next(NoteRecord& record) {
+    for (;;) {
+        std::size_t nameEnd = m_rest.find('\0');
+        std::size_t noteEnd =
+            nameEnd == std::string_view::npos ? nameEnd : m_rest.find('\0', nameEnd + 1);
+        if (noteEnd == std::string_view::npos)
+            return false;
+        record = {m_rest.substr(0, nameEnd), m_rest.substr(nameEnd + 1, noteEnd - nameEnd - 1)};
+        m_rest.remove_prefix(noteEnd + 1);
+        if (!record.name.empty())
+            return true;
+    }
+}
+
 NoteFileImage parseNoteFile(std::string_view bytes) {
     NoteFileImage image;
-    for (;;) {
-        std::size_t nameEnd = bytes.find('\0');
-        std::size_t noteEnd =
-            nameEnd == std::string_view::npos ? nameEnd : bytes.find('\0', nameEnd + 1);
-        if (noteEnd == std::string_view::npos)
-            break;
-        if (nameEnd > 0)
-            image.records.push_back(
-                {bytes.substr(0, nameEnd), bytes.substr(nameEnd + 1, noteEnd - nameEnd - 1)});
-        bytes.remove_prefix(noteEnd + 1);
-    }
-    image.tail = bytes;
+    NoteRecordReader reader(bytes);
+    NoteRecord record;
+    while (reader.next(record))
+        image.records.push_back(record);
+    image.tail = reader.tail();
     return image;
 }
 

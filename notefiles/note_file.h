@@ -24,6 +24,18 @@ struct NoteFileImage {
 };
 NoteFileImage parseNoteFile(std::string_view bytes);
 
+// The same records one by one, for a reader that keeps few of them: each call gives the next
+// (false after the last); then the rest of the bytes is the tail.
+class NoteRecordReader {
+  public:
+    explicit NoteRecordReader(std::string_view bytes) : m_rest(bytes) {}
+    bool next(NoteRecord& record);
+    std::string_view tail() const { return m_rest; }
+
+  private:
+    std::string_view m_rest;
+};
+
 // The part of a tail that reads as a record cut off inside its note: the name and what
 // stands of the note. Empty when the tail is cut inside its name.
 NoteRecord partialRecord(std::string_view tail);

@@ -154,6 +154,8 @@ void ChangeDirectory();
 void AppendBackslash();
 void ReportOutOfMemory();
 BOOL ResolveListedDirectory();
+// "Cannot list DIR:" and the reason, in a box.
+void ReportUnlistable(std::string_view dir, std::string_view reason);
 // The Listing line of an index (empty outside the Listing) and its EntryName.
 LineText ListingLine(int index);
 LineText EntryName(int index);

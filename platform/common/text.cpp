@@ -198,7 +198,22 @@ bool isCombiningMark(char32_t ch) {
     return charCells(ch) == 0 && !inRanges(std::begin(kNotDrawn), std::end(kNotDrawn), ch);
 }
 
+namespace {
+
+// Whether every byte is ASCII: one character and one cell each, with nothing to decode.
+bool isAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (char c : text)
+        any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+} // namespace
+
 std::size_t textCells(std::string_view text) {
+    // Most names and notes are ASCII: the Listing pads every one of its lines by this count.
+    if (isAscii(text))
+        return text.size();
     std::size_t cells = 0;
     for (std::size_t i = 0; i < text.size();) {
         TextChar c = readChar(text, i);
@@ -209,6 +224,9 @@ std::size_t textCells(std::string_view text) {
 }
 
 std::string_view cutChars(std::string_view text, std::size_t chars) {
+    // Each character takes a byte at least: a text of no more bytes fits as it stands.
+    if (text.size() <= chars)
+        return text;
     std::size_t end = 0;
     for (; chars > 0 && end < text.size(); --chars)
         end = nextCharStart(text, end);

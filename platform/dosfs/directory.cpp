@@ -30,26 +30,29 @@ std::uint32_t foldedHash(std::string_view name) {
     return hash;
 }
 
-std::vector<ListedName> visibleNames(std::vector<hostio::DirectoryEntry> found) {
-    std::vector<ListedName> names;
-    names.reserve(found.size());
-    for (hostio::DirectoryEntry& entry : found) {
-        if (!isVisibleName(entry.name))
-            continue;
-        ListedName name;
-        // Only names with blanks are shown otherwise than the host spells them.
-        if (entry.name.find(' ') != std::string::npos)
-            name.shown = viewName(entry.name);
-        else
-            name.shown = entry.name;
-        name.name = std::move(entry.name);
-        name.type = entry.type;
-        names.push_back(std::move(name));
-    }
-    return names;
+// Takes a name of a listing into `names` when the view shows it.
+void takeVisible(std::vector<ListedName>& names, std::string_view host, unsigned char type) {
+    if (!isVisibleName(host))
+        return;
+    ListedName& name = names.emplace_back();
+    name.name = host;
+    name.type = type;
+    name.hasBlank = host.find(' ') != std::string_view::npos;
 }
 
 } // namespace
+
+std::string ListedName::shown() const {
+    return hasBlank ? viewName(name) : name;
+}
+
+bool shownBefore(const ListedName& a, const ListedName& b) {
+    // A blank and its stand-in sort apart from the other bytes; only then is a view's
+    // spelling needed.
+    if (!a.hasBlank && !b.hasBlank)
+        return a.name < b.name;
+    return a.shown() < b.shown();
+}
 
 void FoldedIndex::build(std::vector<ListedName>& names) {
     std::size_t size = 16;
@@ -61,21 +64,21 @@ void FoldedIndex::build(std::vector<ListedName>& names) {
     std::vector<std::uint32_t> last(names.size(), kNone); // of each set, by its head
     for (std::uint32_t i = 0; i < names.size(); ++i) {
         names[i].shownInView = true;
-        for (std::size_t slot = foldedHash(names[i].shown) & (size - 1);;
+        for (std::size_t slot = foldedHash(names[i].name) & (size - 1);;
              slot = (slot + 1) & (size - 1)) {
             std::uint32_t head = m_slots[slot];
             if (head == kNone) {
                 m_slots[slot] = m_first[i] = last[i] = i;
                 break;
             }
-            if (!equalFolded(names[head].shown, names[i].shown))
+            if (!equalFolded(names[head].name, names[i].name))
                 continue;
             m_next[last[head]] = i;
             last[head] = i;
             // Of names that differ only in case the first in byte order stands for all:
             // DOS could not hold both.
             std::uint32_t& first = m_first[head];
-            if (names[i].shown < names[first].shown) {
+            if (names[i].name < names[first].name) {
                 names[first].shownInView = false;
                 first = i;
             } else {
@@ -86,24 +89,16 @@ void FoldedIndex::build(std::vector<ListedName>& names) {
     }
 }
 
-std::uint32_t FoldedIndex::find(const std::vector<ListedName>& names, std::string_view name) const {
+std::uint32_t FoldedIndex::find(const std::vector<ListedName>& names,
+                                std::string_view hostName) const {
     if (m_slots.empty())
         return kNone;
     std::size_t mask = m_slots.size() - 1;
-    for (std::size_t slot = foldedHash(name) & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = foldedHash(hostName) & mask;; slot = (slot + 1) & mask) {
         std::uint32_t head = m_slots[slot];
-        if (head == kNone || equalFolded(names[head].shown, name))
+        if (head == kNone || equalFolded(names[head].name, hostName))
             return head;
     }
-}
-
-std::vector<ListedName> viewOfListing(std::vector<hostio::DirectoryEntry> found) {
-    std::vector<ListedName> names = visibleNames(std::move(found));
-    std::sort(names.begin(), names.end(),
-              [](const ListedName& a, const ListedName& b) { return a.shown < b.shown; });
-    FoldedIndex index;
-    index.build(names);
-    return names;
 }
 
 Directory::Directory() {
@@ -207,21 +202,23 @@ bool Directory::list() {
     if (m_fd < 0 || m_listFailed)
         return false;
     // A listing read again starts from the directory's start.
-    std::vector<hostio::DirectoryEntry> found;
     if (m_readBefore && hostio::lseek(m_fd, 0, SEEK_SET) != 0) {
         m_error = errno;
         m_listFailed = true;
         return false;
     }
     m_readBefore = true;
-    if (!hostio::readDirectory(m_fd, found)) {
+    m_names.clear();
+    bool read = hostio::readDirectory(m_fd, [this](std::string_view name, unsigned char type) {
+        takeVisible(m_names, name, type);
+    });
+    if (!read) {
         m_error = errno ? errno : EIO;
         m_listFailed = true;
         m_names.clear();
         m_indexed = false;
         return false;
     }
-    m_names = visibleNames(std::move(found));
     m_listed = true;
     index();
     return true;
@@ -290,7 +287,7 @@ Directory::Found Directory::lookUp(std::string_view name, bool shownSpelling) {
         found.error = missing() ? 0 : m_error;
         return found;
     }
-    std::uint32_t set = m_index.find(m_names, name);
+    std::uint32_t set = m_index.find(m_names, found.name);
     if (set == FoldedIndex::kNone)
         return found;
     // The names of the set in byte order; mostly there is one.
@@ -301,7 +298,7 @@ Directory::Found Directory::lookUp(std::string_view name, bool shownSpelling) {
         for (std::uint32_t i = set; i != FoldedIndex::kNone; i = m_index.next(i))
             several.push_back(i);
         std::sort(several.begin(), several.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return m_names[a].shown < m_names[b].shown;
+            return m_names[a].name < m_names[b].name;
         });
         spellings = several;
     }
@@ -343,7 +340,7 @@ void Directory::added(const std::string& name, unsigned char type) {
     }
     ListedName entry;
     entry.name = name;
-    entry.shown = viewName(name);
+    entry.hasBlank = name.find(' ') != std::string::npos;
     entry.type = type;
     m_names.push_back(std::move(entry));
     m_indexed = false;

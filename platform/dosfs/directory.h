@@ -22,32 +22,38 @@
 namespace dos {
 
 // A name of a host directory that the view shows, or that it leaves out because another
-// spelling of it comes first in byte order.
+// spelling of it comes first in byte order. What the view shows differs from the host's
+// spelling only in its blanks, each shown as U+2423; the other spelling is made when asked
+// for, so that a listing of many thousand names holds each once.
 struct ListedName {
     std::string name;        // as the host spells it
-    std::string shown;       // as the view shows it: each blank as U+2423
     unsigned char type = 0;  // what the listing told: DT_REG, DT_DIR, DT_LNK, DT_UNKNOWN...
     bool shownInView = true; // false for a case variant that a name before it stands for
+    bool hasBlank = false;   // the view shows it otherwise than the host spells it
     // Where the name leads, following links: 0 not yet asked, else S_IFREG, S_IFDIR, or
     // kLeadsNowhere (missing, a broken link, a device, a FIFO, a socket).
     mode_t leadsTo = 0;
+
+    // The name as the view shows it.
+    std::string shown() const;
 };
 inline constexpr mode_t kLeadsNowhere = 1;
 
-// The entries of a host directory as the view orders them: the visible names in byte order
-// of their shown spellings, of each set of names that are equal without regard to case the
-// first shown in the view and the others marked as left out.
-std::vector<ListedName> viewOfListing(std::vector<hostio::DirectoryEntry> found);
+// Whether a listed name comes before another in byte order of their shown spellings.
+bool shownBefore(const ListedName& a, const ListedName& b);
 
 // The names of a listing by their folded spellings (a to z as A to Z): each set of names
-// equal without regard to case, with the first of them in byte order.
+// equal without regard to case, with the first of them in byte order. Names equal without
+// regard to case have their blanks in the same places, so the host's spellings and the
+// view's give the same sets and the same first of each.
 class FoldedIndex {
   public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFF;
     // Indexes names, and marks in each set all but the first in byte order as left out.
     void build(std::vector<ListedName>& names);
-    // A set: the first of its names in the listing, or kNone for a name the listing lacks.
-    std::uint32_t find(const std::vector<ListedName>& names, std::string_view name) const;
+    // A set: the first of its names in the listing, or kNone for a name the listing lacks;
+    // the name as the host spells it.
+    std::uint32_t find(const std::vector<ListedName>& names, std::string_view hostName) const;
     // The next name of a set in the order of the listing, or kNone after the last.
     std::uint32_t next(std::uint32_t i) const { return m_next[i]; }
     // The first name in byte order of the set a find gave.

@@ -5,6 +5,7 @@
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 
@@ -55,21 +56,35 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
     entries.clear();
     lastLeftOut.dir = withoutTrailingSlash(hostDir);
     lastLeftOut.names.clear();
-    std::vector<hostio::DirectoryEntry> found;
+    Directory directory;
     struct stat dirStatus;
-    if (hostio::stat(hostDir, &dirStatus) != 0 || !hostio::readDirectory(hostDir, found))
+    if (!directory.openHost(hostDir) || !directory.status(dirStatus) || !directory.list()) {
+        errno = directory.error() ? directory.error() : EIO;
         return false;
-    std::vector<ListedName> listed = viewOfListing(std::move(found));
+    }
+    const std::vector<ListedName>& listed = directory.names();
+    std::vector<std::uint32_t> order(listed.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (!(attrib & SEARCH_HOST_ORDER))
+        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return shownBefore(listed[a], listed[b]);
+        });
 
     const bool wantDirectories = attrib & FA_DIREC;
     const bool directoriesOnly = wantDirectories && (attrib & SEARCH_DIRECTORIES_ONLY);
     const bool namesOnly = attrib & SEARCH_NAMES_ONLY;
-    std::string prefix = hostDir.back() == '/' ? hostDir : hostDir + "/";
-    for (const ListedName& entry : listed) {
-        const std::string& name = entry.name;
-        const std::string& shown = entry.shown;
+    entries.reserve(listed.size() + 2);
+    if (!isRoot && wantDirectories) {
+        struct stat parentStatus = dirStatus;
+        (void)hostio::statAt(directory.fd(), "..", &parentStatus, true);
+        entries.push_back(describe(".", dirStatus, false));
+        entries.push_back(describe("..", parentStatus, false));
+    }
+    for (std::uint32_t i : order) {
+        const ListedName& entry = listed[i];
         if (!entry.shownInView) {
-            lastLeftOut.names.push_back(name);
+            lastLeftOut.names.push_back(entry.name);
             continue;
         }
         // What the directory tells of a type is enough where the caller needs no more.
@@ -78,29 +93,30 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
         if (entry.type == DT_DIR && !wantDirectories)
             continue;
         if (namesOnly && (entry.type == DT_REG || entry.type == DT_DIR)) {
-            FoundEntry named;
-            named.name = shown;
+            FoundEntry& named = entries.emplace_back();
+            named.name = entry.shown();
             named.attrib = entry.type == DT_DIR ? FA_DIREC : FA_ARCH;
-            entries.push_back(std::move(named));
             continue;
         }
-        struct stat status, linkStatus;
-        if (hostio::stat(prefix + name, &status) != 0)
+        // One status of each entry, relative to the open directory, following a link.
+        struct stat status;
+        if (hostio::statAt(directory.fd(), entry.name, &status, true) != 0)
             continue; // a broken link
         if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
             continue; // devices, FIFOs and sockets never appear
         if (S_ISDIR(status.st_mode) ? !wantDirectories : directoriesOnly)
             continue;
+        // A walk never enters a link, nor another file system. Only where the listing
+        // does not tell the type is the name looked at again, without following it.
         bool walkable = false;
-        if (S_ISDIR(status.st_mode) && hostio::lstat(prefix + name, &linkStatus) == 0)
-            walkable = !S_ISLNK(linkStatus.st_mode) && status.st_dev == dirStatus.st_dev;
-        entries.push_back(describe(shown, status, walkable));
-    }
-    if (!isRoot && wantDirectories) {
-        struct stat parentStatus = dirStatus;
-        hostio::stat(prefix + "..", &parentStatus);
-        entries.insert(entries.begin(),
-                       {describe(".", dirStatus, false), describe("..", parentStatus, false)});
+        if (S_ISDIR(status.st_mode) && status.st_dev == dirStatus.st_dev) {
+            struct stat linkStatus;
+            walkable = entry.type == DT_DIR ||
+                       (entry.type == DT_UNKNOWN &&
+                        hostio::statAt(directory.fd(), entry.name, &linkStatus, false) == 0 &&
+                        !S_ISLNK(linkStatus.st_mode));
+        }
+        entries.push_back(describe(entry.shown(), status, walkable));
     }
     return true;
 }

@@ -25,6 +25,9 @@ enum : unsigned char {
 // looking at each file.
 constexpr int SEARCH_NAMES_ONLY = 0x100;
 constexpr int SEARCH_DIRECTORIES_ONLY = 0x200;
+// SEARCH_HOST_ORDER gives the entries in the order the host lists them, for a caller that
+// sorts them by a rule of its own and would only pay for a second sort.
+constexpr int SEARCH_HOST_ORDER = 0x400;
 
 struct FoundEntry {
     std::string name;
@@ -54,7 +57,8 @@ struct ffblk {
 };
 
 // Lists what the view shows of a host directory, in byte order of the names, with
-// "." and ".." first below a root as DOS gives them. False when it cannot be read.
+// "." and ".." first below a root as DOS gives them. False, with errno set, when it cannot
+// be read.
 bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
                        std::vector<FoundEntry>& entries);
 

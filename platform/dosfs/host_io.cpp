@@ -71,13 +71,13 @@ bool parseOp(std::string_view name, Op& op) {
     static const struct {
         const char* name;
         Op op;
-    } ops[] = {{"open", Op::Open},   {"read", Op::Read},       {"write", Op::Write},
-               {"close", Op::Close}, {"fsync", Op::Fsync},     {"rename", Op::Rename},
-               {"link", Op::Link},   {"unlink", Op::Unlink},   {"stat", Op::Stat},
-               {"mkdir", Op::Mkdir}, {"readdir", Op::ReadDir}, {"chdir", Op::Chdir},
-               {"fstat", Op::Fstat}, {"fchmod", Op::Fchmod},   {"fchown", Op::Fchown},
-               {"opendir", Op::OpenDir}, {"seek", Op::Seek},
-               {"getxattr", Op::GetXattr}, {"setxattr", Op::SetXattr}};
+    } ops[] = {{"open", Op::Open},        {"read", Op::Read},       {"write", Op::Write},
+               {"close", Op::Close},      {"fsync", Op::Fsync},     {"rename", Op::Rename},
+               {"link", Op::Link},        {"unlink", Op::Unlink},   {"stat", Op::Stat},
+               {"mkdir", Op::Mkdir},      {"readdir", Op::ReadDir}, {"chdir", Op::Chdir},
+               {"fstat", Op::Fstat},      {"fchmod", Op::Fchmod},   {"fchown", Op::Fchown},
+               {"opendir", Op::OpenDir},  {"seek", Op::Seek},       {"getxattr", Op::GetXattr},
+               {"setxattr", Op::SetXattr}};
     for (const auto& entry : ops)
         if (name == entry.name) {
             op = entry.op;
@@ -377,6 +377,19 @@ int unlinkAt(int dirFd, const std::string& name) {
 
 bool readDirectory(int dirFd, std::vector<DirectoryEntry>& entries) {
     entries.clear();
+    bool ok = readDirectory(dirFd, [&](std::string_view name, unsigned char type) {
+        entries.push_back({std::string(name), type});
+    });
+    if (!ok) {
+        int error = errno;
+        entries.clear();
+        errno = error;
+    }
+    return ok;
+}
+
+bool readDirectory(int dirFd,
+                   const std::function<void(std::string_view name, unsigned char type)>& take) {
     if (fires(Op::ReadDir))
         return false;
     alignas(dirent64) char buffer[32768];
@@ -384,12 +397,8 @@ bool readDirectory(int dirFd, std::vector<DirectoryEntry>& entries) {
         ssize_t n = ::getdents64(dirFd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            int error = errno;
-            entries.clear();
-            errno = error;
+        if (n < 0)
             return false;
-        }
         if (n == 0)
             return true;
         for (ssize_t at = 0; at < n;) {
@@ -398,7 +407,7 @@ bool readDirectory(int dirFd, std::vector<DirectoryEntry>& entries) {
             const char* name = entry->d_name;
             if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                 continue;
-            entries.push_back({name, entry->d_type});
+            take(name, entry->d_type);
         }
     }
 }

@@ -5,6 +5,7 @@
 // so each failure path can be reached without a broken disk.
 
 #include <dirent.h>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -108,6 +109,12 @@ int unlinkAt(int dirFd, const std::string& name);
 // The entries of an open directory from where its descriptor stands (its start, when just
 // opened) to its end; false, with errno set, when the reading fails on the way.
 [[nodiscard]] bool readDirectory(int dirFd, std::vector<DirectoryEntry>& entries);
+// The same, each entry given to `take` as it is read, so that a caller keeping some of them
+// in a form of its own never holds the whole listing twice. After a failure `take` may have
+// seen a part of the listing.
+[[nodiscard]] bool
+readDirectory(int dirFd,
+              const std::function<void(std::string_view name, unsigned char type)>& take);
 // One read. Of a regular file it gives fewer bytes than asked for only at the file's end,
 // so a file whose size is known is read whole by one call.
 ssize_t readOnce(int fd, void* buffer, size_t count);

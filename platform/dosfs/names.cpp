@@ -1,5 +1,8 @@
 #include "dosfs/names.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace dos {
 
 int compareFolded(std::string_view a, std::string_view b) {
@@ -7,8 +10,22 @@ int compareFolded(std::string_view a, std::string_view b) {
     auto fold = [](unsigned char c) {
         return static_cast<unsigned>(c) - (static_cast<unsigned>(c - 'a') < 26u ? 32u : 0u);
     };
-    size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // Names of a directory share long beginnings, mostly in one case: what is equal as
+        // it stands is passed over eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y)
+                break;
+            i += 8;
+        }
+        while (i < n && a[i] == b[i])
+            ++i;
+        if (i == n)
+            break;
         unsigned x = fold(static_cast<unsigned char>(a[i]));
         unsigned y = fold(static_cast<unsigned char>(b[i]));
         if (x != y)
@@ -17,6 +34,15 @@ int compareFolded(std::string_view a, std::string_view b) {
     if (a.size() == b.size())
         return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+std::uint64_t foldedPrefix(std::string_view name) {
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        auto c = i < name.size() ? static_cast<unsigned char>(foldCase(name[i])) : 0u;
+        prefix = prefix << 8 | c;
+    }
+    return prefix;
 }
 
 bool equalFolded(std::string_view a, std::string_view b) {

@@ -3,6 +3,7 @@
 // Rules for names in the DOS view: which host names it shows, how names compare,
 // and how DOS wildcards match.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ inline char lowerCase(char c) {
 // Negative, zero or positive, and a prefix sorts first.
 int compareFolded(std::string_view a, std::string_view b);
 bool equalFolded(std::string_view a, std::string_view b);
+// The first eight bytes of a name folded, as a number: of names without NULs that differ
+// there it orders as compareFolded does, so that a sort of many names compares whole
+// names only where their beginnings are equal.
+std::uint64_t foldedPrefix(std::string_view name);
 
 // A host name the view shows: not hidden (leading "."), not beginning with "[", and free
 // of TABs, control bytes and " * / : < > ? \ |, which the note formats cannot hold, and of

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "dosfs/drives.h"
@@ -186,31 +187,55 @@ namespace {
 
 // The entries of the current directory as the Listing shows them: files, then directories
 // as "[name]" with "[..]" below a root, each group in the one collation of the system (the
-// order a sorted list box gave them). One directory search gives them all, with sizes and
-// times from its one status of each entry when they are shown.
-std::vector<dos::FoundEntry> ListedEntries() {
-    std::vector<dos::FoundEntry> entries;
+// order a sorted list box gave them). One directory search gives them all in the host's
+// order, sorted here once, with sizes and times from its one status of each entry when they
+// are shown.
+// `order` gives the entries in the Listing's order. False, with the reason, when the
+// directory could not be listed.
+bool ListedEntries(std::vector<dos::FoundEntry>& entries, std::vector<std::uint32_t>& order,
+                   std::string& failure) {
     dos::ResolvedPath resolved;
-    int search = dos::FA_DIREC | (showSizeTime ? 0 : dos::SEARCH_NAMES_ONLY);
-    if (!dos::resolve(".", resolved) || !resolved.isDirectory ||
-        !dos::listHostDirectory(resolved.host, resolved.names.empty(), search, entries))
-        return {};
-    std::erase_if(entries, [](const dos::FoundEntry& entry) {
-        return entry.name == "." || !dos::matchesPattern("*.*", entry.name);
-    });
-    for (dos::FoundEntry& entry : entries)
-        if (entry.attrib & dos::FA_DIREC)
-            entry.name = "[" + entry.name + "]";
-    auto directories =
-        std::stable_partition(entries.begin(), entries.end(), [](const dos::FoundEntry& entry) {
-            return !(entry.attrib & dos::FA_DIREC);
-        });
-    auto inCollation = [](const dos::FoundEntry& a, const dos::FoundEntry& b) {
-        return dos::compareFolded(a.name, b.name) < 0;
+    int search =
+        dos::FA_DIREC | dos::SEARCH_HOST_ORDER | (showSizeTime ? 0 : dos::SEARCH_NAMES_ONLY);
+    if (!dos::resolve(".", resolved) || !resolved.isDirectory) {
+        failure = resolved.error ? std::strerror(resolved.error) : "it is no directory";
+        return false;
+    }
+    if (!dos::listHostDirectory(resolved.host, resolved.names.empty(), search, entries)) {
+        failure = std::strerror(errno);
+        return false;
+    }
+    // Sorted by the first bytes of each name, folded, and by whole names only where those
+    // are equal. No two entries are equal in the collation: of names differing only in
+    // case the view shows one.
+    struct SortKey {
+        bool directory;
+        std::uint64_t prefix;
+        std::uint32_t index;
     };
-    std::stable_sort(entries.begin(), directories, inCollation);
-    std::stable_sort(directories, entries.end(), inCollation);
-    return entries;
+    std::vector<SortKey> keys;
+    keys.reserve(entries.size());
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+        dos::FoundEntry& entry = entries[i];
+        if (entry.name == ".")
+            continue;
+        bool directory = entry.attrib & dos::FA_DIREC;
+        if (directory)
+            entry.name = "[" + entry.name + "]";
+        keys.push_back({directory, dos::foldedPrefix(entry.name), i});
+    }
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        if (a.directory != b.directory)
+            return b.directory;
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return dos::compareFolded(entries[a.index].name, entries[b.index].name) < 0;
+    });
+    order.clear();
+    order.reserve(keys.size());
+    for (const SortKey& key : keys)
+        order.push_back(key.index);
+    return true;
 }
 
 LineText EntryLine(const dos::FoundEntry& entry) {
@@ -218,7 +243,8 @@ LineText EntryLine(const dos::FoundEntry& entry) {
         return LineText(entry.name);
     if (!showSizeTime)
         return NameOnlyLine(entry.name);
-    return SizeTimeLine(entry.name, entry.size, DateTimeText(static_cast<std::time_t>(entry.mtime)));
+    return SizeTimeLine(entry.name, entry.size,
+                        DateTimeText(static_cast<std::time_t>(entry.mtime)));
 }
 
 // Adds a line to the main list box; FALSE when the box is full, after the report.
@@ -243,8 +269,13 @@ BOOL BuildListing() {
     SendMessage(listBox, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabSpacing));
 
     HCURSOR previousCursor = SetCursor(waitCursor);
-    std::vector<dos::FoundEntry> entries = ListedEntries();
-    for (const dos::FoundEntry& entry : entries) {
+    std::vector<dos::FoundEntry> entries;
+    std::vector<std::uint32_t> order;
+    std::string failure;
+    if (!ListedEntries(entries, order, failure))
+        ReportUnlistable(dos::getcwd(), failure);
+    for (std::uint32_t i : order) {
+        const dos::FoundEntry& entry = entries[i];
         if (entry.name.size() >= kLineBytes)
             continue; // longer than any name the host allows
         if (!AddListingLine(EntryLine(entry).c_str())) {
@@ -274,13 +305,17 @@ void EnterCurrentDir() {
             (void)dos::setdisk(resolved.drive);
         return;
     }
-    std::string reason = resolved.error != 0       ? std::strerror(resolved.error)
-                         : resolved.drive < 0      ? "there is no such drive"
+    std::string reason = resolved.error != 0          ? std::strerror(resolved.error)
+                         : resolved.drive < 0         ? "there is no such drive"
                          : !found || !resolved.exists ? "there is no such directory"
-                         : !resolved.isDirectory  ? "it is no directory"
-                                                  : std::strerror(errno);
+                         : !resolved.isDirectory      ? "it is no directory"
+                                                      : std::strerror(errno);
+    ReportUnlistable(currentDir.view(), reason);
+}
+
+void ReportUnlistable(std::string_view dir, std::string_view reason) {
     workPath = "Cannot list ";
-    workPath.append(currentDir);
+    workPath.append(dir);
     workPath.append(":\n");
     workPath.append(reason);
     MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK | MB_ICONHAND);

@@ -299,8 +299,7 @@ void LoadNotes() {
             }
             return IsOtherEntry(hostDir, recordName, entryName);
         };
-        // The notes are in the image, so it is room enough for all of them.
-        ReserveNoteText(length);
+        ReserveNoteText(static_cast<DWORD>(lookup.noteBytes()));
         BOOL filled = FillNoteSlots(
             [&](std::string_view name) { return lookup.find(name, ownedElsewhere); }, false);
         GlobalUnlock(imageBlock);

@@ -5,6 +5,7 @@
 // under another collation are not in the Listing's order, and a note that a loader passes
 // over is deleted by the next save; so the loaders look notes up instead of merging.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,8 +21,11 @@ using notefiles::NoteRecord;
 // its note still gives what stands of the note; one cut inside its name is no record.
 std::vector<NoteRecord> NoteFileRecords(std::string_view image);
 
-// The records of an image, sorted by name without regard to case, in file order among
-// equals, for looking up the entries' notes.
+// The records of an image, for looking up the entries' notes. A file quillmar saved is in
+// the Listing's order, and the entries are looked up in that order: the lookup then walks
+// the image once beside the Listing, and holds an offset of each record. The few records of
+// another order (mergator's, another program's) are kept apart, sorted by name without
+// regard to case, in file order among equals. The image must outlive the lookup.
 class NoteFileLookup {
   public:
     explicit NoteFileLookup(std::string_view image);
@@ -33,14 +37,32 @@ class NoteFileLookup {
     // The note of an entry: the first record of exactly its name. Failing that, the first
     // record whose name differs only in case, unless `ownedElsewhere` says an entry of that
     // very name exists beside this one: the record is then that entry's, which the Listing
-    // does not show (of names differing only in case it shows one).
+    // does not show (of names differing only in case it shows one). Fastest when asked in
+    // the Listing's order; any order gives the same answers.
     std::optional<std::string_view> find(std::string_view entryName,
                                          const OwnedElsewhere& ownedElsewhere) const;
     // The same where no other entry can own a record (ignoring case).
     std::optional<std::string_view> find(std::string_view entryName) const;
 
+    // The bytes of all notes of the image, a NUL with each: room for every note it gives.
+    std::size_t noteBytes() const { return m_noteBytes; }
+
   private:
-    std::vector<NoteRecord> m_records;
+    // Where a record of the image lies: its name, and its note behind it.
+    struct Place {
+        std::uint32_t offset, nameLength;
+    };
+    std::string_view nameAt(Place place) const {
+        return m_image.substr(place.offset, place.nameLength);
+    }
+    NoteRecord recordAt(Place place) const;
+
+    std::string_view m_image;
+    std::vector<Place> m_inOrder;         // the records in the Listing's order
+    std::vector<NoteRecord> m_outOfOrder; // the others
+    std::size_t m_noteBytes = 0;
+    mutable std::size_t m_cursor = 0; // in m_inOrder: every record before it sorts before
+                                      // the name asked for last
 };
 
 // The order of a saved QUILLMAR.DAT, in which a record of an entry the Listing does not

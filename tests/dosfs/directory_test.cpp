@@ -86,7 +86,7 @@ TEST_F(Listing, AWalkEntersDirectoriesItselfNeverALinkToOne) {
     for (const dos::ListedName& entry : directory.names()) {
         if (!entry.shownInView)
             continue;
-        shown.push_back(entry.shown);
+        shown.push_back(entry.shown());
         if (directory.isDirectoryItself(entry))
             enterable.push_back(entry.name);
     }

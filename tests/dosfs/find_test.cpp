@@ -24,7 +24,8 @@ std::vector<std::string> search(const char* pattern, int attrib) {
 class Find : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name : {"b.txt", "A.txt", "a.TXT", ".hidden", "with blank", "[x]", "Zed"})
+        for (const char* name : {"b.txt", "A.txt", "a.TXT", ".hidden", "with blank", "WITH BLANK",
+                                 "x y", "xy", "[x]", "Zed"})
             drive.writeFile(std::string("dir/") + name, "12345");
         drive.makeDirectory("dir/sub");
         drive.makeDirectory("dir/.git");
@@ -41,13 +42,17 @@ class Find : public ::testing::Test {
 
 TEST_F(Find, ShowsWhatTheViewShowsInByteOrder) {
     // Hidden names, "[", FIFOs and broken links never appear; of A.txt and a.TXT only the
-    // first in byte order does; links are followed; blanks show as U+2423.
-    const std::string blank = "with\xE2\x90\xA3" "blank";
-    EXPECT_EQ(search("C:\\dir\\*.*", 0),
-              (std::vector<std::string>{"A.txt", "Zed", "b.txt", "filelink", "ro", blank}));
+    // first in byte order does, and so of names with blanks; links are followed; blanks show
+    // as U+2423, and sort as shown (after "xy", where the host's blank would come before).
+    const std::string blank = "WITH\xE2\x90\xA3"
+                              "BLANK",
+                      xy = "x\xE2\x90\xA3"
+                           "y";
+    EXPECT_EQ(search("C:\\dir\\*.*", 0), (std::vector<std::string>{"A.txt", blank, "Zed", "b.txt",
+                                                                   "filelink", "ro", "xy", xy}));
     EXPECT_EQ(search("C:\\dir\\*.*", dos::FA_DIREC),
-              (std::vector<std::string>{"./", "../", "A.txt", "Zed", "b.txt", "filelink", "link/",
-                                        "ro", "sub/", blank}));
+              (std::vector<std::string>{"./", "../", "A.txt", blank, "Zed", "b.txt", "filelink",
+                                        "link/", "ro", "sub/", "xy", xy}));
     EXPECT_EQ(search("C:\\dir\\*.TXT", 0), (std::vector<std::string>{"A.txt", "b.txt"}));
     // A root has no "." and "..".
     EXPECT_EQ(search("C:\\*.*", dos::FA_DIREC), (std::vector<std::string>{"dir/", "other/"}));

@@ -17,7 +17,9 @@ TEST(Names, VisibleNames) {
         {".hidden", false},
         {"[x]", false},
         {"a b", true}, // shown with U+2423 for the blank
-        {"a\xE2\x90\xA3" "b", false}, // would be taken for "a b"
+        {"a\xE2\x90\xA3"
+         "b",
+         false}, // would be taken for "a b"
         {"a\tb", false},
         {"a\x01", false},
         {"a\x7f", false},
@@ -39,8 +41,11 @@ TEST(Names, BlanksAreShownAsOpenBoxesAndMappedBack) {
     struct Case {
         const char *host, *shown;
     } cases[] = {
-        {"My Documents", "My\xE2\x90\xA3" "Documents"},
-        {" two  blanks ", "\xE2\x90\xA3" "two\xE2\x90\xA3\xE2\x90\xA3" "blanks\xE2\x90\xA3"},
+        {"My Documents", "My\xE2\x90\xA3"
+                         "Documents"},
+        {" two  blanks ", "\xE2\x90\xA3"
+                          "two\xE2\x90\xA3\xE2\x90\xA3"
+                          "blanks\xE2\x90\xA3"},
         {"none", "none"},
     };
     for (const Case& c : cases) {
@@ -63,10 +68,19 @@ TEST(Names, CollationFoldsAsciiOnlyAndComparesUnsigned) {
         {"[SRC]", "_X", -1},         // ...and below "_"
         {"\xC3\xA9", "z", 1},        // bytes above 127 compare as unsigned
         {"\xC3\xA9", "\xC3\x89", 1}, // no folding outside ASCII
+        // Long names: equal beginnings are passed over, and folding still decides after them.
+        {"Data10022.exe", "DATA10022.EXE", 0},
+        {"Data1002_long_nameZ", "Data1002_long_namea", 1},
+        {"abcdefghABCDEFGH", "ABCDEFGHabcdefghX", -1},
+        {"abcdefgh", "abcdefgi", -1},
     };
     for (const Case& c : cases) {
         int result = dos::compareFolded(c.a, c.b);
         EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
+        // The folded beginnings, where they differ, order the names the same way.
+        std::uint64_t a = dos::foldedPrefix(c.a), b = dos::foldedPrefix(c.b);
+        if (a != b)
+            EXPECT_EQ(a < b ? -1 : 1, c.sign) << c.a << " vs " << c.b;
     }
 }
 

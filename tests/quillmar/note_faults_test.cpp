@@ -99,7 +99,8 @@ TEST(NoteFaults, EveryFailingFileOperationKeepsTheNotesWholeOrIsTold) {
             std::string faults = std::string(op) + ":" + std::to_string(nth) + ":EIO";
             Outcome run = runQuillmar(drive, script, faults);
             bool told = (run.result.exitCode == 1 && !run.result.err.empty()) ||
-                        run.screens.find("could not be read") != std::string::npos;
+                        run.screens.find("could not be read") != std::string::npos ||
+                        run.screens.find("Cannot list") != std::string::npos;
             EXPECT_TRUE(run.result.exitCode == 0 || run.result.exitCode == 1)
                 << faults << ": " << run.result.err;
             if (!told) {

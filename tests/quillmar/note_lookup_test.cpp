@@ -47,6 +47,28 @@ TEST(NoteFileLookup, FindsEveryRecordWhateverItsOrder) {
         EXPECT_EQ(lookup.find(c.entry), c.note) << c.entry;
 }
 
+TEST(NoteFileLookup, AFileInTheListingsOrderGivesTheSameNotesAskedInAnyOrder) {
+    // A saved file is in the Listing's order; here a few records come later out of it: a
+    // repeat of a name kept before (the first in the file is the entry's), the exact name
+    // of an entry whose case variant came in order (the exact name wins), and a record of a
+    // name that comes first in the Listing.
+    std::string image = pair("B.TXT", "first b") + pair("Readme", "variant") +
+                        pair("z.txt", "zed") + pair("[sub]", "a directory") +
+                        pair("B.TXT", "repeated") + pair("readme", "exact") +
+                        pair("a.txt", "came late") + "[zz]\0cut off"s;
+    Lookup cases[] = {
+        {"a.txt", "came late"}, {"B.TXT", "first b"},     {"c.txt", std::nullopt},
+        {"README", "variant"},  {"readme", "exact"},      {"z.txt", "zed"},
+        {"[..]", std::nullopt}, {"[SUB]", "a directory"}, {"[zz]", "cut off"},
+    };
+    NoteFileLookup inOrder(image), reversed(image);
+    for (const Lookup& c : cases)
+        EXPECT_EQ(inOrder.find(c.entry), c.note) << c.entry;
+    for (auto c = std::rbegin(cases); c != std::rend(cases); ++c)
+        EXPECT_EQ(reversed.find(c->entry), c->note) << c->entry << ", asked backwards";
+    EXPECT_EQ(inOrder.noteBytes(), 57u + 8u) << "every note with a NUL";
+}
+
 TEST(NoteFileLookup, TakesWhatStandsOfACutFile) {
     struct Case {
         std::string image;
@@ -115,7 +137,7 @@ TEST(NoteForSlot, CutsToEightyCharactersWithoutSplittingOne) {
         {std::string(80, 'x'), std::string(80, 'x')},
         {std::string(81, 'x'), std::string(80, 'x')},
         {std::string(79, 'x') + "\xC3\xA9" + "tail", std::string(79, 'x') + "\xC3\xA9"},
-        {cyrillic80 + "\xD0\x96", cyrillic80}, // 160 bytes, 80 letters
+        {cyrillic80 + "\xD0\x96", cyrillic80},                              // 160 bytes, 80 letters
         {std::string(79, 'x') + "\xE9\xE9", std::string(79, 'x') + "\xE9"}, // Windows-1252 bytes
     };
     for (const Case& c : cases)
