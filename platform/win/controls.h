@@ -30,6 +30,9 @@
 #define LB_GETITEMDATA (WM_USER + 27)
 #define LB_SETTOPINDEX (WM_USER + 24)
 #define LB_FINDSTRINGEXACT (WM_USER + 35)
+// Win32's: room for wParam more lines holding lParam bytes of text, sent before a long
+// listing. Answers how many lines there is room for in all, or LB_ERRSPACE.
+#define LB_INITSTORAGE 0x01A8
 
 #define LB_OKAY 0
 #define LB_ERR (-1)

@@ -12,7 +12,8 @@
 #include "win/gdi.h"
 
 #include <algorithm>
-#include <cstring>
+#include <new>
+#include <string_view>
 
 namespace win::detail {
 namespace {
@@ -63,25 +64,44 @@ LRESULT setSelection(HWND hwnd, int index) {
     return index;
 }
 
+LRESULT noSpace(HWND hwnd) {
+    notifyParent(hwnd, LBN_ERRSPACE);
+    return LB_ERRSPACE;
+}
+
+// Where a sorted box puts a line: after every line that sorts before it or with it, so that
+// equal lines keep the order they came in.
+int sortedPlace(const LineStore& lines, std::string_view line) {
+    size_t low = 0, high = lines.size();
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        if (dos::compareFolded(line, lines.text(middle)) < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return int(low);
+}
+
 LRESULT insertLine(HWND hwnd, int index, const char* text, bool sorted) {
     ListBoxState& s = listBoxOf(hwnd);
-    if (lineCount(s) >= LB_MAXLINES) {
-        notifyParent(hwnd, LBN_ERRSPACE);
-        return LB_ERRSPACE;
-    }
-    std::string line = text ? text : "";
+    if (lineCount(s) >= LB_MAXLINES)
+        return noSpace(hwnd);
+    std::string_view line = text ? text : "";
     if (sorted) {
-        auto at = std::upper_bound(s.lines.begin(), s.lines.end(), line,
-                                   [](const std::string& a, const std::string& b) {
-                                       return dos::compareFolded(a, b) < 0;
-                                   });
-        index = int(at - s.lines.begin());
+        index = sortedPlace(s.lines, line);
     } else if (index < 0 || index > lineCount(s)) {
         if (index > lineCount(s))
             return LB_ERR;
         index = lineCount(s);
     }
-    s.lines.insert(s.lines.begin() + index, std::move(line));
+    try {
+        reserveGrowing(s.data, s.data.size() + 1);
+        if (!s.lines.insert(size_t(index), line))
+            return noSpace(hwnd);
+    } catch (const std::bad_alloc&) {
+        return noSpace(hwnd);
+    }
     s.data.insert(s.data.begin() + index, 0);
     if (s.selection >= index)
         ++s.selection;
@@ -89,11 +109,27 @@ LRESULT insertLine(HWND hwnd, int index, const char* text, bool sorted) {
     return index;
 }
 
+// Room asked for before a long listing, so that its lines go in with no reallocation and
+// none of the slack that growing leaves. Answers how many lines there is room for in all.
+LRESULT initStorage(HWND hwnd, WPARAM lines, LPARAM bytes) {
+    ListBoxState& s = listBoxOf(hwnd);
+    size_t more = std::min(size_t(lines), size_t(LB_MAXLINES - lineCount(s)));
+    try {
+        // A negative count of bytes reads as a huge one, as Windows reads it, and fails.
+        if (!s.lines.reserveMore(more, size_t(bytes)))
+            return noSpace(hwnd);
+        s.data.reserve(s.lines.capacity());
+    } catch (const std::bad_alloc&) {
+        return noSpace(hwnd);
+    }
+    return LRESULT(std::min(s.lines.capacity(), size_t(LB_MAXLINES)));
+}
+
 LRESULT deleteLine(HWND hwnd, int index) {
     ListBoxState& s = listBoxOf(hwnd);
     if (index < 0 || index >= lineCount(s))
         return LB_ERR;
-    s.lines.erase(s.lines.begin() + index);
+    s.lines.erase(size_t(index));
     s.data.erase(s.data.begin() + index);
     if (s.selection == index)
         s.selection = -1;
@@ -107,7 +143,7 @@ LRESULT deleteLine(HWND hwnd, int index) {
 void resetContent(HWND hwnd) {
     ListBoxState& s = listBoxOf(hwnd);
     s.lines.clear();
-    s.data.clear();
+    s.data = {};
     s.top = 0;
     s.selection = -1;
     changed(hwnd);
@@ -127,7 +163,7 @@ LRESULT findLine(HWND hwnd, int start, const char* text, bool exact) {
         start = -1;
     for (int i = 1; i <= n; ++i) {
         int index = (start + i) % n;
-        const std::string& line = s.lines[index];
+        std::string_view line = s.lines.text(size_t(index));
         if (exact ? dos::equalFolded(line, prefix) : startsWithFolded(line, prefix))
             return index;
     }
@@ -258,8 +294,9 @@ LRESULT getText(HWND hwnd, int index, char* buffer) {
     ListBoxState& s = listBoxOf(hwnd);
     if (index < 0 || index >= lineCount(s) || !buffer)
         return LB_ERR;
-    std::memcpy(buffer, s.lines[index].c_str(), s.lines[index].size() + 1);
-    return LRESULT(s.lines[index].size());
+    std::string_view line = s.lines.text(size_t(index));
+    buffer[line.copy(buffer, line.size())] = '\0';
+    return LRESULT(line.size());
 }
 
 } // namespace
@@ -288,6 +325,8 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return insertLine(hwnd, index, text, false);
     case LB_DELETESTRING:
         return deleteLine(hwnd, index);
+    case LB_INITSTORAGE:
+        return initStorage(hwnd, wParam, lParam);
     case LB_RESETCONTENT:
         resetContent(hwnd);
         return 0;
@@ -296,7 +335,8 @@ LRESULT CALLBACK listBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case LB_GETTEXT:
         return getText(hwnd, index, reinterpret_cast<char*>(lParam));
     case LB_GETTEXTLEN:
-        return index >= 0 && index < lineCount(s) ? LRESULT(s.lines[index].size()) : LB_ERR;
+        return index >= 0 && index < lineCount(s) ? LRESULT(s.lines.text(size_t(index)).size())
+                                                  : LB_ERR;
     case LB_SETCURSEL:
         return setSelection(hwnd, index);
     case LB_GETCURSEL:

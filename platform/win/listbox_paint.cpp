@@ -132,7 +132,7 @@ void paintListBox(HWND hwnd) {
             putChar(w, x, y, U' ', index < lineCount(s) ? attr : drv::Attr::Normal);
         if (index >= lineCount(s))
             continue;
-        for (const Glyph& g : layOutLine(s, s.lines[index], tabs, columns))
+        for (const Glyph& g : layOutLine(s, s.lines.text(size_t(index)), tabs, columns))
             putChar(w, g.x, y, g.ch, attr);
     }
     EndPaint(hwnd, &ps);

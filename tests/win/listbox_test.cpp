@@ -1,9 +1,12 @@
 // The list box: top index, prefix selection, sorting, tab stops, the characters shown,
-// notifications, limits.
+// notifications, limits, and the store its lines are kept in.
 
 #include "support.h"
+#include "win/detail/line_store.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -23,14 +26,22 @@ class ListBoxTest : public ::testing::Test {
         for (int i = 0; i < count; ++i)
             add(box, ("line " + std::to_string(i)).c_str());
     }
+    // A line read with LB_GETTEXT into a buffer of the size LB_GETTEXTLEN gave.
+    std::string textAt(HWND box, int index) {
+        LRESULT length = SendMessage(box, LB_GETTEXTLEN, WPARAM(index), 0);
+        std::string text(size_t(length) + 1, '#');
+        EXPECT_EQ(
+            SendMessage(box, LB_GETTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data())),
+            length);
+        EXPECT_EQ(text.back(), '\0') << "line " << index;
+        text.pop_back();
+        return text;
+    }
     std::vector<std::string> lines(HWND box) {
         std::vector<std::string> out;
         int n = int(SendMessage(box, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < n; ++i) {
-            char text[64];
-            SendMessage(box, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
-            out.push_back(text);
-        }
+        for (int i = 0; i < n; ++i)
+            out.push_back(textAt(box, i));
         return out;
     }
     // The user's notifications only: focus changes are left out.
@@ -283,6 +294,149 @@ TEST_F(ListBoxTest, AFullBoxAnswersErrSpaceAndKeepsItsLines) {
         ASSERT_EQ(SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x")), i);
     EXPECT_EQ(SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one more")), LB_ERRSPACE);
     EXPECT_EQ(SendMessage(box, LB_GETCOUNT, 0, 0), LB_MAXLINES);
+}
+
+// The box against a plain list, through a phase of growing, one of mostly deleting and one
+// of growing again: lines go in and out at the front, the middle and the end, and after
+// every step each text and item data reads back in order. The deleting leaves more garbage
+// than text behind, so the texts are compacted on the way.
+TEST_F(ListBoxTest, LinesInsertedAndDeletedAnywhereReadBackInOrderWithTheirData) {
+    HWND box = make(0);
+    using Line = std::pair<std::string, DWORD>;
+    std::vector<Line> model;
+    auto contents = [&] {
+        std::vector<Line> out;
+        for (int i = 0; i < int(SendMessage(box, LB_GETCOUNT, 0, 0)); ++i)
+            out.emplace_back(textAt(box, i), DWORD(SendMessage(box, LB_GETITEMDATA, WPARAM(i), 0)));
+        return out;
+    };
+    std::minstd_rand random(1);
+    struct Phase {
+        int steps, insertPercent;
+    } phases[] = {{300, 90}, {400, 15}, {300, 85}, {100, 0}};
+    DWORD step = 0;
+    for (const Phase& phase : phases) {
+        for (int i = 0; i < phase.steps; ++i, ++step) {
+            int n = int(model.size());
+            int places[] = {0, n / 2, n, int(random() % unsigned(n + 1))};
+            int at = places[random() % 4];
+            if (n == 0 || int(random() % 100) < phase.insertPercent) {
+                std::string text = std::to_string(step) + ":";
+                text.resize(random() % 41, char('a' + step % 26)); // from empty to 40 bytes
+                ASSERT_EQ(SendMessage(box, LB_INSERTSTRING, WPARAM(at),
+                                      reinterpret_cast<LPARAM>(text.c_str())),
+                          at);
+                SendMessage(box, LB_SETITEMDATA, WPARAM(at), LPARAM(step));
+                model.insert(model.begin() + at, {text, step});
+            } else {
+                at = std::min(at, n - 1);
+                ASSERT_EQ(SendMessage(box, LB_DELETESTRING, WPARAM(at), 0), n - 1);
+                model.erase(model.begin() + at);
+            }
+            ASSERT_EQ(contents(), model) << "step " << step << " at " << at;
+        }
+    }
+}
+
+TEST_F(ListBoxTest, EmptyLinesAndAMegabyteLineReadBackWhole) {
+    std::string big(size_t(1) << 20, 'm');
+    big.back() = '!';
+    HWND box = make(0);
+    SendMessage(box, LB_ADDSTRING, 0, 0); // no text at all: an empty line
+    for (const char* line : {big.c_str(), "", "x"})
+        add(box, line);
+    EXPECT_EQ(lines(box), (std::vector<std::string>{"", big, "", "x"}));
+    auto findExact = [&](int start, const char* text) {
+        return SendMessage(box, LB_FINDSTRINGEXACT, WPARAM(start), reinterpret_cast<LPARAM>(text));
+    };
+    EXPECT_EQ(findExact(-1, ""), 0);
+    EXPECT_EQ(findExact(0, ""), 2);
+    EXPECT_EQ(findExact(-1, big.c_str()), 1);
+    big.back() = '?';
+    EXPECT_EQ(findExact(-1, big.c_str()), LB_ERR);
+    SendMessage(box, LB_DELETESTRING, 1, 0);
+    EXPECT_EQ(lines(box), (std::vector<std::string>{"", "", "x"}));
+    add(box, "after");
+    EXPECT_EQ(lines(box), (std::vector<std::string>{"", "", "x", "after"}));
+}
+
+TEST_F(ListBoxTest, InitStorageAnswersHowManyLinesThereIsRoomFor) {
+    struct Case {
+        int lines;
+        WPARAM more;
+        LPARAM bytes;
+        LRESULT answer;
+    } cases[] = {
+        {0, 0, 0, 0},
+        {0, 100, 1600, 100},
+        {10, 100, 1600, 110},
+        {3, WPARAM(LB_MAXLINES) * 2, 0, LB_MAXLINES}, // no room past the most a box holds
+        {3, 10, LPARAM{1} << 32, LB_ERRSPACE},        // more text than 32-bit offsets reach
+        {3, 10, -1, LB_ERRSPACE},
+    };
+    for (const Case& c : cases) {
+        HWND box = make(0);
+        fill(box, c.lines);
+        recorded().clear();
+        EXPECT_EQ(SendMessage(box, LB_INITSTORAGE, c.more, c.bytes), c.answer)
+            << c.lines << " lines, room for " << c.more << " more and " << c.bytes << " bytes";
+        std::vector<Notification> told;
+        if (c.answer == LB_ERRSPACE)
+            told.push_back({kBoxId, LBN_ERRSPACE});
+        EXPECT_EQ(recorded(), told) << c.lines << " lines, " << c.bytes << " bytes";
+        EXPECT_EQ(SendMessage(box, LB_GETCOUNT, 0, 0), c.lines);
+        DestroyWindow(box);
+    }
+    // The lines reserved for go in without the room growing.
+    HWND box = make(0);
+    EXPECT_EQ(SendMessage(box, LB_INITSTORAGE, 50, 50 * 8), 50);
+    fill(box, 50);
+    EXPECT_EQ(SendMessage(box, LB_INITSTORAGE, 0, 0), 50);
+    EXPECT_EQ(textAt(box, 49), "line 49");
+}
+
+// The box's limit is 4 GiB of text; a store of 8 bytes shows where it lies. Text that erased
+// lines left behind counts only until compacting gives it back, whether for a line put in
+// or for room reserved first.
+TEST(LineStoreTest, TakesTextUpToItsLimitOnceErasedTextIsCompactedAway) {
+    struct Case {
+        std::vector<std::string> lines;
+        int erased;    // -1: none
+        size_t length; // of a line then put in at the front
+        bool fits;
+    } cases[] = {
+        {{}, -1, 8, true},
+        {{}, -1, 9, false},
+        {{"12345678"}, -1, 0, true},
+        {{"abc", "defg"}, -1, 1, true},
+        {{"abc", "defg"}, -1, 2, false},
+        {{"abc", "defg"}, 0, 4, true}, // only once "abc" is compacted away
+        {{"abc", "defg"}, 0, 5, false},
+        {{"abc", "defg"}, 1, 5, true}, // the last text put in gives its room back at once
+    };
+    for (const Case& c : cases) {
+        for (bool reserving : {false, true}) {
+            win::detail::LineStore store(8);
+            for (const std::string& line : c.lines)
+                ASSERT_TRUE(store.insert(store.size(), line));
+            std::vector<std::string> expected = c.lines;
+            if (c.erased >= 0) {
+                store.erase(size_t(c.erased));
+                expected.erase(expected.begin() + c.erased);
+            }
+            std::string line(c.length, 'x');
+            if (reserving) {
+                EXPECT_EQ(store.reserveMore(1, c.length), c.fits) << c.length << " bytes reserved";
+            }
+            EXPECT_EQ(store.insert(0, line), c.fits) << c.length << " bytes put in";
+            if (c.fits)
+                expected.insert(expected.begin(), line);
+            std::vector<std::string> texts;
+            for (size_t i = 0; i < store.size(); ++i)
+                texts.emplace_back(store.text(i));
+            EXPECT_EQ(texts, expected) << c.length << " bytes, erased " << c.erased;
+        }
+    }
 }
 
 TEST_F(ListBoxTest, BadIndicesAnswerLbErr) {

@@ -4,17 +4,17 @@
 // painter (listbox_paint.cpp).
 
 #include "win/detail/cells.h"
+#include "win/detail/line_store.h"
 #include "win/detail/window_table.h"
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 namespace win::detail {
 
 struct ListBoxState : ControlState {
-    std::vector<std::string> lines;
-    std::vector<DWORD> data;
+    LineStore lines;
+    std::vector<DWORD> data; // one for each line, grown and reserved as the lines are
     int top = 0;
     int selection = -1;
     std::vector<int> tabStops; // dialog units from the left edge; empty: every 32
