@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/text.h"
 #include "dosfs/drives.h"
 #include "dosfs/find.h"
 #include "dosfs/host_io.h"
@@ -247,6 +248,17 @@ LineText EntryLine(const dos::FoundEntry& entry) {
                         DateTimeText(static_cast<std::time_t>(entry.mtime)));
 }
 
+// The bytes of an entry's line, at most: what the main box is told to make room for.
+std::size_t EntryLineBytes(const dos::FoundEntry& entry) {
+    if (entry.attrib & dos::FA_DIREC)
+        return entry.name.size();
+    std::size_t cells = textCells(entry.name);
+    std::size_t bytes = entry.name.size() + (cells < 15 ? 15 - cells : 0);
+    if (showSizeTime)
+        bytes += 1 + std::max<std::size_t>(7, std::to_string(entry.size).size()) + 1 + 14;
+    return bytes;
+}
+
 // Adds a line to the main list box; FALSE when the box is full, after the report.
 BOOL AddListingLine(const char* line) {
     LRESULT result = SendMessage(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
@@ -274,6 +286,12 @@ BOOL BuildListing() {
     std::string failure;
     if (!ListedEntries(entries, order, failure))
         ReportUnlistable(dos::getcwd(), failure);
+    // Room for every line at once: a listing of many thousand entries is never copied
+    // while it grows.
+    std::size_t lineBytes = 0;
+    for (std::uint32_t i : order)
+        lineBytes += EntryLineBytes(entries[i]);
+    SendMessage(listBox, LB_INITSTORAGE, order.size(), static_cast<LPARAM>(lineBytes));
     for (std::uint32_t i : order) {
         const dos::FoundEntry& entry = entries[i];
         if (entry.name.size() >= kLineBytes)

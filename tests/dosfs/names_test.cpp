@@ -79,8 +79,9 @@ TEST(Names, CollationFoldsAsciiOnlyAndComparesUnsigned) {
         EXPECT_EQ((result > 0) - (result < 0), c.sign) << c.a << " vs " << c.b;
         // The folded beginnings, where they differ, order the names the same way.
         std::uint64_t a = dos::foldedPrefix(c.a), b = dos::foldedPrefix(c.b);
-        if (a != b)
+        if (a != b) {
             EXPECT_EQ(a < b ? -1 : 1, c.sign) << c.a << " vs " << c.b;
+        }
     }
 }
 
