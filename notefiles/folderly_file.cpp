@@ -3,7 +3,6 @@
 #include "common/utf8.h"
 #include "dosfs/names.h"
 
-
 namespace notefiles {
 namespace {
 
@@ -14,12 +13,6 @@ std::string_view upTo(std::string_view text, char stop) {
 bool isControl(char c) {
     auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
-}
-
-void appendPadded(std::string& out, std::string_view text, std::size_t width) {
-    text = text.substr(0, width);
-    out.append(text);
-    out.append(width - text.size(), ' ');
 }
 
 } // namespace
@@ -55,22 +48,26 @@ std::vector<FolderlyRecord> parseFolderlyText(std::string_view text) {
 
 void appendFolderlyLine(std::string& out, std::string_view name, std::string_view extension,
                         std::string_view field, std::string_view note) {
-    auto appendUpper = [&out](std::string_view text, std::size_t width) {
-        std::string upper;
-        for (char c : text.substr(0, width))
-            upper += dos::foldCase(c);
-        appendPadded(out, upper, width);
-        out += ' ';
+    // Every line has the same columns: it is made of blanks, then each field put in its own.
+    static_assert(kFolderlyExtensionColumn == kFolderlyNameWidth + 1);
+    static_assert(kFolderlyFieldColumn == kFolderlyExtensionColumn + kFolderlyExtensionWidth + 1);
+    static_assert(kFolderlyNoteColumn == kFolderlyFieldColumn + kFolderlyFieldWidth + 2);
+    constexpr std::size_t kLineEnd = kFolderlyNoteColumn + kFolderlyNoteWidth;
+    std::size_t start = out.size();
+    out.resize(start + kLineEnd + 1, ' ');
+    char* line = out.data() + start;
+    auto put = [line](std::size_t column, std::string_view text, auto&& shown) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            line[column + i] = shown(text[i]);
     };
-    appendUpper(name, kFolderlyNameWidth);
-    appendUpper(extension, kFolderlyExtensionWidth);
-    appendPadded(out, field, kFolderlyFieldWidth);
-    out += "  ";
-    std::string cut;
-    for (char c : cutText(note, kFolderlyNoteWidth))
-        cut += isControl(c) ? ' ' : c;
-    appendPadded(out, cut, kFolderlyNoteWidth);
-    out += '\n';
+    auto upper = [](char c) { return dos::foldCase(c); };
+    auto asIs = [](char c) { return c; };
+    put(0, name.substr(0, kFolderlyNameWidth), upper);
+    put(kFolderlyExtensionColumn, extension.substr(0, kFolderlyExtensionWidth), upper);
+    put(kFolderlyFieldColumn, field.substr(0, kFolderlyFieldWidth), asIs);
+    put(kFolderlyNoteColumn, cutText(note, kFolderlyNoteWidth),
+        [](char c) { return isControl(c) ? ' ' : c; });
+    line[kLineEnd] = '\n';
 }
 
 bool fitsFolderlyColumns(std::string_view name, std::string_view extension) {

@@ -101,6 +101,16 @@ std::uint32_t FoldedIndex::find(const std::vector<ListedName>& names,
     }
 }
 
+bool readShownNames(int dirFd, std::vector<ListedName>& names) {
+    names.clear();
+    if (!hostio::readDirectory(dirFd, [&](std::string_view name, unsigned char type) {
+            takeVisible(names, name, type);
+        }))
+        return false;
+    FoldedIndex().build(names);
+    return true;
+}
+
 Directory::Directory() {
     openDirectories().push_back(this);
 }

@@ -65,6 +65,11 @@ class FoldedIndex {
     std::vector<std::uint32_t> m_first;
 };
 
+// Reads the names of an open directory that the view shows, each set of case variants
+// marked, for a caller that lists the directory once and looks nothing up in it. False,
+// with errno set, when it cannot be read to its end.
+[[nodiscard]] bool readShownNames(int dirFd, std::vector<ListedName>& names);
+
 class Directory {
   public:
     Directory();

@@ -56,13 +56,18 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
     entries.clear();
     lastLeftOut.dir = withoutTrailingSlash(hostDir);
     lastLeftOut.names.clear();
-    Directory directory;
+    // The listing is read once and nothing looked up in it: its index is not kept.
+    int dirFd = hostio::openDirectory(withoutTrailingSlash(hostDir));
+    if (dirFd < 0)
+        return false;
     struct stat dirStatus;
-    if (!directory.openHost(hostDir) || !directory.status(dirStatus) || !directory.list()) {
-        errno = directory.error() ? directory.error() : EIO;
+    std::vector<ListedName> listed;
+    if (hostio::fstat(dirFd, &dirStatus) != 0 || !readShownNames(dirFd, listed)) {
+        int error = errno ? errno : EIO;
+        hostio::closeDirectory(dirFd);
+        errno = error;
         return false;
     }
-    const std::vector<ListedName>& listed = directory.names();
     std::vector<std::uint32_t> order(listed.size());
     for (std::uint32_t i = 0; i < order.size(); ++i)
         order[i] = i;
@@ -77,7 +82,7 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
     entries.reserve(listed.size() + 2);
     if (!isRoot && wantDirectories) {
         struct stat parentStatus = dirStatus;
-        (void)hostio::statAt(directory.fd(), "..", &parentStatus, true);
+        (void)hostio::statAt(dirFd, "..", &parentStatus, true);
         entries.push_back(describe(".", dirStatus, false));
         entries.push_back(describe("..", parentStatus, false));
     }
@@ -100,7 +105,7 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
         }
         // One status of each entry, relative to the open directory, following a link.
         struct stat status;
-        if (hostio::statAt(directory.fd(), entry.name, &status, true) != 0)
+        if (hostio::statAt(dirFd, entry.name, &status, true) != 0)
             continue; // a broken link
         if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
             continue; // devices, FIFOs and sockets never appear
@@ -113,11 +118,12 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
             struct stat linkStatus;
             walkable = entry.type == DT_DIR ||
                        (entry.type == DT_UNKNOWN &&
-                        hostio::statAt(directory.fd(), entry.name, &linkStatus, false) == 0 &&
+                        hostio::statAt(dirFd, entry.name, &linkStatus, false) == 0 &&
                         !S_ISLNK(linkStatus.st_mode));
         }
         entries.push_back(describe(entry.shown(), status, walkable));
     }
+    hostio::closeDirectory(dirFd);
     return true;
 }
 

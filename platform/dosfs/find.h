@@ -31,10 +31,10 @@ constexpr int SEARCH_HOST_ORDER = 0x400;
 
 struct FoundEntry {
     std::string name;
-    unsigned char attrib = 0;
     std::uint64_t size = 0;
     std::int64_t mtime = 0; // seconds since the epoch
-    bool walkable = false;  // a real directory on the drive's own file system
+    unsigned char attrib = 0;
+    bool walkable = false; // a real directory on the drive's own file system
 };
 
 // The search block. Entries come in byte order of their names; hidden and system

@@ -55,42 +55,82 @@ int CompareInListing(std::string_view a, std::string_view b) {
 
 } // namespace
 
-NoteFileLookup::NoteFileLookup(std::string_view image) : m_image(image) {
-    // Of an image in the Listing's order every record is kept in order; a record that
-    // sorts before the last one kept is kept apart.
-    auto take = [&](const NoteRecord& record) {
-        m_noteBytes += record.note.size() + 1;
-        if (m_inOrder.empty() || !RecordSortsBefore(record.name, nameAt(m_inOrder.back())))
-            m_inOrder.push_back({static_cast<std::uint32_t>(record.name.data() - image.data()),
-                                 static_cast<std::uint32_t>(record.name.size())});
-        else
-            m_outOfOrder.push_back(record);
-    };
+namespace {
+
+// Gives each record of an image to `take`: the whole ones, then one cut off inside its note,
+// which still gives what stands of it.
+template <typename Take> void EachRecord(std::string_view image, Take&& take) {
     notefiles::NoteRecordReader reader(image);
     NoteRecord record;
     while (reader.next(record))
         take(record);
-    // A record cut off inside its note still gives what stands of it.
     record = notefiles::partialRecord(reader.tail());
     if (!record.name.empty())
         take(record);
+}
+
+} // namespace
+
+NoteFileLookup::NoteFileLookup(std::string_view image) : m_image(image) {
+    // A file saved by quillmar is in the Listing's order throughout: it is then walked as
+    // it stands.
+    std::string_view last;
+    EachRecord(image, [&](const NoteRecord& record) {
+        m_noteBytes += record.note.size() + 1;
+        if (!last.empty() && RecordSortsBefore(record.name, last))
+            m_allInOrder = false;
+        last = record.name;
+    });
+    if (m_allInOrder)
+        return;
+    // Else the records in order are those not sorting before the last one kept; the others
+    // are kept apart.
+    EachRecord(image, [&](const NoteRecord& record) {
+        if (m_inOrder.empty() || !RecordSortsBefore(record.name, recordAt(m_inOrder.back()).name))
+            m_inOrder.push_back({static_cast<std::uint32_t>(record.name.data() - image.data()),
+                                 static_cast<std::uint32_t>(record.name.size())});
+        else
+            m_outOfOrder.push_back(record);
+    });
     sortByName(m_outOfOrder);
 }
 
 NoteRecord NoteFileLookup::recordAt(Place place) const {
     // A record ends at the NUL after its note, or at the image's end when it was cut.
     std::string_view note = m_image.substr(place.offset + place.nameLength + 1);
-    return {nameAt(place), note.substr(0, note.find('\0'))};
+    return {m_image.substr(place.offset, place.nameLength), note.substr(0, note.find('\0'))};
+}
+
+bool NoteFileLookup::inOrderAt(std::size_t at, NoteRecord& record, std::size_t& next) const {
+    if (!m_allInOrder) {
+        if (at >= m_inOrder.size())
+            return false;
+        record = recordAt(m_inOrder[at]);
+        next = at + 1;
+        return true;
+    }
+    if (at >= m_image.size())
+        return false;
+    notefiles::NoteRecordReader reader(m_image.substr(at));
+    if (reader.next(record)) {
+        next = m_image.size() - reader.tail().size();
+        return true;
+    }
+    record = notefiles::partialRecord(reader.tail());
+    next = m_image.size();
+    return !record.name.empty();
 }
 
 std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName,
                                                      const OwnedElsewhere& ownedElsewhere) const {
     // A name asked for out of the Listing's order is found again from the start.
-    if (m_cursor > 0 && CompareInListing(nameAt(m_inOrder[m_cursor - 1]), entryName) >= 0)
+    if (!m_lastAsked.empty() && CompareInListing(entryName, m_lastAsked) < 0)
         m_cursor = 0;
-    while (m_cursor < m_inOrder.size() &&
-           CompareInListing(nameAt(m_inOrder[m_cursor]), entryName) < 0)
-        ++m_cursor;
+    m_lastAsked.assign(entryName);
+    NoteRecord record;
+    std::size_t next = 0;
+    while (inOrderAt(m_cursor, record, next) && CompareInListing(record.name, entryName) < 0)
+        m_cursor = next;
 
     // The records of the entry's name in any case, from both lists; of several, the first
     // in the file decides.
@@ -99,26 +139,28 @@ std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName,
                                       return dos::compareFolded(r.name, name) < 0;
                                   });
     auto eachCandidate = [&](auto&& visit) {
-        for (std::size_t i = m_cursor;
-             i < m_inOrder.size() && CompareInListing(nameAt(m_inOrder[i]), entryName) == 0; ++i)
-            visit(recordAt(m_inOrder[i]));
+        NoteRecord candidate;
+        for (std::size_t at = m_cursor;
+             inOrderAt(at, candidate, next) && CompareInListing(candidate.name, entryName) == 0;
+             at = next)
+            visit(candidate);
         for (auto it = apart; it != m_outOfOrder.end() && dos::equalFolded(it->name, entryName);
              ++it)
             visit(*it);
     };
     std::optional<NoteRecord> chosen;
-    auto takeFirst = [&](const NoteRecord& record) {
-        if (!chosen || record.name.data() < chosen->name.data())
-            chosen = record;
+    auto takeFirst = [&](const NoteRecord& candidate) {
+        if (!chosen || candidate.name.data() < chosen->name.data())
+            chosen = candidate;
     };
-    eachCandidate([&](const NoteRecord& record) {
-        if (record.name == entryName)
-            takeFirst(record);
+    eachCandidate([&](const NoteRecord& candidate) {
+        if (candidate.name == entryName)
+            takeFirst(candidate);
     });
     if (!chosen)
-        eachCandidate([&](const NoteRecord& record) {
-            if (!ownedElsewhere(record.name, entryName))
-                takeFirst(record);
+        eachCandidate([&](const NoteRecord& candidate) {
+            if (!ownedElsewhere(candidate.name, entryName))
+                takeFirst(candidate);
         });
     if (!chosen)
         return std::nullopt;

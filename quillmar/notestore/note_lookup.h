@@ -52,17 +52,20 @@ class NoteFileLookup {
     struct Place {
         std::uint32_t offset, nameLength;
     };
-    std::string_view nameAt(Place place) const {
-        return m_image.substr(place.offset, place.nameLength);
-    }
     NoteRecord recordAt(Place place) const;
+    // The record kept in order at a position, and the position after it; false past the
+    // last. A position is a byte of the image where every record is in order (nothing is
+    // then held of them), else an index of m_inOrder.
+    bool inOrderAt(std::size_t at, NoteRecord& record, std::size_t& next) const;
 
     std::string_view m_image;
-    std::vector<Place> m_inOrder;         // the records in the Listing's order
+    bool m_allInOrder = true;
+    std::vector<Place> m_inOrder;         // the records in the Listing's order, if not all
     std::vector<NoteRecord> m_outOfOrder; // the others
     std::size_t m_noteBytes = 0;
-    mutable std::size_t m_cursor = 0; // in m_inOrder: every record before it sorts before
-                                      // the name asked for last
+    // Every record kept in order before the cursor sorts before the name asked for last.
+    mutable std::size_t m_cursor = 0;
+    mutable std::string m_lastAsked;
 };
 
 // The order of a saved QUILLMAR.DAT, in which a record of an entry the Listing does not

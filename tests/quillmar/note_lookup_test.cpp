@@ -48,25 +48,32 @@ TEST(NoteFileLookup, FindsEveryRecordWhateverItsOrder) {
 }
 
 TEST(NoteFileLookup, AFileInTheListingsOrderGivesTheSameNotesAskedInAnyOrder) {
-    // A saved file is in the Listing's order; here a few records come later out of it: a
-    // repeat of a name kept before (the first in the file is the entry's), the exact name
-    // of an entry whose case variant came in order (the exact name wins), and a record of a
-    // name that comes first in the Listing.
-    std::string image = pair("B.TXT", "first b") + pair("Readme", "variant") +
-                        pair("z.txt", "zed") + pair("[sub]", "a directory") +
-                        pair("B.TXT", "repeated") + pair("readme", "exact") +
-                        pair("a.txt", "came late") + "[zz]\0cut off"s;
+    // A saved file is in the Listing's order, and is walked as it stands. In the second image
+    // a few records come later out of that order: a repeat of a name kept before (the first
+    // in the file is the entry's), the exact name of an entry whose case variant came in
+    // order (the exact name wins), and a record of a name that comes first in the Listing.
+    const std::string cut = "[zz]\0cut off"s;
+    const std::string images[] = {
+        pair("a.txt", "came late") + pair("B.TXT", "first b") + pair("B.TXT", "repeated") +
+            pair("Readme", "variant") + pair("readme", "exact") + pair("z.txt", "zed") +
+            pair("[sub]", "a directory") + cut,
+        pair("B.TXT", "first b") + pair("Readme", "variant") + pair("z.txt", "zed") +
+            pair("[sub]", "a directory") + pair("B.TXT", "repeated") + pair("readme", "exact") +
+            pair("a.txt", "came late") + cut,
+    };
     Lookup cases[] = {
         {"a.txt", "came late"}, {"B.TXT", "first b"},     {"c.txt", std::nullopt},
         {"README", "variant"},  {"readme", "exact"},      {"z.txt", "zed"},
         {"[..]", std::nullopt}, {"[SUB]", "a directory"}, {"[zz]", "cut off"},
     };
-    NoteFileLookup inOrder(image), reversed(image);
-    for (const Lookup& c : cases)
-        EXPECT_EQ(inOrder.find(c.entry), c.note) << c.entry;
-    for (auto c = std::rbegin(cases); c != std::rend(cases); ++c)
-        EXPECT_EQ(reversed.find(c->entry), c->note) << c->entry << ", asked backwards";
-    EXPECT_EQ(inOrder.noteBytes(), 57u + 8u) << "every note with a NUL";
+    for (const std::string& image : images) {
+        NoteFileLookup inOrder(image), reversed(image);
+        for (const Lookup& c : cases)
+            EXPECT_EQ(inOrder.find(c.entry), c.note) << c.entry << " in " << image;
+        for (auto c = std::rbegin(cases); c != std::rend(cases); ++c)
+            EXPECT_EQ(reversed.find(c->entry), c->note) << c->entry << ", asked backwards";
+        EXPECT_EQ(inOrder.noteBytes(), 57u + 8u) << "every note with a NUL";
+    }
 }
 
 TEST(NoteFileLookup, TakesWhatStandsOfACutFile) {
