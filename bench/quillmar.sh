@@ -22,10 +22,11 @@
 #   `ls` (a sorted listing) for the plain start-up, `find DIR -maxdepth 1 -printf '%s %T@ %p\n'`
 #   (a listing with one status per entry) and `ls -l` for the start-up with size and time.
 #
-# The directories are made on tmpfs (/dev/shm unless TMPDIR says otherwise), so the disk
-# does not enter the figures. The summary gives each start-up as a ratio to its floors and the
-# peak memory per entry: the growth of the peak from the smallest to the largest size, over
-# the entries added.
+# It runs twice: on tmpfs (BENCH_TMPFS, /dev/shm unless told), where the disk does not enter
+# the figures, and on the disk the bench runs from (BENCH_DISK, the repository's build
+# directory unless told), page cache warm on both. The summary of each gives each start-up as
+# a ratio to its floors and the peak memory per entry: the growth of the peak from the
+# smallest to the largest size, over the entries added.
 #
 # After one warm-up run of each (page cache warm), it times BENCH_RUNS runs (3 unless
 # told) of each and prints the medians of wall-clock time and peak resident memory
@@ -38,6 +39,18 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
+
+# The whole bench once in each place, each as a run of its own.
+if [ -z "${BENCH_PLACE:-}" ]; then
+    status=0
+    for place in "${BENCH_TMPFS:-/dev/shm}" "${BENCH_DISK:-$repo/build}"; do
+        mkdir -p "$place"
+        echo "=== In $place ($(stat -f -c %T "$place")) ==="
+        BENCH_PLACE=$place "$0" "$@" || status=1
+        echo
+    done
+    exit "$status"
+fi
 runs=${BENCH_RUNS:-3}
 read -r -a sizes <<<"${BENCH_SIZES:-1000 10000 100000}"
 limit=${BENCH_LIMIT:-120}
@@ -48,7 +61,7 @@ bench_prepare "$repo"
 quillmar=$bin/quillmar
 make_notes_dir=$bin/make_notes_dir
 
-work=$(mktemp -d "${TMPDIR:-/dev/shm}/quillmar-bench.XXXXXX")
+work=$(mktemp -d "$BENCH_PLACE/quillmar-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 root=$work/root # drive C:
 mkdir -p "$root" "$work/config/quillmar"

@@ -206,13 +206,13 @@ bool ListedEntries(std::vector<dos::FoundEntry>& entries, std::vector<std::uint3
         failure = std::strerror(errno);
         return false;
     }
-    // Sorted by the first bytes of each name, folded, and by whole names only where those
-    // are equal. No two entries are equal in the collation: of names differing only in
+    // Sorted by the first sixteen bytes of each name, folded, and by whole names only where
+    // those are equal. No two entries are equal in the collation: of names differing only in
     // case the view shows one.
     struct SortKey {
-        bool directory;
-        std::uint64_t prefix;
+        std::uint64_t first, second; // the first sixteen bytes, folded
         std::uint32_t index;
+        bool directory;
     };
     std::vector<SortKey> keys;
     keys.reserve(entries.size());
@@ -223,13 +223,18 @@ bool ListedEntries(std::vector<dos::FoundEntry>& entries, std::vector<std::uint3
         bool directory = entry.attrib & dos::FA_DIREC;
         if (directory)
             entry.name = "[" + entry.name + "]";
-        keys.push_back({directory, dos::foldedPrefix(entry.name), i});
+        std::string_view name = entry.name;
+        keys.push_back({dos::foldedPrefix(name),
+                        dos::foldedPrefix(name.size() > 8 ? name.substr(8) : std::string_view()), i,
+                        directory});
     }
     std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
         if (a.directory != b.directory)
             return b.directory;
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
+        if (a.first != b.first)
+            return a.first < b.first;
+        if (a.second != b.second)
+            return a.second < b.second;
         return dos::compareFolded(entries[a.index].name, entries[b.index].name) < 0;
     });
     order.clear();

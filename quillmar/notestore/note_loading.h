@@ -26,5 +26,6 @@ void ReportUnreadableFile(std::string_view fileName, std::string_view failure,
 // Gives every entry of the Listing the note that `find` has for its name, cut to fit its
 // slot; with `filesOnly` the directories, which end the Listing, get none. FALSE when the
 // table could not grow, after "Not enough memory." and the end of the main window.
-[[nodiscard]] BOOL FillNoteSlots(const std::function<std::optional<std::string_view>(std::string_view)>& find,
-                   bool filesOnly);
+[[nodiscard]] BOOL
+FillNoteSlots(const std::function<std::optional<std::string_view>(std::string_view)>& find,
+              bool filesOnly);

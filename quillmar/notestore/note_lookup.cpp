@@ -111,14 +111,21 @@ bool NoteFileLookup::inOrderAt(std::size_t at, NoteRecord& record, std::size_t& 
     }
     if (at >= m_image.size())
         return false;
-    notefiles::NoteRecordReader reader(m_image.substr(at));
-    if (reader.next(record)) {
-        next = m_image.size() - reader.tail().size();
-        return true;
+    if (at != m_readAt) {
+        notefiles::NoteRecordReader reader(m_image.substr(at));
+        if (reader.next(m_read)) {
+            m_readNext = m_image.size() - reader.tail().size();
+        } else {
+            m_read = notefiles::partialRecord(reader.tail());
+            m_readNext = m_image.size();
+            if (m_read.name.empty())
+                return false;
+        }
+        m_readAt = at;
     }
-    record = notefiles::partialRecord(reader.tail());
-    next = m_image.size();
-    return !record.name.empty();
+    record = m_read;
+    next = m_readNext;
+    return true;
 }
 
 std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName,

@@ -66,6 +66,9 @@ class NoteFileLookup {
     // Every record kept in order before the cursor sorts before the name asked for last.
     mutable std::size_t m_cursor = 0;
     mutable std::string m_lastAsked;
+    // The record read last, read again by the next look-up mostly.
+    mutable std::size_t m_readAt = SIZE_MAX, m_readNext = 0;
+    mutable NoteRecord m_read;
 };
 
 // The order of a saved QUILLMAR.DAT, in which a record of an entry the Listing does not
