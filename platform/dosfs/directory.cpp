@@ -58,20 +58,30 @@ void FoldedIndex::build(std::vector<ListedName>& names) {
     std::size_t size = 16;
     while (size < names.size() * 2)
         size *= 2;
-    m_slots.assign(size, kNone);
+    m_slots.assign(size, Slot{});
     m_next.assign(names.size(), kNone);
     m_first.assign(names.size(), kNone);
     std::vector<std::uint32_t> last(names.size(), kNone); // of each set, by its head
+    // The slots are met at random: the hashes are taken first, and each slot fetched a few
+    // names before it is probed.
+    std::vector<std::uint32_t> hashes(names.size());
+    for (std::uint32_t i = 0; i < names.size(); ++i)
+        hashes[i] = foldedHash(names[i].name);
+    constexpr std::uint32_t kAhead = 16;
     for (std::uint32_t i = 0; i < names.size(); ++i) {
+        if (i + kAhead < names.size())
+            __builtin_prefetch(&m_slots[hashes[i + kAhead] & (size - 1)]);
         names[i].shownInView = true;
-        for (std::size_t slot = foldedHash(names[i].name) & (size - 1);;
-             slot = (slot + 1) & (size - 1)) {
-            std::uint32_t head = m_slots[slot];
-            if (head == kNone) {
-                m_slots[slot] = m_first[i] = last[i] = i;
+        std::uint32_t hash = hashes[i];
+        for (std::size_t at = hash & (size - 1);; at = (at + 1) & (size - 1)) {
+            Slot& slot = m_slots[at];
+            if (slot.head == kNone) {
+                slot = {i, hash};
+                m_first[i] = last[i] = i;
                 break;
             }
-            if (!equalFolded(names[head].name, names[i].name))
+            std::uint32_t head = slot.head;
+            if (slot.hash != hash || !equalFolded(names[head].name, names[i].name))
                 continue;
             m_next[last[head]] = i;
             last[head] = i;
@@ -94,15 +104,18 @@ std::uint32_t FoldedIndex::find(const std::vector<ListedName>& names,
     if (m_slots.empty())
         return kNone;
     std::size_t mask = m_slots.size() - 1;
-    for (std::size_t slot = foldedHash(hostName) & mask;; slot = (slot + 1) & mask) {
-        std::uint32_t head = m_slots[slot];
-        if (head == kNone || equalFolded(names[head].name, hostName))
-            return head;
+    std::uint32_t hash = foldedHash(hostName);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.head == kNone ||
+            (slot.hash == hash && equalFolded(names[slot.head].name, hostName)))
+            return slot.head;
     }
 }
 
-bool readShownNames(int dirFd, std::vector<ListedName>& names) {
+bool readShownNames(int dirFd, std::vector<ListedName>& names, std::size_t expected) {
     names.clear();
+    names.reserve(expected);
     if (!hostio::readDirectory(dirFd, [&](std::string_view name, unsigned char type) {
             takeVisible(names, name, type);
         }))

@@ -60,15 +60,21 @@ class FoldedIndex {
     std::uint32_t first(std::uint32_t set) const { return m_first[set]; }
 
   private:
-    std::vector<std::uint32_t> m_slots; // open addressing: the set's first name listed
+    // Open addressing: the set's first name listed, with the hash of its folded spelling,
+    // so that a probe reads a name only where the hashes agree.
+    struct Slot {
+        std::uint32_t head = kNone, hash = 0;
+    };
+    std::vector<Slot> m_slots;
     std::vector<std::uint32_t> m_next;
     std::vector<std::uint32_t> m_first;
 };
 
 // Reads the names of an open directory that the view shows, each set of case variants
-// marked, for a caller that lists the directory once and looks nothing up in it. False,
-// with errno set, when it cannot be read to its end.
-[[nodiscard]] bool readShownNames(int dirFd, std::vector<ListedName>& names);
+// marked, for a caller that lists the directory once and looks nothing up in it; room is
+// made for `expected` names first. False, with errno set, when it cannot be read to its end.
+[[nodiscard]] bool readShownNames(int dirFd, std::vector<ListedName>& names,
+                                  std::size_t expected = 0);
 
 class Directory {
   public:

@@ -1,5 +1,6 @@
 #include "dosfs/names.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -49,29 +50,38 @@ bool equalFolded(std::string_view a, std::string_view b) {
     return a.size() == b.size() && compareFolded(a, b) == 0;
 }
 
+namespace {
+
+// What a byte tells of a name that holds it: nothing, that the view cannot show the name
+// (a control byte or one DOS reserves), or that the blank's stand-in may begin there.
+enum NameByte : unsigned char { kShowable, kHidden, kStandInStart };
+constexpr std::array<NameByte, 256> kNameBytes = [] {
+    std::array<NameByte, 256> bytes{};
+    for (unsigned c = 0; c < 256; ++c)
+        if (c < ' ' || c == 0x7F)
+            bytes[c] = kHidden;
+    for (unsigned char c : std::string_view("\"*/:<>?\\|"))
+        bytes[c] = kHidden;
+    bytes[static_cast<unsigned char>(kBlankShown[0])] = kStandInStart;
+    return bytes;
+}();
+
+} // namespace
+
 bool isVisibleName(std::string_view name) {
     if (name.empty() || name.front() == '.' || name.front() == '[')
         return false;
-    // A host name that holds the blank's stand-in already would be taken, mapped back, for
-    // one with blanks: it is left out, so the mapping goes both ways.
-    if (name.find(kBlankShown) != std::string_view::npos)
-        return false;
-    for (char c : name) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < ' ' || u == 0x7F)
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        switch (kNameBytes[static_cast<unsigned char>(name[i])]) {
+        case kShowable:
+            break;
+        case kHidden:
             return false;
-        switch (c) {
-        case '"':
-        case '*':
-        case '/':
-        case ':':
-        case '<':
-        case '>':
-        case '?':
-        case '\\':
-        case '|':
-            return false;
-        default:
+        case kStandInStart:
+            // A host name that holds the blank's stand-in already would be taken, mapped
+            // back, for one with blanks: it is left out, so the mapping goes both ways.
+            if (name.substr(i, kBlankShown.size()) == kBlankShown)
+                return false;
             break;
         }
     }

@@ -228,15 +228,17 @@ bool ListedEntries(std::vector<dos::FoundEntry>& entries, std::vector<std::uint3
                         dos::foldedPrefix(name.size() > 8 ? name.substr(8) : std::string_view()), i,
                         directory});
     }
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-        if (a.directory != b.directory)
-            return b.directory;
+    auto directories = std::partition(keys.begin(), keys.end(),
+                                      [](const SortKey& key) { return !key.directory; });
+    auto before = [&](const SortKey& a, const SortKey& b) {
         if (a.first != b.first)
             return a.first < b.first;
         if (a.second != b.second)
             return a.second < b.second;
         return dos::compareFolded(entries[a.index].name, entries[b.index].name) < 0;
-    });
+    };
+    std::sort(keys.begin(), directories, before);
+    std::sort(directories, keys.end(), before);
     order.clear();
     order.reserve(keys.size());
     for (const SortKey& key : keys)
@@ -293,12 +295,21 @@ BOOL BuildListing() {
         ReportUnlistable(dos::getcwd(), failure);
     // Room for every line at once: a listing of many thousand entries is never copied
     // while it grows.
+    // The sum is taken in the directory's order, the entries read one after another.
     std::size_t lineBytes = 0;
-    for (std::uint32_t i : order)
-        lineBytes += EntryLineBytes(entries[i]);
+    for (const dos::FoundEntry& entry : entries)
+        if (entry.name != ".")
+            lineBytes += EntryLineBytes(entry);
     SendMessage(listBox, LB_INITSTORAGE, order.size(), static_cast<LPARAM>(lineBytes));
-    for (std::uint32_t i : order) {
-        const dos::FoundEntry& entry = entries[i];
+    // The Listing's order visits the entries at random: each is fetched a few lines ahead.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        if (at + kAhead < order.size()) {
+            const dos::FoundEntry* ahead = &entries[order[at + kAhead]];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
+        }
+        const dos::FoundEntry& entry = entries[order[at]];
         if (entry.name.size() >= kLineBytes)
             continue; // longer than any name the host allows
         if (!AddListingLine(EntryLine(entry).c_str())) {

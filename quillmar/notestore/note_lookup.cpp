@@ -136,8 +136,14 @@ std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName,
     m_lastAsked.assign(entryName);
     NoteRecord record;
     std::size_t next = 0;
-    while (inOrderAt(m_cursor, record, next) && CompareInListing(record.name, entryName) < 0)
+    bool atRecord = false;
+    while ((atRecord = inOrderAt(m_cursor, record, next)) &&
+           CompareInListing(record.name, entryName) < 0)
         m_cursor = next;
+    // In a file all in order, a record of exactly the name at the cursor is the first of
+    // that name in the file: the look-up of a saved file ends here, entry after entry.
+    if (m_allInOrder && atRecord && record.name == entryName)
+        return record.note;
 
     // The records of the entry's name in any case, from both lists; of several, the first
     // in the file decides.

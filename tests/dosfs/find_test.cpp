@@ -25,7 +25,8 @@ class Find : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* name : {"b.txt", "A.txt", "a.TXT", ".hidden", "with blank", "WITH BLANK",
-                                 "x y", "xy", "[x]", "Zed"})
+                                 "x y", "xy", "[x]", "Zed", "a:b", "why?", "tab\tname",
+                                 "stand\xE2\x90\xA3in", "\xE2\x82\xAC.txt"})
             drive.writeFile(std::string("dir/") + name, "12345");
         drive.makeDirectory("dir/sub");
         drive.makeDirectory("dir/.git");
@@ -41,19 +42,22 @@ class Find : public ::testing::Test {
 };
 
 TEST_F(Find, ShowsWhatTheViewShowsInByteOrder) {
-    // Hidden names, "[", FIFOs and broken links never appear; of A.txt and a.TXT only the
+    // Hidden names, "[", names with a byte DOS reserves or the blank's stand-in, FIFOs and
+    // broken links never appear (other UTF-8 does); of A.txt and a.TXT only the
     // first in byte order does, and so of names with blanks; links are followed; blanks show
     // as U+2423, and sort as shown (after "xy", where the host's blank would come before).
     const std::string blank = "WITH\xE2\x90\xA3"
                               "BLANK",
                       xy = "x\xE2\x90\xA3"
                            "y";
-    EXPECT_EQ(search("C:\\dir\\*.*", 0), (std::vector<std::string>{"A.txt", blank, "Zed", "b.txt",
-                                                                   "filelink", "ro", "xy", xy}));
+    EXPECT_EQ(search("C:\\dir\\*.*", 0),
+              (std::vector<std::string>{"A.txt", blank, "Zed", "b.txt", "filelink", "ro", "xy", xy,
+                                        "\xE2\x82\xAC.txt"}));
     EXPECT_EQ(search("C:\\dir\\*.*", dos::FA_DIREC),
               (std::vector<std::string>{"./", "../", "A.txt", blank, "Zed", "b.txt", "filelink",
-                                        "link/", "ro", "sub/", "xy", xy}));
-    EXPECT_EQ(search("C:\\dir\\*.TXT", 0), (std::vector<std::string>{"A.txt", "b.txt"}));
+                                        "link/", "ro", "sub/", "xy", xy, "\xE2\x82\xAC.txt"}));
+    EXPECT_EQ(search("C:\\dir\\*.TXT", 0),
+              (std::vector<std::string>{"A.txt", "b.txt", "\xE2\x82\xAC.txt"}));
     // A root has no "." and "..".
     EXPECT_EQ(search("C:\\*.*", dos::FA_DIREC), (std::vector<std::string>{"dir/", "other/"}));
     EXPECT_EQ(dos::findfirst("C:\\missing\\*.*", *std::make_unique<dos::ffblk>(), 0), -1);
