@@ -38,7 +38,7 @@ enum Command {
     CmdPageUp = 410,
     CmdEnd = 411,
     // Beyond the Windows 3.x set, as the two-panel file managers have them.
-    CmdEnterDirectory = 412, // Ctrl+PgDn
+    CmdEnterDirectory = 412,  // Ctrl+PgDn
     CmdParentDirectory = 413, // Ctrl+PgUp
     CmdImport = 450,
     CmdHelp = 2000,
@@ -177,6 +177,14 @@ const char* NoteOfEntry(const void* table, DWORD index);
 [[nodiscard]] BOOL SetNoteOfEntry(DWORD index, std::string_view note);
 // Room for this many more bytes of notes, so that a loader grows the block once.
 void ReserveNoteText(DWORD bytes);
+// Where the text area of a table of this many entries begins. A block zero up to there
+// and holding text behind it (a note file read whole) becomes the table of the Listing's
+// entries with AdoptNoteTable, `textBytes` of text in use, no entry with a note; it frees
+// the table there was. SetNoteInText then gives an entry of the locked table the note that
+// stands with its NUL at an offset of that text, without a byte copied.
+DWORD NoteTextStart(DWORD entries);
+void AdoptNoteTable(HGLOBAL block, DWORD textBytes);
+void SetNoteInText(void* table, DWORD index, DWORD offset);
 
 // Note files.
 void LoadNotes();

@@ -26,7 +26,8 @@ void Describe(PathText& failure, std::string_view dosPath, std::string_view reas
 
 } // namespace
 
-ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathText& failure) {
+ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathText& failure,
+                        DWORD lead) {
     block = nullptr;
     length = 0;
     failure.clear();
@@ -49,20 +50,20 @@ ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathT
         return ImageRead::Unreadable;
     }
     if (status.st_size < 0 ||
-        static_cast<std::uint64_t>(status.st_size) >= std::numeric_limits<UINT>::max()) {
+        static_cast<std::uint64_t>(status.st_size) >= std::numeric_limits<UINT>::max() - lead) {
         Describe(failure, dosPath, "it is too large");
         _lclose(file);
         return ImageRead::Unreadable;
     }
     auto size = static_cast<UINT>(status.st_size);
-    block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<DWORD>(size) + 1);
+    block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, lead + static_cast<DWORD>(size) + 1);
     if (!block) {
         _lclose(file);
         MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
         DestroyWindow(mainWindow);
         return ImageRead::NoMemory;
     }
-    length = _lread(file, GlobalLock(block), size);
+    length = _lread(file, static_cast<char*>(GlobalLock(block)) + lead, size);
     int readError = errno;
     GlobalUnlock(block);
     _lclose(file);

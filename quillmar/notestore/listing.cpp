@@ -179,6 +179,24 @@ void ReserveNoteText(DWORD bytes) {
         (void)MakeNoteRoom(bytes, true);
 }
 
+DWORD NoteTextStart(DWORD entries) {
+    return TextStart(entries);
+}
+
+void AdoptNoteTable(HGLOBAL block, DWORD textBytes) {
+    if (noteTable)
+        GlobalFree(noteTable);
+    noteTable = block;
+    HeaderOf(GlobalLock(block)) = {entryCount, TextStart(entryCount) + textBytes};
+    GlobalUnlock(block);
+}
+
+void SetNoteInText(void* table, DWORD index, DWORD offset) {
+    const NoteTableHeader& header = HeaderOf(table);
+    if (index < header.entries && offset >= TextStart(header.entries) && offset < header.end)
+        OffsetsOf(table)[index] = offset;
+}
+
 void ReportOutOfMemory() {
     MessageBox(GetFocus(), "Out of memory.", "quillmars", MB_ICONHAND);
     DestroyWindow(mainWindow);
@@ -228,8 +246,8 @@ bool ListedEntries(std::vector<dos::FoundEntry>& entries, std::vector<std::uint3
                         dos::foldedPrefix(name.size() > 8 ? name.substr(8) : std::string_view()), i,
                         directory});
     }
-    auto directories = std::partition(keys.begin(), keys.end(),
-                                      [](const SortKey& key) { return !key.directory; });
+    auto directories =
+        std::partition(keys.begin(), keys.end(), [](const SortKey& key) { return !key.directory; });
     auto before = [&](const SortKey& a, const SortKey& b) {
         if (a.first != b.first)
             return a.first < b.first;

@@ -262,6 +262,50 @@ void WarnOfAnotherNoteFile() {
     }
 }
 
+// Gives every entry of the Listing its note from the image of QUILLMAR.DAT that stands in
+// the NoteTable's text at `textStart`. Every entry gets its note whatever the order of the
+// records: files written by mergator, by other programs or under another collation are not
+// in the Listing's order, and a note a loader passes over is deleted by the next save.
+// FALSE when a note cut to its slot found no room, after "Not enough memory." and the end
+// of the main window.
+BOOL TakeNotesOfImage(DWORD textStart, UINT length) {
+    char* table = static_cast<char*>(GlobalLock(noteTable));
+    NoteFileLookup lookup(std::string_view(table + textStart, length));
+    std::string hostDir;
+    bool hostDirKnown = false;
+    NoteFileLookup::OwnedElsewhere ownedElsewhere = [&](std::string_view recordName,
+                                                        std::string_view entryName) {
+        if (!hostDirKnown) {
+            hostDir = HostDirectory();
+            hostDirKnown = true;
+        }
+        return IsOtherEntry(hostDir, recordName, entryName);
+    };
+    // A note too long for its slot is cut in a copy, given its entry after the walk: the
+    // table may then move.
+    std::vector<std::pair<DWORD, std::string>> cut;
+    for (DWORD i = 0; i < entryCount; ++i) {
+        std::optional<std::string_view> note =
+            lookup.find(EntryName(static_cast<int>(i)), ownedElsewhere);
+        if (!note || note->empty())
+            continue;
+        std::string_view slot = NoteForSlot(*note);
+        if (slot.size() == note->size())
+            SetNoteInText(table, i, static_cast<DWORD>(note->data() - table));
+        else
+            cut.emplace_back(i, slot);
+    }
+    GlobalUnlock(noteTable);
+    for (const auto& [index, note] : cut) {
+        if (!SetNoteOfEntry(index, note)) {
+            MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
+            DestroyWindow(mainWindow);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 } // namespace
 
 void LoadNotes() {
@@ -271,7 +315,8 @@ void LoadNotes() {
     HGLOBAL imageBlock;
     UINT length;
     PathText failure;
-    switch (ReadFileImage(fileName.c_str(), imageBlock, length, failure)) {
+    const DWORD textStart = NoteTextStart(entryCount);
+    switch (ReadFileImage(fileName.c_str(), imageBlock, length, failure, textStart)) {
     case ImageRead::NoMemory:
         return;
     case ImageRead::Missing:
@@ -283,31 +328,13 @@ void LoadNotes() {
                              "Its notes are not shown, and no note of this directory will be "
                              "saved.");
         break;
-    case ImageRead::Whole: {
-        // Every entry gets its note whatever the order of the records: files written by
-        // mergator, by other programs or under another collation are not in the Listing's
-        // order, and a note a loader passes over is deleted by the next save.
-        NoteFileLookup lookup(
-            std::string_view(static_cast<const char*>(GlobalLock(imageBlock)), length));
-        std::string hostDir;
-        bool hostDirKnown = false;
-        NoteFileLookup::OwnedElsewhere ownedElsewhere = [&](std::string_view recordName,
-                                                            std::string_view entryName) {
-            if (!hostDirKnown) {
-                hostDir = HostDirectory();
-                hostDirKnown = true;
-            }
-            return IsOtherEntry(hostDir, recordName, entryName);
-        };
-        ReserveNoteText(static_cast<DWORD>(lookup.noteBytes()));
-        BOOL filled = FillNoteSlots(
-            [&](std::string_view name) { return lookup.find(name, ownedElsewhere); }, false);
-        GlobalUnlock(imageBlock);
-        GlobalFree(imageBlock);
-        if (!filled)
+    case ImageRead::Whole:
+        // The image becomes the table's text, its NUL behind it: each note stays where the
+        // file put it, and its entry is given where that is.
+        AdoptNoteTable(imageBlock, length + 1);
+        if (!TakeNotesOfImage(textStart, length))
             return;
         break;
-    }
     }
     WarnOfAnotherNoteFile();
     ShowCurrentNote();

@@ -12,12 +12,13 @@
 // taken for a missing or an empty one: its notes would be written over at the next save.
 enum class ImageRead { Whole, Missing, Unreadable, NoMemory };
 
-// Reads the file of a DOS path whole into a new movable block, with a NUL behind its bytes.
-// Whole: `block` and `length` hold it. Unreadable: it could not be opened, examined or read
-// to its end ("disk read error" when the read stopped short); `failure` names the file and
-// says why, and no block is left. NoMemory: after "Not enough memory." and the end of the
-// main window.
-ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathText& failure);
+// Reads the file of a DOS path whole into a new movable block, with a NUL behind its bytes
+// and `lead` zero bytes before them. Whole: `block` and `length` hold it. Unreadable: it could not
+// be opened, examined or read to its end ("disk read error" when the read stopped short); `failure`
+// names the file and says why, and no block is left. NoMemory: after "Not enough memory." and the
+// end of the main window.
+ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathText& failure,
+                        DWORD lead = 0);
 
 // Tells the user that a file that is there could not be read, why, and what follows.
 void ReportUnreadableFile(std::string_view fileName, std::string_view failure,

@@ -76,7 +76,6 @@ NoteFileLookup::NoteFileLookup(std::string_view image) : m_image(image) {
     // it stands.
     std::string_view last;
     EachRecord(image, [&](const NoteRecord& record) {
-        m_noteBytes += record.note.size() + 1;
         if (!last.empty() && RecordSortsBefore(record.name, last))
             m_allInOrder = false;
         last = record.name;

@@ -38,14 +38,12 @@ class NoteFileLookup {
     // record whose name differs only in case, unless `ownedElsewhere` says an entry of that
     // very name exists beside this one: the record is then that entry's, which the Listing
     // does not show (of names differing only in case it shows one). Fastest when asked in
-    // the Listing's order; any order gives the same answers.
+    // the Listing's order; any order gives the same answers. A note is given where it
+    // stands in the image, with its NUL behind it unless the image ends there.
     std::optional<std::string_view> find(std::string_view entryName,
                                          const OwnedElsewhere& ownedElsewhere) const;
     // The same where no other entry can own a record (ignoring case).
     std::optional<std::string_view> find(std::string_view entryName) const;
-
-    // The bytes of all notes of the image, a NUL with each: room for every note it gives.
-    std::size_t noteBytes() const { return m_noteBytes; }
 
   private:
     // Where a record of the image lies: its name, and its note behind it.
@@ -62,7 +60,6 @@ class NoteFileLookup {
     bool m_allInOrder = true;
     std::vector<Place> m_inOrder;         // the records in the Listing's order, if not all
     std::vector<NoteRecord> m_outOfOrder; // the others
-    std::size_t m_noteBytes = 0;
     // Every record kept in order before the cursor sorts before the name asked for last.
     mutable std::size_t m_cursor = 0;
     mutable std::string m_lastAsked;

@@ -24,9 +24,9 @@ std::vector<std::string> search(const char* pattern, int attrib) {
 class Find : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name : {"b.txt", "A.txt", "a.TXT", ".hidden", "with blank", "WITH BLANK",
-                                 "x y", "xy", "[x]", "Zed", "a:b", "why?", "tab\tname",
-                                 "stand\xE2\x90\xA3in", "\xE2\x82\xAC.txt"})
+        for (const char* name :
+             {"b.txt", "A.txt", "a.TXT", ".hidden", "with blank", "WITH BLANK", "x y", "xy", "[x]",
+              "Zed", "a:b", "why?", "tab\tname", "stand\xE2\x90\xA3in", "\xE2\x82\xAC.txt"})
             drive.writeFile(std::string("dir/") + name, "12345");
         drive.makeDirectory("dir/sub");
         drive.makeDirectory("dir/.git");

@@ -72,7 +72,17 @@ TEST(NoteFileLookup, AFileInTheListingsOrderGivesTheSameNotesAskedInAnyOrder) {
             EXPECT_EQ(inOrder.find(c.entry), c.note) << c.entry << " in " << image;
         for (auto c = std::rbegin(cases); c != std::rend(cases); ++c)
             EXPECT_EQ(reversed.find(c->entry), c->note) << c->entry << ", asked backwards";
-        EXPECT_EQ(inOrder.noteBytes(), 57u + 8u) << "every note with a NUL";
+        // A note is given where it stands in the image, a NUL or the image's end behind it:
+        // the NoteTable keeps it there.
+        for (const Lookup& c : cases) {
+            std::optional<std::string_view> note = inOrder.find(c.entry);
+            if (!note)
+                continue;
+            std::size_t at = note->data() - image.data();
+            EXPECT_LE(at + note->size(), image.size()) << c.entry;
+            EXPECT_TRUE(at + note->size() == image.size() || image[at + note->size()] == '\0')
+                << c.entry;
+        }
     }
 }
 

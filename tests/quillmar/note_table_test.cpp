@@ -106,6 +106,37 @@ TEST_F(NoteTableTest, ManyEditsKeepEveryNoteWhileTheBlockGrowsAndIsCompacted) {
     EXPECT_LE(largest, kNoteTableHeader + kEntries * sizeof(DWORD) + 3 * live + 200) << live;
 }
 
+TEST_F(NoteTableTest, ATableAdoptedFromAFileImageKeepsItsNotesWhereTheyStandThroughEdits) {
+    using namespace std::string_literals;
+    entryCount = 3;
+    const std::string text = "a\0alpha\0b\0beta\0c\0gamma\0"s;
+    DWORD start = NoteTextStart(entryCount);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, start + DWORD(text.size()));
+    ASSERT_NE(block, nullptr);
+    text.copy(static_cast<char*>(GlobalLock(block)) + start, text.size());
+    GlobalUnlock(block);
+    AdoptNoteTable(block, DWORD(text.size()));
+    void* table = GlobalLock(noteTable);
+    SetNoteInText(table, 0, start + 2);                  // alpha
+    SetNoteInText(table, 2, start + 17);                 // gamma
+    SetNoteInText(table, 1, start + DWORD(text.size())); // past the text: not taken
+    SetNoteInText(table, 3, start + 11);                 // no such entry
+    GlobalUnlock(noteTable);
+    EXPECT_EQ(read(), (std::vector<std::string>{"alpha", "", "gamma"}));
+    const Edit edits[] = {
+        {"a shorter one in place", 0, "alp", "alp"},
+        {"a longer one appended", 2, "gamma and more", "gamma and more"},
+        {"a new one", 1, "beta", "beta"},
+        {"emptied", 0, "", ""},
+    };
+    std::vector<std::string> expected{"alpha", "", "gamma"};
+    for (const Edit& edit : edits) {
+        ASSERT_TRUE(SetNoteOfEntry(edit.index, edit.note)) << edit.what;
+        expected[edit.index] = edit.reads;
+        EXPECT_EQ(read(), expected) << edit.what;
+    }
+}
+
 TEST_F(NoteTableTest, ANoteTheBlockCannotGrowForLeavesTheNotesAsTheyWere) {
     make(2);
     ASSERT_TRUE(SetNoteOfEntry(0, "old"));
