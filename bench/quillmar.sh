@@ -28,11 +28,13 @@
 # a ratio to its floors and the peak memory per entry: the growth of the peak from the
 # smallest to the largest size, over the entries added.
 #
-# After one warm-up run of each (page cache warm), it times BENCH_RUNS runs (3 unless
+# After one warm-up run of each (page cache warm), it times BENCH_RUNS runs (5 unless
 # told) of each and prints the medians of wall-clock time and peak resident memory
 # (from /usr/bin/time), and the growth from the second-largest size to the largest. The
-# start-up "with size and time" runs with the option on from quillmar.ini, so every file
-# is opened for its size and last-write time as the listing is built. A run that takes longer than
+# start-up "with size and time" runs with the option on from quillmar.ini, so the size and
+# last-write time of every file is shown. Each floor is started as quillmar is (from a
+# subshell, under /usr/bin/time and timeout), so that only the programs differ. A run that
+# takes longer than
 # BENCH_LIMIT seconds (120 unless told) is stopped, and with it that size and any larger.
 # The exit code is 0 when every check passed.
 set -euo pipefail
@@ -51,7 +53,7 @@ if [ -z "${BENCH_PLACE:-}" ]; then
     done
     exit "$status"
 fi
-runs=${BENCH_RUNS:-3}
+runs=${BENCH_RUNS:-5}
 read -r -a sizes <<<"${BENCH_SIZES:-1000 10000 100000}"
 limit=${BENCH_LIMIT:-120}
 
@@ -142,11 +144,12 @@ restore_notes() {
 run_floor() {
     local dir=$root/$1 start end
     shift
+    local command=(ls "$@" "$dir")
+    [ "${1:-}" = find ] && command=(find "$dir" -maxdepth 1 -printf '%s %T@ %p\n')
+    # Started as quillmar is, so that the launch costs both the same.
     start=$(now)
-    case "${1:-}" in
-    find) find "$dir" -maxdepth 1 -printf '%s %T@ %p\n' >/dev/null ;;
-    *) ls "$@" "$dir" >/dev/null ;;
-    esac
+    (cd "$root" && /usr/bin/time -f '%e %M' -o "$work/floor-time.txt" \
+        timeout "$limit" "${command[@]}" >/dev/null)
     end=$(now)
     floor_seconds=$(elapsed "$start" "$end")
 }

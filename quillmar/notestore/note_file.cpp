@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -72,12 +73,33 @@ bool IsOtherEntry(const std::string& hostDir, std::string_view recordName,
            listedStatus.st_dev != status.st_dev || listedStatus.st_ino != status.st_ino;
 }
 
+// The names of the Listing's entries, in its order, back to back in one text.
+class EntryNames {
+  public:
+    EntryNames() {
+        m_ends.reserve(entryCount);
+        for (DWORD i = 0; i < entryCount; ++i) {
+            m_text.append(EntryName(static_cast<int>(i)).view());
+            m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
+        }
+    }
+    std::size_t size() const { return m_ends.size(); }
+    std::string_view operator[](std::size_t i) const {
+        std::uint32_t start = i == 0 ? 0 : m_ends[i - 1];
+        return std::string_view(m_text).substr(start, m_ends[i] - start);
+    }
+
+  private:
+    std::string m_text;
+    std::vector<std::uint32_t> m_ends;
+};
+
 // The Listing's entry of a record's name. A file is mostly in the Listing's order, as the
 // program writes it, so a record is first taken for the entry after the last one found;
 // only the others are looked up, in a sorted index made when the first one needs it.
 class ListedNames {
   public:
-    explicit ListedNames(const std::vector<std::string>& names) : m_names(names) {}
+    explicit ListedNames(const EntryNames& names) : m_names(names) {}
 
     // The entry of this name without regard to case (the Listing shows one at most), or
     // empty.
@@ -86,14 +108,14 @@ class ListedNames {
             return m_names[m_next++];
         if (m_sorted.empty()) {
             m_sorted.resize(m_names.size());
-            for (std::size_t i = 0; i < m_sorted.size(); ++i)
+            for (std::uint32_t i = 0; i < m_sorted.size(); ++i)
                 m_sorted[i] = i;
-            std::sort(m_sorted.begin(), m_sorted.end(), [&](std::size_t a, std::size_t b) {
+            std::sort(m_sorted.begin(), m_sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
                 return dos::compareFolded(m_names[a], m_names[b]) < 0;
             });
         }
         auto found = std::lower_bound(m_sorted.begin(), m_sorted.end(), name,
-                                      [&](std::size_t i, std::string_view n) {
+                                      [&](std::uint32_t i, std::string_view n) {
                                           return dos::compareFolded(m_names[i], n) < 0;
                                       });
         if (found == m_sorted.end() || !dos::equalFolded(m_names[*found], name))
@@ -104,27 +126,26 @@ class ListedNames {
     }
 
   private:
-    const std::vector<std::string>& m_names;
+    const EntryNames& m_names;
     std::size_t m_next = 0;
-    std::vector<std::size_t> m_sorted;
+    std::vector<std::uint32_t> m_sorted;
 };
 
 // The records of the file as it stands that a save keeps beside the Listing's entries: of
 // each name the first record, where no entry has exactly that name and the directory holds
 // an entry of it. In the order of the saved file.
-std::vector<NoteRecord> UnlistedRecords(const std::vector<NoteRecord>& records,
-                                        const std::vector<std::string>& names) {
+std::vector<NoteRecord> UnlistedRecords(std::string_view oldFile, const EntryNames& names) {
     struct Unlisted {
         NoteRecord record;
         std::string_view listedAs; // the entry of the name in another case, if any
     };
     std::vector<Unlisted> unlisted;
     ListedNames listed(names);
-    for (const NoteRecord& record : records) {
+    EachNoteRecord(oldFile, [&](const NoteRecord& record) {
         std::string_view entry = listed.find(record.name);
         if (entry != record.name && !DiskName(record.name).empty())
             unlisted.push_back({record, entry});
-    }
+    });
     // Stable, so that of the records of one name the first in the file stays first.
     std::stable_sort(unlisted.begin(), unlisted.end(), [](const Unlisted& a, const Unlisted& b) {
         return RecordSortsBefore(a.record.name, b.record.name);
@@ -175,10 +196,8 @@ void PutRecord(char* buffer, DWORD& length, std::string_view name, std::string_v
 
 // Writes the table's notes with the records kept; clears notesDirty when they are in place.
 void WriteNoteFile(std::string_view fileName, std::string_view oldFile) {
-    std::vector<std::string> names(entryCount);
-    for (DWORD i = 0; i < entryCount; ++i)
-        names[i] = EntryName(static_cast<int>(i)).view();
-    std::vector<NoteRecord> kept = UnlistedRecords(NoteFileRecords(oldFile), names);
+    EntryNames names;
+    std::vector<NoteRecord> kept = UnlistedRecords(oldFile, names);
 
     // Sized in advance from the names and notes, so the buffer is allocated once.
     const char* table = static_cast<const char*>(GlobalLock(noteTable));

@@ -30,19 +30,6 @@ std::optional<std::string_view> findByName(const std::vector<Record>& records,
     return it->note;
 }
 
-} // namespace
-
-std::vector<NoteRecord> NoteFileRecords(std::string_view image) {
-    notefiles::NoteFileImage file = notefiles::parseNoteFile(image);
-    // A record cut off inside its note still gives what stands of it.
-    notefiles::NoteRecord cut = notefiles::partialRecord(file.tail);
-    if (!cut.name.empty())
-        file.records.push_back(cut);
-    return std::move(file.records);
-}
-
-namespace {
-
 // The order of the Listing without regard to spelling: files before directories, each
 // ascending without regard to case. Names equal in it differ only in case.
 int CompareInListing(std::string_view a, std::string_view b) {
@@ -55,27 +42,11 @@ int CompareInListing(std::string_view a, std::string_view b) {
 
 } // namespace
 
-namespace {
-
-// Gives each record of an image to `take`: the whole ones, then one cut off inside its note,
-// which still gives what stands of it.
-template <typename Take> void EachRecord(std::string_view image, Take&& take) {
-    notefiles::NoteRecordReader reader(image);
-    NoteRecord record;
-    while (reader.next(record))
-        take(record);
-    record = notefiles::partialRecord(reader.tail());
-    if (!record.name.empty())
-        take(record);
-}
-
-} // namespace
-
 NoteFileLookup::NoteFileLookup(std::string_view image) : m_image(image) {
     // A file saved by quillmar is in the Listing's order throughout: it is then walked as
     // it stands.
     std::string_view last;
-    EachRecord(image, [&](const NoteRecord& record) {
+    EachNoteRecord(image, [&](const NoteRecord& record) {
         if (!last.empty() && RecordSortsBefore(record.name, last))
             m_allInOrder = false;
         last = record.name;
@@ -84,7 +55,7 @@ NoteFileLookup::NoteFileLookup(std::string_view image) : m_image(image) {
         return;
     // Else the records in order are those not sorting before the last one kept; the others
     // are kept apart.
-    EachRecord(image, [&](const NoteRecord& record) {
+    EachNoteRecord(image, [&](const NoteRecord& record) {
         if (m_inOrder.empty() || !RecordSortsBefore(record.name, recordAt(m_inOrder.back()).name))
             m_inOrder.push_back({static_cast<std::uint32_t>(record.name.data() - image.data()),
                                  static_cast<std::uint32_t>(record.name.size())});

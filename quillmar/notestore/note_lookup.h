@@ -17,9 +17,17 @@
 // One record of a QUILLMAR.DAT image: name, NUL, note, NUL.
 using notefiles::NoteRecord;
 
-// The records of a QUILLMAR.DAT image, back to back, in file order. A record cut off inside
-// its note still gives what stands of the note; one cut inside its name is no record.
-std::vector<NoteRecord> NoteFileRecords(std::string_view image);
+// Gives each record of a QUILLMAR.DAT image to `take`, in file order. A record cut off
+// inside its note still gives what stands of the note; one cut inside its name is no record.
+template <typename Take> void EachNoteRecord(std::string_view image, Take&& take) {
+    notefiles::NoteRecordReader reader(image);
+    NoteRecord record;
+    while (reader.next(record))
+        take(record);
+    record = notefiles::partialRecord(reader.tail());
+    if (!record.name.empty())
+        take(record);
+}
 
 // The records of an image, for looking up the entries' notes. A file quillmar saved is in
 // the Listing's order, and the entries are looked up in that order: the lookup then walks
