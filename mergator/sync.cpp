@@ -11,6 +11,7 @@
 #include "notefiles/note_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,31 +31,54 @@ FileName folderlyDat, folderlyNew, folderlyOld, noteDat, noteNew, noteOld;
 std::string noteBytes, folderlyBytes, folderlyText;
 bool noteIn = false, folderlyIn = false;
 
+// The first eight bytes of an entry's name and extension, folded: most comparisons of the
+// merge end there, and a FOLDERLY name and extension are whole in them.
+struct MergeKey {
+    std::uint64_t name = 0, extension = 0;
+};
+MergeKey KeyOf(std::string_view name, std::string_view extension) {
+    return {dos::foldedPrefix(name), dos::foldedPrefix(extension)};
+}
+
+// CompareEntries of two keyed entries.
+template <typename A, typename B> int CompareKeyed(const A& a, const B& b) {
+    if (a.key.name != b.key.name)
+        return a.key.name < b.key.name ? -1 : 1;
+    // Equal first bytes are equal names unless one goes on past them.
+    if (a.name.size() > 8 || b.name.size() > 8)
+        if (int order = dos::compareFolded(a.name, b.name))
+            return order;
+    if (a.key.extension != b.key.extension)
+        return a.key.extension < b.key.extension ? -1 : 1;
+    if (a.extension.size() > 8 || b.extension.size() > 8)
+        return dos::compareFolded(a.extension, b.extension);
+    return 0;
+}
+
 // A note-file record split as the merge compares it: a directory record ("[..]") whole,
 // any other name at its first dot.
 struct NoteEntry {
     std::string_view name, extension, note;
+    MergeKey key;
+};
+struct FolderlyEntry : notefiles::FolderlyRecord {
+    MergeKey key;
 };
 
 // Both inputs in the one order the merge compares with, one record of each entry.
 std::vector<NoteEntry> notePairs;
-std::vector<notefiles::FolderlyRecord> folderlyLines;
+std::vector<FolderlyEntry> folderlyLines;
 std::size_t nextPair = 0, nextLine = 0;
 // Bytes of the note file after its last whole record: kept at its end, never carried over.
 std::string_view noteTail;
 
 // The current records; an empty name marks the end of the FOLDERLY file.
-notefiles::FolderlyRecord folderly;
-struct {
-    bool present = false;
-    std::string_view name, extension, note;
-} pair;
+FolderlyEntry folderly;
+bool pairPresent = false;
+NoteEntry pair;
 
-// The new contents of the two files, as they are written (the FOLDERLY one as DOS text),
-// and the line being made for the FOLDERLY file, its line end LF.
-std::string noteOut, folderlyOut, folderlyLine;
-// A note-file entry's name being made.
-std::string noteName;
+// The new contents of the two files, as they are written (the FOLDERLY one as DOS text).
+std::string noteOut, folderlyOut;
 
 // Note-file entries whose names the FOLDERLY columns cannot hold, in this directory.
 int keptOutOfFolderly = 0;
@@ -63,9 +87,7 @@ int keptOutOfFolderly = 0;
 // later record of the same entry gives its note only where the first has none. Entries in
 // that order already, one record each, as a merge leaves them, are only looked through.
 template <typename Entry> void SortAndJoin(std::vector<Entry>& entries) {
-    auto order = [](const Entry& a, const Entry& b) {
-        return CompareEntries(a.name, a.extension, b.name, b.extension);
-    };
+    auto order = [](const Entry& a, const Entry& b) { return CompareKeyed(a, b); };
     bool sorted = true, joined = true;
     for (std::size_t i = 1; i < entries.size() && sorted; ++i) {
         int comparison = order(entries[i - 1], entries[i]);
@@ -92,20 +114,23 @@ template <typename Entry> void SortAndJoin(std::vector<Entry>& entries) {
 // Both inputs as their files hold them: the copy of one file into the other keeps its
 // order, as the FOLDERLY program and the note file's readers expect.
 void ReadInputs() {
-    notefiles::NoteFileImage image = notefiles::parseNoteFile(noteBytes);
-    noteTail = image.tail;
+    notefiles::NoteRecordReader reader(noteBytes);
     notePairs.clear();
-    for (const notefiles::NoteRecord& record : image.records) {
-        NoteEntry entry{record.name, {}, record.note};
+    for (notefiles::NoteRecord record; reader.next(record);) {
+        NoteEntry entry{record.name, {}, record.note, {}};
         std::size_t dot = record.name.find('.');
         if (record.name[0] != '[' && dot != std::string_view::npos) {
             entry.name = record.name.substr(0, dot);
             entry.extension = record.name.substr(dot + 1);
         }
+        entry.key = KeyOf(entry.name, entry.extension);
         notePairs.push_back(entry);
     }
+    noteTail = reader.tail();
     folderlyText = dos::fromDosText(folderlyBytes);
-    folderlyLines = notefiles::parseFolderlyText(folderlyText);
+    folderlyLines.clear();
+    for (const notefiles::FolderlyRecord& record : notefiles::parseFolderlyText(folderlyText))
+        folderlyLines.push_back({record, KeyOf(record.name, record.extension)});
 }
 
 // The merge pairs entries whatever order the files hold them in: both are brought into
@@ -184,25 +209,20 @@ OpenResult OpenFileSet(dos::Directory& directory) {
 }
 
 void ReadFolderlyLine() {
-    folderly = nextLine < folderlyLines.size() ? folderlyLines[nextLine++]
-                                               : notefiles::FolderlyRecord{};
+    folderly = nextLine < folderlyLines.size() ? folderlyLines[nextLine++] : FolderlyEntry{};
 }
 
 void ReadNotePair() {
-    pair.present = nextPair < notePairs.size();
-    if (!pair.present)
-        return;
-    const NoteEntry& entry = notePairs[nextPair++];
-    pair.name = entry.name;
-    pair.extension = entry.extension;
-    pair.note = entry.note;
+    pairPresent = nextPair < notePairs.size();
+    if (pairPresent)
+        pair = notePairs[nextPair++];
 }
 
+// Lines go into the file as DOS text: the names written are a FOLDERLY line's or fit its
+// columns, so the only line end of a line is its own.
 void WriteFolderlyLine(std::string_view name, std::string_view extension, std::string_view field,
                        std::string_view note) {
-    folderlyLine.clear();
-    notefiles::appendFolderlyLine(folderlyLine, name, extension, field, note);
-    dos::appendDosText(folderlyOut, folderlyLine);
+    notefiles::appendFolderlyLine(folderlyOut, name, extension, field, note, "\r\n");
 }
 
 // A note-file entry carried to the FOLDERLY file, unless its name cannot be held there:
@@ -215,15 +235,20 @@ void WriteNoteEntryToFolderly() {
     WriteFolderlyLine(pair.name, pair.extension, "", pair.note);
 }
 
+// A record of the note file, its name lower-cased (A to Z) where it stands.
 void WriteNotePair(std::string_view name, std::string_view extension, std::string_view note) {
-    noteName.assign(name);
+    std::size_t nameSize = name.size() + (extension.empty() ? 0 : 1 + extension.size());
+    std::size_t start = noteOut.size();
+    noteOut.resize(start + nameSize + 1 + note.size() + 1); // the NULs with it
+    char* at = noteOut.data() + start;
+    name.copy(at, name.size());
     if (!extension.empty()) {
-        noteName += '.';
-        noteName.append(extension);
+        at[name.size()] = '.';
+        extension.copy(at + name.size() + 1, extension.size());
     }
-    for (char& c : noteName)
-        c = dos::lowerCase(c);
-    notefiles::appendNoteRecord(noteOut, noteName, note);
+    for (char* c = at; c != at + nameSize; ++c)
+        *c = dos::lowerCase(*c);
+    note.copy(at + nameSize + 1, note.size());
 }
 
 void CopyFolderlyToNoteFile() {
@@ -239,7 +264,7 @@ void CopyFolderlyToNoteFile() {
 void CopyNoteFileToFolderly() {
     for (;;) {
         ReadNotePair();
-        if (!pair.present || pair.name[0] == '[')
+        if (!pairPresent || pair.name[0] == '[')
             break;
         WriteNoteEntryToFolderly();
     }
@@ -263,8 +288,8 @@ void MergeBothFiles() {
     SortAndJoin(folderlyLines);
     ReadFolderlyLine();
     ReadNotePair();
-    while (pair.present && !folderly.name.empty()) {
-        int order = CompareEntries(pair.name, pair.extension, folderly.name, folderly.extension);
+    while (pairPresent && !folderly.name.empty()) {
+        int order = CompareKeyed(pair, folderly);
         if (order < 0) {
             NoteEntryOnly();
         } else if (order > 0) {
@@ -279,7 +304,7 @@ void MergeBothFiles() {
             ReadNotePair();
         }
     }
-    while (pair.present)
+    while (pairPresent)
         NoteEntryOnly();
     while (!folderly.name.empty())
         FolderlyEntryOnly();
@@ -316,8 +341,9 @@ void ReplaceFiles(dos::Directory& directory) {
 
 int CompareEntries(std::string_view noteName, std::string_view noteExtension,
                    std::string_view folderlyName, std::string_view folderlyExtension) {
-    int order = dos::compareFolded(noteName, folderlyName);
-    return order != 0 ? order : dos::compareFolded(noteExtension, folderlyExtension);
+    NoteEntry note{noteName, noteExtension, {}, KeyOf(noteName, noteExtension)};
+    NoteEntry line{folderlyName, folderlyExtension, {}, KeyOf(folderlyName, folderlyExtension)};
+    return CompareKeyed(note, line);
 }
 
 void SyncDirectory() {

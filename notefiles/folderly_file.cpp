@@ -3,6 +3,9 @@
 #include "common/utf8.h"
 #include "dosfs/names.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace notefiles {
 namespace {
 
@@ -15,10 +18,32 @@ bool isControl(char c) {
     return byte < 0x20 || byte == 0x7F;
 }
 
+// Whether a text holds a control byte or DEL: eight bytes are looked at together, since
+// most notes hold none.
+bool holdsControl(std::string_view text) {
+    constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        std::uint64_t low = word & ~kHigh;
+        std::uint64_t belowBlank = ~((low + (0x80 - 0x20) * kEach) | word) & kHigh;
+        std::uint64_t del = word ^ (0x7F * kEach);
+        std::uint64_t isDel = ~(((del & ~kHigh) + 0x7F * kEach) | del) & kHigh;
+        if (belowBlank | isDel)
+            return true;
+    }
+    for (; i < text.size(); ++i)
+        if (isControl(text[i]))
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::vector<FolderlyRecord> parseFolderlyText(std::string_view text) {
     std::vector<FolderlyRecord> records;
+    records.reserve(text.size() / 64 + 1); // lines of the file's own width, mostly
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -47,27 +72,33 @@ std::vector<FolderlyRecord> parseFolderlyText(std::string_view text) {
 }
 
 void appendFolderlyLine(std::string& out, std::string_view name, std::string_view extension,
-                        std::string_view field, std::string_view note) {
+                        std::string_view field, std::string_view note, std::string_view lineEnd) {
     // Every line has the same columns: it is made of blanks, then each field put in its own.
     static_assert(kFolderlyExtensionColumn == kFolderlyNameWidth + 1);
     static_assert(kFolderlyFieldColumn == kFolderlyExtensionColumn + kFolderlyExtensionWidth + 1);
     static_assert(kFolderlyNoteColumn == kFolderlyFieldColumn + kFolderlyFieldWidth + 2);
     constexpr std::size_t kLineEnd = kFolderlyNoteColumn + kFolderlyNoteWidth;
     std::size_t start = out.size();
-    out.resize(start + kLineEnd + 1, ' ');
+    out.resize(start + kLineEnd, ' ');
     char* line = out.data() + start;
+    // Each field is copied in, then changed where it stands.
     auto put = [line](std::size_t column, std::string_view text, auto&& shown) {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            line[column + i] = shown(text[i]);
+        char* at = line + column;
+        text.copy(at, text.size());
+        for (char* c = at; c != at + text.size(); ++c)
+            *c = shown(*c);
     };
     auto upper = [](char c) { return dos::foldCase(c); };
     auto asIs = [](char c) { return c; };
     put(0, name.substr(0, kFolderlyNameWidth), upper);
     put(kFolderlyExtensionColumn, extension.substr(0, kFolderlyExtensionWidth), upper);
     put(kFolderlyFieldColumn, field.substr(0, kFolderlyFieldWidth), asIs);
-    put(kFolderlyNoteColumn, cutText(note, kFolderlyNoteWidth),
-        [](char c) { return isControl(c) ? ' ' : c; });
-    line[kLineEnd] = '\n';
+    std::string_view shownNote = cutText(note, kFolderlyNoteWidth);
+    if (holdsControl(shownNote))
+        put(kFolderlyNoteColumn, shownNote, [](char c) { return isControl(c) ? ' ' : c; });
+    else
+        put(kFolderlyNoteColumn, shownNote, asIs);
+    out.append(lineEnd);
 }
 
 bool fitsFolderlyColumns(std::string_view name, std::string_view extension) {

@@ -40,12 +40,15 @@ struct FolderlyRecord {
 // record and is passed over; a last line without a line end is a line like the others.
 std::vector<FolderlyRecord> parseFolderlyText(std::string_view text);
 
-// One line as the FOLDERLY program writes it, with "\n" for its end: name and extension
-// upper-cased (a to z), the field padded to 26, the note cut to 38 characters (never
-// inside a character) with its control bytes as blanks, since a CR, LF or Ctrl-Z would
-// break the file's lines for every DOS reader.
+// One line as the FOLDERLY program writes it, with `lineEnd` for its end: name and
+// extension upper-cased (a to z), the field padded to 26, the note cut to 38 characters
+// (never inside a character) with its control bytes as blanks, since a CR, LF or Ctrl-Z
+// would break the file's lines for every DOS reader. With "\r\n" the line is the file's
+// DOS text as it stands, where name, extension and field hold no LF (as a FOLDERLY line's
+// and a name that fits the columns never do).
 void appendFolderlyLine(std::string& out, std::string_view name, std::string_view extension,
-                        std::string_view field, std::string_view note);
+                        std::string_view field, std::string_view note,
+                        std::string_view lineEnd = "\n");
 
 // Whether an entry's name, split at its first dot, can stand in the FOLDERLY columns and
 // come back from them as the same name: 8 + 3 characters, no second dot, no byte that a

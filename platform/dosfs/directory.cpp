@@ -232,6 +232,8 @@ bool Directory::list() {
     }
     m_readBefore = true;
     m_names.clear();
+    constexpr std::size_t kFirstRoom = 64; // most directories hold fewer names
+    m_names.reserve(kFirstRoom);
     bool read = hostio::readDirectory(m_fd, [this](std::string_view name, unsigned char type) {
         takeVisible(m_names, name, type);
     });

@@ -1,6 +1,7 @@
 #include "dosfs/names.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -38,12 +39,27 @@ int compareFolded(std::string_view a, std::string_view b) {
 }
 
 std::uint64_t foldedPrefix(std::string_view name) {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        auto c = i < name.size() ? static_cast<unsigned char>(foldCase(name[i])) : 0u;
-        prefix = prefix << 8 | c;
+    // The eight bytes at once, zeros behind a short name; a to z are found and folded in
+    // all of them together, bytes of 0x80 and above left alone.
+    std::uint64_t word = 0;
+    if (name.size() >= 8) {
+        std::memcpy(&word, name.data(), 8);
+    } else {
+        unsigned char bytes[8] = {};
+        for (std::size_t i = 0; i < name.size(); ++i)
+            bytes[i] = static_cast<unsigned char>(name[i]);
+        std::memcpy(&word, bytes, 8);
     }
-    return prefix;
+    constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    std::uint64_t low = word & ~kHigh;
+    std::uint64_t fromA = low + (0x80 - 'a') * kEach;     // high bit: 'a' or above
+    std::uint64_t pastZ = low + (0x80 - 'z' - 1) * kEach; // high bit: above 'z'
+    std::uint64_t lower = fromA & ~pastZ & ~word & kHigh;
+    word -= lower >> 2; // 0x20 from each of a to z
+    // The first byte the highest.
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
 }
 
 bool equalFolded(std::string_view a, std::string_view b) {

@@ -85,6 +85,24 @@ TEST(Names, CollationFoldsAsciiOnlyAndComparesUnsigned) {
     }
 }
 
+TEST(Names, FoldedPrefixFoldsOnlyAToZInEveryPlace) {
+    // Every byte value in every one of the eight places, the others held at a byte that
+    // folds: only a to z change, and a name shorter than eight bytes ends in zeros.
+    for (unsigned byte = 1; byte < 256; ++byte) {
+        for (std::size_t at = 0; at < 8; ++at) {
+            std::string name = "qqqqqqqqq";
+            name[at] = static_cast<char>(byte);
+            std::uint64_t expected = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                expected = expected << 8 | static_cast<unsigned char>(dos::foldCase(name[i]));
+            ASSERT_EQ(dos::foldedPrefix(name), expected) << byte << " at " << at;
+            std::uint64_t kept = at == 7 ? ~std::uint64_t(0) : ~(~std::uint64_t(0) >> 8 * (at + 1));
+            ASSERT_EQ(dos::foldedPrefix(std::string_view(name).substr(0, at + 1)), expected & kept)
+                << byte << " ending at " << at;
+        }
+    }
+}
+
 TEST(Names, DosWildcards) {
     struct Case {
         const char* pattern;

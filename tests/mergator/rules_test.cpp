@@ -18,6 +18,12 @@ TEST(Rules, CompareEntriesOrdersNamesBeforeExtensions) {
         {"readme", "", "README", "", 0},
         {"[..]", "", "ZZZ", "", 1}, // directory records come after letters and digits
         {"[..]", "", "_A", "", -1},
+        // Past eight bytes the names still decide, before the extensions.
+        {"longname-b", "a", "LONGNAME-A", "z", 1},
+        {"longname", "a", "LONGNAME-A", "a", -1},
+        {"longname-a", "txt", "LONGNAME-A", "TXT", 0},
+        {"x", "extension-b", "X", "EXTENSION-A", 1},
+        {"x", "extensio", "X", "EXTENSION", -1},
     };
     for (const Case& c : cases) {
         int result = CompareEntries(c.noteName, c.noteExt, c.folderlyName, c.folderlyExt);
@@ -31,14 +37,21 @@ TEST(Rules, FolderlyFileNameComesFromTheLastComponent) {
         const char* directory;
         const char* base;
     } cases[] = {
-        {"C:\\PROJECTS", "fold-PRO"}, {"C:\\WORK\\AB\\", "fold-AB-"},
-        {"C:\\", "fold----"},         {"C:", "fold----"},
-        {"C:SUB", "fold-SUB"},        {"WORK\\SUB", "fold-SUB"},
-        {"SUB", "fold-SUB"},          {"C:\\WORK\\LETTERS", "fold-LET"},
-        {"C:\\A.B", "fold-A.B"},      {"", "fold----"},
+        {"C:\\PROJECTS", "fold-PRO"},
+        {"C:\\WORK\\AB\\", "fold-AB-"},
+        {"C:\\", "fold----"},
+        {"C:", "fold----"},
+        {"C:SUB", "fold-SUB"},
+        {"WORK\\SUB", "fold-SUB"},
+        {"SUB", "fold-SUB"},
+        {"C:\\WORK\\LETTERS", "fold-LET"},
+        {"C:\\A.B", "fold-A.B"},
+        {"", "fold----"},
         // Characters, not bytes: a name is never cut inside one.
         {"C:\\\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "fold-\xC3\xA9\xC3\xA9\xC3\xA9"},
-        {"C:\\My\xE2\x90\xA3" "Documents", "fold-My\xE2\x90\xA3"},
+        {"C:\\My\xE2\x90\xA3"
+         "Documents",
+         "fold-My\xE2\x90\xA3"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(notefiles::folderlyBaseName(c.directory), c.base) << c.directory;
@@ -50,10 +63,16 @@ TEST(Rules, OnlyEightDotThreeNamesFitTheFolderlyColumns) {
         const char *name, *extension;
         bool fits;
     } cases[] = {
-        {"README", "", true},     {"ABCDEFGH", "TXT", true},    {"ABCDEFGHI", "TXT", false},
-        {"NOTES", "HTML", false}, {"ARCHIVE", "TAR.GZ", false}, {"", "TXT", false},
+        {"README", "", true},
+        {"ABCDEFGH", "TXT", true},
+        {"ABCDEFGHI", "TXT", false},
+        {"NOTES", "HTML", false},
+        {"ARCHIVE", "TAR.GZ", false},
+        {"", "TXT", false},
         // A DOS text line cannot hold a control byte, and a blank ends the name field.
-        {"NO\x1aTE", "TXT", false}, {"A\rB", "", false}, {"A", "T\x7f", false},
+        {"NO\x1aTE", "TXT", false},
+        {"A\rB", "", false},
+        {"A", "T\x7f", false},
         {"MY DOC", "TXT", false},
     };
     for (const Case& c : cases)
@@ -70,10 +89,14 @@ TEST(Rules, NamesReachTheTerminalWithoutControlBytes) {
         const char *name, *shown;
     } cases[] = {
         {"C:\\WORK\\", "C:\\WORK\\"},
-        {"C:\\caf\xC3\xA9\\", "C:\\caf\xC3\xA9\\"},   // UTF-8 stays
-        {"C:\\a\x1b[2Jb", "C:\\a?[2Jb"},               // an escape sequence is defused
-        {"C:\\a\x9b" "2J", "C:\\a?2J"},                 // the 8-bit CSI, a byte that is no UTF-8
-        {"C:\\a\xC2\x9b" "2J", "C:\\a?2J"},             // the CSI written as a UTF-8 character
+        {"C:\\caf\xC3\xA9\\", "C:\\caf\xC3\xA9\\"}, // UTF-8 stays
+        {"C:\\a\x1b[2Jb", "C:\\a?[2Jb"},            // an escape sequence is defused
+        {"C:\\a\x9b"
+         "2J",
+         "C:\\a?2J"}, // the 8-bit CSI, a byte that is no UTF-8
+        {"C:\\a\xC2\x9b"
+         "2J",
+         "C:\\a?2J"}, // the CSI written as a UTF-8 character
         {"C:\\tab\there\x7f", "C:\\tab?here?"},
         {"C:\\caf\xE9", "C:\\caf\xC3\xA9"}, // an old code page's byte, as Windows-1252
     };

@@ -74,14 +74,20 @@ TEST(FolderlyFile, LinesWrittenAreReadBackAsTheSameEntries) {
         const char *readName, *readExtension, *readNote;
     } cases[] = {
         {"readme", "", "", "first note", "README", "", "first note"},
-        {"notes", "txt", "12-03-91 10:00  4711 bytes", "  leading blanks stay",
-         "NOTES", "TXT", "  leading blanks stay"},
+        {"notes", "txt", "12-03-91 10:00  4711 bytes", "  leading blanks stay", "NOTES", "TXT",
+         "  leading blanks stay"},
         // Cut to the 38 note columns, never inside a character; control bytes become blanks.
         {"a", "b", "", "12345678901234567890123456789012345678901234567890", "A", "B",
          "12345678901234567890123456789012345678"},
         {"e", "", "", "1234567890123456789012345678901234567\xC3\xA9", "E", "",
          "1234567890123456789012345678901234567"},
         {"c", "", "", "x\ry\x1az\x7f", "C", "", "x y z"},
+        // Anywhere in a long note, beside letters and bytes above 127.
+        {"d", "", "",
+         "\xC3\xA9t\xC3\xA9 abcdefgh\x1f"
+         "ijklmno\x7fpqrstuvw\tx",
+         "D", "", "\xC3\xA9t\xC3\xA9 abcdefgh ijklmno pqrstuvw x"},
+        {"f", "", "", "~}|{`_^]\\[@?>=<;:\x80\xFF !", "F", "", "~}|{`_^]\\[@?>=<;:\x80\xFF !"},
         // Eight and three columns at most.
         {"longername", "html", "", "n", "LONGERNA", "HTM", "n"},
     };
