@@ -98,7 +98,8 @@ run_mergator() {
 run_floor() {
     local start end
     start=$(now)
-    "$floor" "$@" >/dev/null
+    # In a subshell, as mergator is started: the launch costs both the same.
+    ("$floor" "$@" >/dev/null)
     end=$(now)
     seconds=$(elapsed "$start" "$end")
 }
@@ -106,7 +107,7 @@ run_floor() {
 run_find() {
     local start end
     start=$(now)
-    find "$1" -type f >/dev/null
+    (find "$1" -type f >/dev/null)
     end=$(now)
     seconds=$(elapsed "$start" "$end")
 }

@@ -134,10 +134,10 @@ int openAt(const std::string& host, bool onDriveOnly, ReadResult& result, size_t
 
 // Reads an opened file of the size its status gave to its end, and closes it. One read of
 // a byte more than the size finds the whole file and its end; a file that grew, or a file
-// system that gives less than asked before the end, takes more.
+// system that gives less than asked before the end, takes more, a page at least each.
 void readAll(int fd, size_t size, ReadResult& result, std::string& bytes) {
-    size_t chunk = std::max<size_t>(size + 1, 4096);
-    for (;;) {
+    size_t chunk = size + 1;
+    for (;; chunk = std::max<size_t>(chunk, 4096)) {
         size_t have = bytes.size();
         bytes.resize(have + chunk);
         ssize_t n = hostio::readOnce(fd, bytes.data() + have, chunk);
