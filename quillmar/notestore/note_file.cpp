@@ -194,8 +194,9 @@ void PutRecord(char* buffer, DWORD& length, std::string_view name, std::string_v
     length += static_cast<DWORD>(notefiles::putNoteRecord(buffer + length, name, note));
 }
 
-// Writes the table's notes with the records kept; clears notesDirty when they are in place.
-void WriteNoteFile(std::string_view fileName, std::string_view oldFile) {
+// The new file's bytes in a new block: the table's notes with the records kept of the old
+// file. Null, after the report, when no block could be had.
+HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DWORD& length) {
     EntryNames names;
     std::vector<NoteRecord> kept = UnlistedRecords(oldFile, names);
 
@@ -211,10 +212,10 @@ void WriteNoteFile(std::string_view fileName, std::string_view oldFile) {
         GlobalUnlock(noteTable);
         DescribeSaveFailure(fileName, "not enough memory");
         ReportOutOfMemory();
-        return;
+        return nullptr;
     }
     char* buffer = static_cast<char*>(GlobalLock(bufferBlock));
-    DWORD length = 0;
+    length = 0;
     std::size_t next = 0;
     for (DWORD i = 0; i < entryCount; ++i) {
         while (next < kept.size() && RecordSortsBefore(kept[next].name, names[i])) {
@@ -225,7 +226,27 @@ void WriteNoteFile(std::string_view fileName, std::string_view oldFile) {
     }
     for (; next < kept.size(); ++next)
         PutRecord(buffer, length, kept[next].name, kept[next].note);
+    GlobalUnlock(bufferBlock);
+    GlobalUnlock(noteTable);
+    return bufferBlock;
+}
 
+// Writes the table's notes with the records kept of the old file, whose block (null when
+// there was none) is freed once the new bytes are made; clears notesDirty when they are in
+// place.
+void WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength) {
+    DWORD length = 0;
+    std::string_view oldFile =
+        oldBlock ? std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength)
+                 : std::string_view();
+    HGLOBAL bufferBlock = NewNoteFileBytes(fileName, oldFile, length);
+    if (oldBlock) {
+        GlobalUnlock(oldBlock);
+        GlobalFree(oldBlock);
+    }
+    if (!bufferBlock)
+        return;
+    const char* buffer = static_cast<const char*>(GlobalLock(bufferBlock));
     OFSTRUCT of;
     HFILE file = OpenFile(PathText(fileName).c_str(), &of, OF_CREATE);
     if (file < 0) {
@@ -250,7 +271,6 @@ void WriteNoteFile(std::string_view fileName, std::string_view oldFile) {
     }
     GlobalUnlock(bufferBlock);
     GlobalFree(bufferBlock);
-    GlobalUnlock(noteTable);
 }
 
 } // namespace
@@ -391,13 +411,10 @@ void SaveNotes() {
         RefuseUnreadFile(fileName, failure);
         return;
     case ImageRead::Missing:
-        WriteNoteFile(fileName, {});
+        WriteNoteFile(fileName, nullptr, 0);
         return;
     case ImageRead::Whole:
-        WriteNoteFile(fileName,
-                      std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength));
-        GlobalUnlock(oldBlock);
-        GlobalFree(oldBlock);
+        WriteNoteFile(fileName, oldBlock, oldLength);
         return;
     }
 }
