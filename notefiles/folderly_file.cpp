@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace notefiles {
 namespace {
@@ -81,23 +82,22 @@ void appendFolderlyLine(std::string& out, std::string_view name, std::string_vie
     std::size_t start = out.size();
     out.resize(start + kLineEnd, ' ');
     char* line = out.data() + start;
-    // Each field is copied in, then changed where it stands.
-    auto put = [line](std::size_t column, std::string_view text, auto&& shown) {
-        char* at = line + column;
-        text.copy(at, text.size());
-        for (char* c = at; c != at + text.size(); ++c)
-            *c = shown(*c);
+    // Each field is copied into its columns; name and extension are upper-cased there, and
+    // a note's control bytes, where it has any, made blanks.
+    auto put = [line](std::size_t column, std::string_view text) {
+        text.copy(line + column, text.size());
+        return std::span<char>(line + column, text.size());
     };
-    auto upper = [](char c) { return dos::foldCase(c); };
-    auto asIs = [](char c) { return c; };
-    put(0, name.substr(0, kFolderlyNameWidth), upper);
-    put(kFolderlyExtensionColumn, extension.substr(0, kFolderlyExtensionWidth), upper);
-    put(kFolderlyFieldColumn, field.substr(0, kFolderlyFieldWidth), asIs);
+    for (char& c : put(0, name.substr(0, kFolderlyNameWidth)))
+        c = dos::foldCase(c);
+    for (char& c : put(kFolderlyExtensionColumn, extension.substr(0, kFolderlyExtensionWidth)))
+        c = dos::foldCase(c);
+    put(kFolderlyFieldColumn, field.substr(0, kFolderlyFieldWidth));
     std::string_view shownNote = cutText(note, kFolderlyNoteWidth);
+    std::span<char> noteColumns = put(kFolderlyNoteColumn, shownNote);
     if (holdsControl(shownNote))
-        put(kFolderlyNoteColumn, shownNote, [](char c) { return isControl(c) ? ' ' : c; });
-    else
-        put(kFolderlyNoteColumn, shownNote, asIs);
+        for (char& c : noteColumns)
+            c = isControl(c) ? ' ' : c;
     out.append(lineEnd);
 }
 

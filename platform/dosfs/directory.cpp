@@ -363,11 +363,7 @@ void Directory::added(const std::string& name, unsigned char type) {
         at->leadsTo = 0;
         return;
     }
-    ListedName entry;
-    entry.name = name;
-    entry.hasBlank = name.find(' ') != std::string::npos;
-    entry.type = type;
-    m_names.push_back(std::move(entry));
+    takeVisible(m_names, name, type);
     m_indexed = false;
 }
 

@@ -24,6 +24,12 @@ void Describe(PathText& failure, std::string_view dosPath, std::string_view reas
     failure.append(reason);
 }
 
+// "Not enough memory.", and the end of the main window.
+void EndForWantOfMemory() {
+    MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
+    DestroyWindow(mainWindow);
+}
+
 } // namespace
 
 ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathText& failure,
@@ -59,8 +65,7 @@ ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathT
     block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, lead + static_cast<DWORD>(size) + 1);
     if (!block) {
         _lclose(file);
-        MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
-        DestroyWindow(mainWindow);
+        EndForWantOfMemory();
         return ImageRead::NoMemory;
     }
     length = _lread(file, static_cast<char*>(GlobalLock(block)) + lead, size);
@@ -94,6 +99,13 @@ void ReportUnreadableFile(std::string_view fileName, std::string_view failure,
     MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
 }
 
+BOOL LoadNoteOfEntry(DWORD index, std::string_view note) {
+    if (SetNoteOfEntry(index, note))
+        return TRUE;
+    EndForWantOfMemory();
+    return FALSE;
+}
+
 BOOL FillNoteSlots(const std::function<std::optional<std::string_view>(std::string_view)>& find,
                    bool filesOnly) {
     for (DWORD i = 0; i < entryCount; ++i) {
@@ -101,11 +113,8 @@ BOOL FillNoteSlots(const std::function<std::optional<std::string_view>(std::stri
         if (filesOnly && name[0] == '[')
             break;
         auto note = find(name);
-        if (note && !SetNoteOfEntry(i, *note)) {
-            MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
-            DestroyWindow(mainWindow);
+        if (note && !LoadNoteOfEntry(i, *note))
             return FALSE;
-        }
     }
     return TRUE;
 }

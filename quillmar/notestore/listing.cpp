@@ -311,9 +311,8 @@ BOOL BuildListing() {
     std::string failure;
     if (!ListedEntries(entries, order, failure))
         ReportUnlistable(dos::getcwd(), failure);
-    // Room for every line at once: a listing of many thousand entries is never copied
-    // while it grows.
-    // The sum is taken in the directory's order, the entries read one after another.
+    // Room for every line at once, so that a listing of many thousand entries is never
+    // copied while it grows; summed in the directory's order, reading entry after entry.
     std::size_t lineBytes = 0;
     for (const dos::FoundEntry& entry : entries)
         if (entry.name != ".")

@@ -335,13 +335,9 @@ BOOL TakeNotesOfImage(DWORD textStart, UINT length) {
             cut.emplace_back(i, slot);
     }
     GlobalUnlock(noteTable);
-    for (const auto& [index, note] : cut) {
-        if (!SetNoteOfEntry(index, note)) {
-            MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
-            DestroyWindow(mainWindow);
+    for (const auto& [index, note] : cut)
+        if (!LoadNoteOfEntry(index, note))
             return FALSE;
-        }
-    }
     return TRUE;
 }
 

@@ -24,6 +24,10 @@ ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathT
 void ReportUnreadableFile(std::string_view fileName, std::string_view failure,
                           std::string_view consequence);
 
+// SetNoteOfEntry for a loader: FALSE when the table could not grow, after "Not enough
+// memory." and the end of the main window.
+[[nodiscard]] BOOL LoadNoteOfEntry(DWORD index, std::string_view note);
+
 // Gives every entry of the Listing the note that `find` has for its name, cut to fit its
 // slot; with `filesOnly` the directories, which end the Listing, get none. FALSE when the
 // table could not grow, after "Not enough memory." and the end of the main window.

@@ -156,11 +156,7 @@ std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName)
 }
 
 bool RecordSortsBefore(std::string_view a, std::string_view b) {
-    bool aIsDirectory = !a.empty() && a.front() == '[';
-    bool bIsDirectory = !b.empty() && b.front() == '[';
-    if (aIsDirectory != bIsDirectory)
-        return bIsDirectory;
-    int order = dos::compareFolded(a, b);
+    int order = CompareInListing(a, b);
     return order != 0 ? order < 0 : a < b;
 }
 
