@@ -14,8 +14,8 @@
 //
 // It prints the number of records written.
 
-#include "generator_support.h"
 #include "dosfs/names.h"
+#include "generator_support.h"
 #include "notefiles/note_file.h"
 
 #include <algorithm>
@@ -36,18 +36,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 bool lessFolded(std::string_view a, std::string_view b) {
     return dos::compareFolded(a, b) < 0;
 }
 
-const char* const kStems[] = {"File", "NOTE", "rpt", "Data", "img", "Ltr", "SHEET", "x",
-                              "Work", "mail", "Proj", "TEXT"};
-const char* const kExtensions[] = {".txt", ".DOC", ".c", ".H", ".exe", ".Bat", "", ".wk1",
-                                   ".PCX", ".bak"};
-const char* const kWords[] = {"draft",  "final",   "ask",    "Bob",   "about", "the",
-                              "budget", "report",  "backup", "of",    "old",   "disk",
-                              "keep",   "until",   "March",  "notes", "for",   "meeting",
+const char* const kStems[] = {"File",  "NOTE", "rpt",  "Data", "img",  "Ltr",
+                              "SHEET", "x",    "Work", "mail", "Proj", "TEXT"};
+const char* const kExtensions[] = {".txt", ".DOC", ".c",   ".H",   ".exe",
+                                   ".Bat", "",     ".wk1", ".PCX", ".bak"};
+const char* const kWords[] = {"draft",  "final",   "ask",    "Bob",   "about",  "the",
+                              "budget", "report",  "backup", "of",    "old",    "disk",
+                              "keep",   "until",   "March",  "notes", "for",    "meeting",
                               "v2",     "printed", "sent",   "to",    "office", "review"};
 
 // The name of file I: a stem, a number that makes it unique, an extension.
@@ -78,7 +77,6 @@ std::string noteText(unsigned long i) {
         note.back() = '.';
     return note;
 }
-
 
 } // namespace
 

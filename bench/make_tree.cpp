@@ -15,8 +15,8 @@
 // then, longer than the 38 FOLDERLY columns now and then, and of the names in both
 // files some have a note on one side only, so every branch of the merge is taken.
 
-#include "generator_support.h"
 #include "dosfs/files.h"
+#include "generator_support.h"
 #include "notefiles/folderly_file.h"
 #include "notefiles/note_file.h"
 
@@ -49,8 +49,7 @@ struct Entry {
     std::string noteSide, folderlySide;
 };
 
-
-const char* const kDirStems[] = {"PROJ", "SRC", "DOCS", "WORK", "TEMP", "LIB",  "BIN",
+const char* const kDirStems[] = {"PROJ", "SRC",  "DOCS", "WORK", "TEMP", "LIB",  "BIN",
                                  "DATA", "MAIL", "GAME", "UTIL", "ARCH", "BACK", "TEXT"};
 const char* const kFileStems[] = {"FILE", "NOTE", "RPT", "DATA", "IMG", "LTR", "SHT", "X"};
 const char* const kExtensions[] = {"TXT", "DOC", "C", "H", "EXE", "BAT", "", "WK1", "PCX", "BAK"};
@@ -96,7 +95,8 @@ std::vector<Entry> makeEntries(long dir, long entries) {
     std::vector<Entry> list;
     list.reserve(static_cast<size_t>(total));
     for (long i = 0; i < total; ++i) {
-        unsigned long h = mix(static_cast<unsigned long>(dir) * 7919UL + static_cast<unsigned long>(i));
+        unsigned long h =
+            mix(static_cast<unsigned long>(dir) * 7919UL + static_cast<unsigned long>(i));
         Entry e;
         std::string stem = kFileStems[h % std::size(kFileStems)];
         e.name = stem + digits(static_cast<unsigned long>(i), 8 - stem.size());
@@ -138,7 +138,8 @@ std::vector<Entry> makeEntries(long dir, long entries) {
 bool writeFile(const fs::path& path, const std::string& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
-        std::fprintf(stderr, "make_tree: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "make_tree: cannot create %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         return false;
     }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -172,7 +173,6 @@ bool writeFolderlyFile(const Dir& dir, const std::vector<Entry>& entries) {
     return writeFile(dir.path / folderlyBase(dir.name), dos::toDosText(text));
 }
 
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -190,7 +190,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (both + one > dirs) {
-        std::fprintf(stderr, "make_tree: BOTH + ONE (%ld) is more than DIRS (%ld)\n", both + one, dirs);
+        std::fprintf(stderr, "make_tree: BOTH + ONE (%ld) is more than DIRS (%ld)\n", both + one,
+                     dirs);
         return 2;
     }
     std::error_code error;
@@ -200,7 +201,8 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(root, error);
     if (error) {
-        std::fprintf(stderr, "make_tree: cannot create %s: %s\n", root.c_str(), error.message().c_str());
+        std::fprintf(stderr, "make_tree: cannot create %s: %s\n", root.c_str(),
+                     error.message().c_str());
         return 1;
     }
 

@@ -160,7 +160,9 @@ HFILE _lclose(HFILE file) {
 LONG _llseek(HFILE file, LONG offset, int origin) {
     if (file < 0 || created.count(file))
         return HFILE_ERROR;
-    off_t at =
-        hostio::lseek(file, offset, origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET);
+    off_t at = hostio::lseek(file, offset,
+                             origin == 1   ? SEEK_CUR
+                             : origin == 2 ? SEEK_END
+                                           : SEEK_SET);
     return at < 0 ? HFILE_ERROR : LONG(at);
 }

@@ -64,12 +64,11 @@ BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
     int charWidth = metrics.tmAveCharWidth;
 
     RECT place = ListBoxPlace(lineHeight, charWidth);
-    listBox = CreateWindow("Listbox", nullptr,
-                           WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_USETABSTOPS |
-                               LBS_NOINTEGRALHEIGHT,
-                           place.left, place.top, place.right - place.left,
-                           place.bottom - place.top, mainWindow,
-                           reinterpret_cast<HMENU>(kListBoxId), instance, nullptr);
+    listBox =
+        CreateWindow("Listbox", nullptr,
+                     WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
+                     place.left, place.top, place.right - place.left, place.bottom - place.top,
+                     mainWindow, reinterpret_cast<HMENU>(kListBoxId), instance, nullptr);
     if (!listBox) {
         DestroyWindow(mainWindow);
         return FALSE;
@@ -198,7 +197,8 @@ void Paint() {
     wsprintf(count, "%i", static_cast<int>(entryCount));
     std::string before = "  Current directory=> ", after = std::string("    ") + count + " files";
     std::size_t rowCells = static_cast<std::size_t>(clientWidth / charWidth);
-    std::size_t room = rowCells > before.size() + after.size() ? rowCells - before.size() - after.size() : 0;
+    std::size_t room =
+        rowCells > before.size() + after.size() ? rowCells - before.size() - after.size() : 0;
     std::string header = before + shortenLeft(currentDir, room) + after;
     RECT headerRect{0, 0, GetDeviceCaps(dc, HORZRES), lineHeight};
     DrawText(dc, header.c_str(), -1, &headerRect, DT_CENTER);

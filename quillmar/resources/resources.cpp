@@ -64,39 +64,38 @@ void RegisterResources() {
                                               {"&Help", CmdHelp},
                                           });
 
-    RegisterAcceleratorResource("QUILLMARSACC", {
-                                                    {FVIRTKEY, VK_RETURN, CmdNext},
-                                                    {FVIRTKEY, VK_DOWN, CmdNext},
-                                                    {FVIRTKEY, VK_UP, CmdPrevious},
-                                                    {FVIRTKEY | FCONTROL, VK_HOME, CmdHome},
-                                                    {FVIRTKEY, VK_NEXT, CmdPageDown},
-                                                    {FVIRTKEY, VK_PRIOR, CmdPageUp},
-                                                    {FVIRTKEY | FCONTROL, VK_END, CmdEnd},
-                                                    {FVIRTKEY | FCONTROL, VK_NEXT,
-                                                     CmdEnterDirectory},
-                                                    {FVIRTKEY | FCONTROL, VK_PRIOR,
-                                                     CmdParentDirectory},
-                                                    {FVIRTKEY, VK_F1, CmdHelp},
-                                                });
+    RegisterAcceleratorResource("QUILLMARSACC",
+                                {
+                                    {FVIRTKEY, VK_RETURN, CmdNext},
+                                    {FVIRTKEY, VK_DOWN, CmdNext},
+                                    {FVIRTKEY, VK_UP, CmdPrevious},
+                                    {FVIRTKEY | FCONTROL, VK_HOME, CmdHome},
+                                    {FVIRTKEY, VK_NEXT, CmdPageDown},
+                                    {FVIRTKEY, VK_PRIOR, CmdPageUp},
+                                    {FVIRTKEY | FCONTROL, VK_END, CmdEnd},
+                                    {FVIRTKEY | FCONTROL, VK_NEXT, CmdEnterDirectory},
+                                    {FVIRTKEY | FCONTROL, VK_PRIOR, CmdParentDirectory},
+                                    {FVIRTKEY, VK_F1, CmdHelp},
+                                });
 
-    RegisterDialogResource(MAKEINTRESOURCE(100),
-                           {kDialogStyle,
-                            6,
-                            18,
-                            160,
-                            61,
-                            "Filename Search",
-                            "Helv",
-                            8,
-                            {
-                                // The label, 20 cells in the fixed font, would run under
-                                // the field beside it: it stands above the field instead.
-                                Text("Enter Search prefix:", 101, 1, 2, 80, 8),
-                                {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 71, 11,
-                                 74, 12},
-                                Button("OK", IDOK, 44, 41, 28, 14),
-                                Button("Cancel", IDCANCEL, 88, 41, 28, 14),
-                            }});
+    RegisterDialogResource(
+        MAKEINTRESOURCE(100),
+        {kDialogStyle,
+         6,
+         18,
+         160,
+         61,
+         "Filename Search",
+         "Helv",
+         8,
+         {
+             // The label, 20 cells in the fixed font, would run under
+             // the field beside it: it stands above the field instead.
+             Text("Enter Search prefix:", 101, 1, 2, 80, 8),
+             {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 71, 11, 74, 12},
+             Button("OK", IDOK, 44, 41, 28, 14),
+             Button("Cancel", IDCANCEL, 88, 41, 28, 14),
+         }});
 
     RegisterDialogResource(
         "OPEN", {kDialogStyle,
@@ -138,19 +137,18 @@ void RegisterResources() {
                         Text("   Double click on directory name to switch.", 106, 1, 95, 175, 8),
                     }});
 
-    RegisterDialogResource("ABOUTBOX",
-                           {kDialogStyle,
-                            6,
-                            18,
-                            180,
-                            147,
-                            "About Quillmar",
-                            "Helv",
-                            8,
-                            {
-                                Text("DIRICON", -1, 77, 6, 20, 16, SS_ICON),
-                                Text("Quillmar", -1, 0, 40, 180, 8, SS_CENTER),
-                                Button("OK", IDOK, 71, 129, 26, 14),
-                            }});
+    RegisterDialogResource("ABOUTBOX", {kDialogStyle,
+                                        6,
+                                        18,
+                                        180,
+                                        147,
+                                        "About Quillmar",
+                                        "Helv",
+                                        8,
+                                        {
+                                            Text("DIRICON", -1, 77, 6, 20, 16, SS_ICON),
+                                            Text("Quillmar", -1, 0, 40, 180, 8, SS_CENTER),
+                                            Button("OK", IDOK, 71, 129, 26, 14),
+                                        }});
     RegisterPrintResources();
 }

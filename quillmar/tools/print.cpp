@@ -50,8 +50,8 @@ void PrintHeader(HDC printer) {
     std::size_t fixed = std::strlen("Directory    ") + std::strlen(count) +
                         std::strlen(" files      ") + date.size();
     std::string dir = shortenLeft(currentDir, headerChars > fixed ? headerChars - fixed : 0);
-    std::string header = std::string("Directory ") + dir.c_str() + "   " + count + " files      " +
-                         date.c_str();
+    std::string header =
+        std::string("Directory ") + dir.c_str() + "   " + count + " files      " + date.c_str();
     DrawLine(printer, 1, cutCells(header, headerChars));
 }
 
@@ -206,9 +206,8 @@ void PrintListing() {
     const char* failure = nullptr;
     if (result < 0 && !printAborted)
         failure = "The print job failed";
-    else if (!printAborted &&
-             (Escape(printer, NEWFRAME, 0, nullptr, nullptr) < 0 ||
-              Escape(printer, ENDDOC, 0, nullptr, nullptr) < 0))
+    else if (!printAborted && (Escape(printer, NEWFRAME, 0, nullptr, nullptr) < 0 ||
+                               Escape(printer, ENDDOC, 0, nullptr, nullptr) < 0))
         failure = "The document could not be printed";
 
     SetCursor(previousCursor);

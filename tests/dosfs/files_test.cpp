@@ -33,7 +33,9 @@ TEST(Files, DeleteAndRenameResolveNamesLikeOpen) {
 }
 
 TEST(Files, DosTextDropsCrEndsAtCtrlZAndWritesCrLf) {
-    EXPECT_EQ(dos::fromDosText("a\r\nb\r\n\x1a" "after"), "a\nb\n");
+    EXPECT_EQ(dos::fromDosText("a\r\nb\r\n\x1a"
+                               "after"),
+              "a\nb\n");
     EXPECT_EQ(dos::fromDosText("no end"), "no end");
     EXPECT_EQ(dos::toDosText("a\nb\n"), "a\r\nb\r\n");
 }
@@ -49,20 +51,34 @@ TEST(Files, ReadingTellsAMissingFileFromOneThatCannotBeRead) {
         {"another case finds the file", "NOTES.DAT", {}, dos::ReadStatus::Ok},
         {"no such file", "other.dat", {}, dos::ReadStatus::Missing},
         {"no such directory", "nodir\\notes.dat", {}, dos::ReadStatus::Missing},
-        {"the open fails", "notes.dat", {{hostio::Op::Open, 1, EIO, false}},
+        {"the open fails",
+         "notes.dat",
+         {{hostio::Op::Open, 1, EIO, false}},
          dos::ReadStatus::Unreadable},
-        {"the read fails", "notes.dat", {{hostio::Op::Read, 1, EIO, false}},
+        {"the read fails",
+         "notes.dat",
+         {{hostio::Op::Read, 1, EIO, false}},
          dos::ReadStatus::Unreadable},
-        {"the status cannot be had", "notes.dat", {{hostio::Op::Fstat, 1, EIO, false}},
+        {"the status cannot be had",
+         "notes.dat",
+         {{hostio::Op::Fstat, 1, EIO, false}},
          dos::ReadStatus::Unreadable},
-        {"a stat that fails once is tried again", "notes.dat",
-         {{hostio::Op::Stat, 1, EIO, false}}, dos::ReadStatus::Ok},
-        {"the link check's stat fails", "notes.dat", {{hostio::Op::Stat, 2, EIO, false}},
+        {"a stat that fails once is tried again",
+         "notes.dat",
+         {{hostio::Op::Stat, 1, EIO, false}},
+         dos::ReadStatus::Ok},
+        {"the link check's stat fails",
+         "notes.dat",
+         {{hostio::Op::Stat, 2, EIO, false}},
          dos::ReadStatus::Unreadable},
-        {"the listing that matches another case fails", "NOTES.DAT",
-         {{hostio::Op::OpenDir, 1, EACCES, false}}, dos::ReadStatus::Unreadable},
-        {"a listing that fails on the way", "NOTES.DAT",
-         {{hostio::Op::ReadDir, 1, EIO, false}}, dos::ReadStatus::Unreadable},
+        {"the listing that matches another case fails",
+         "NOTES.DAT",
+         {{hostio::Op::OpenDir, 1, EACCES, false}},
+         dos::ReadStatus::Unreadable},
+        {"a listing that fails on the way",
+         "NOTES.DAT",
+         {{hostio::Op::ReadDir, 1, EIO, false}},
+         dos::ReadStatus::Unreadable},
         {"a directory", "sub", {}, dos::ReadStatus::Unreadable},
     };
     TempDrive drive;
@@ -75,8 +91,7 @@ TEST(Files, ReadingTellsAMissingFileFromOneThatCannotBeRead) {
         dos::ReadResult result = dos::readFile(c.name, bytes);
         hostio::clearFaults();
         EXPECT_EQ(result.status, c.status) << c.what << ": " << result.reason;
-        EXPECT_EQ(bytes, c.status == dos::ReadStatus::Ok ? std::string("a\0b\0", 4) : "")
-            << c.what;
+        EXPECT_EQ(bytes, c.status == dos::ReadStatus::Ok ? std::string("a\0b\0", 4) : "") << c.what;
         EXPECT_EQ(result.reason.empty(), c.status != dos::ReadStatus::Unreadable) << c.what;
     }
 }

@@ -68,28 +68,39 @@ TEST_F(CommandLine, AsksForUsage) {
 }
 
 TEST_F(CommandLine, ReadsPathsAndOptions) {
-    expectRuns({
-        {{}, "PROJECTS", "", {"PROJECTS"}},
-        {{"/X"}, "PROJECTS", "", {"PROJECTS"}},
-        {{"/S"}, "PROJECTS", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
-        {{"-s"}, "MY", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
-        {{"C:\\PROJECTS"}, "", "", {"PROJECTS"}},
-        {{"C:\\PROJECTS", "/S"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
-        {{"C:\\PROJECTS/S"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
-        {{"C:\\PROJECTS-S"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
-        {{"C:\\PROJECTS", "XS"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
-        // A "-" that is part of a directory's name stays in it...
-        {{"C:\\MY-DIR", "/S"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
-        {{"C:\\MY-DIR"}, "", "", {"MY-DIR"}},
-        // ...and where no directory has the whole name, the text from "-" on reads as an
-        // option: C:\MY alone, without a walk.
-        {{"C:\\MY-NONE", "/S"}, "", "", {"MY"}},
-        {{"C:\\MY-DIR/S"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
-        {{"D:\\PROJECTS", "/S"}, "", "1 directory synchronized.\n", {}},
-        // A path without a drive letter names its first character as the drive.
-        {{"\\WORK", "/S"}, "", "0 directories synchronized.\n", {}},
-        {{"SUB", "/S"}, "", "0 directories synchronized.\n", {}},
-    }, {"PROJECTS", "MY", "MY-DIR"});
+    expectRuns(
+        {
+            {{}, "PROJECTS", "", {"PROJECTS"}},
+            {{"/X"}, "PROJECTS", "", {"PROJECTS"}},
+            {{"/S"}, "PROJECTS", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
+            {{"-s"}, "MY", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
+            {{"C:\\PROJECTS"}, "", "", {"PROJECTS"}},
+            {{"C:\\PROJECTS", "/S"},
+             "",
+             "3 directories synchronized.\n",
+             {"PROJECTS", "MY", "MY-DIR"}},
+            {{"C:\\PROJECTS/S"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
+            {{"C:\\PROJECTS-S"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
+            {{"C:\\PROJECTS", "XS"},
+             "",
+             "3 directories synchronized.\n",
+             {"PROJECTS", "MY", "MY-DIR"}},
+            // A "-" that is part of a directory's name stays in it...
+            {{"C:\\MY-DIR", "/S"},
+             "",
+             "3 directories synchronized.\n",
+             {"PROJECTS", "MY", "MY-DIR"}},
+            {{"C:\\MY-DIR"}, "", "", {"MY-DIR"}},
+            // ...and where no directory has the whole name, the text from "-" on reads as an
+            // option: C:\MY alone, without a walk.
+            {{"C:\\MY-NONE", "/S"}, "", "", {"MY"}},
+            {{"C:\\MY-DIR/S"}, "", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
+            {{"D:\\PROJECTS", "/S"}, "", "1 directory synchronized.\n", {}},
+            // A path without a drive letter names its first character as the drive.
+            {{"\\WORK", "/S"}, "", "0 directories synchronized.\n", {}},
+            {{"SUB", "/S"}, "", "0 directories synchronized.\n", {}},
+        },
+        {"PROJECTS", "MY", "MY-DIR"});
 }
 
 TEST_F(CommandLine, AsksForHelpAndTheVersionTheLinuxWay) {
@@ -106,15 +117,19 @@ TEST_F(CommandLine, AsksForHelpAndTheVersionTheLinuxWay) {
 TEST_F(CommandLine, TakesHostPathsWhole) {
     drive.writeFile("-XY/quillmar.dat", notePair("a.txt", "hello"));
     drive.writeFile("MY-DIR/SUB/quillmar.dat", notePair("a.txt", "hello"));
-    expectRuns({
-        {{drive.path("MY-DIR")}, "", "", {"MY-DIR"}},
-        {{drive.path("MY-DIR/SUB")}, "", "", {"MY-DIR/SUB"}},
-        {{drive.path("MY-DIR/"), "/S"}, "", "5 directories synchronized.\n",
-         {"PROJECTS", "MY", "MY-DIR", "MY-DIR/SUB", "-XY"}},
-        {{"./MY-DIR"}, "", "", {"MY-DIR"}},
-        {{"../MY-DIR/SUB"}, "PROJECTS", "", {"MY-DIR/SUB"}},
-        {{"-XY"}, "", "", {"-XY"}},
-    }, {"PROJECTS", "MY", "MY-DIR", "MY-DIR/SUB", "-XY"});
+    expectRuns(
+        {
+            {{drive.path("MY-DIR")}, "", "", {"MY-DIR"}},
+            {{drive.path("MY-DIR/SUB")}, "", "", {"MY-DIR/SUB"}},
+            {{drive.path("MY-DIR/"), "/S"},
+             "",
+             "5 directories synchronized.\n",
+             {"PROJECTS", "MY", "MY-DIR", "MY-DIR/SUB", "-XY"}},
+            {{"./MY-DIR"}, "", "", {"MY-DIR"}},
+            {{"../MY-DIR/SUB"}, "PROJECTS", "", {"MY-DIR/SUB"}},
+            {{"-XY"}, "", "", {"-XY"}},
+        },
+        {"PROJECTS", "MY", "MY-DIR", "MY-DIR/SUB", "-XY"});
 }
 
 TEST_F(CommandLine, SaysWhatIsWrongWithADirectoryThatIsNotThere) {
@@ -123,10 +138,12 @@ TEST_F(CommandLine, SaysWhatIsWrongWithADirectoryThatIsNotThere) {
         std::string message;
     } cases[] = {
         {{"C:\\NOPE"}, "mergator: C:\\NOPE: no such directory\nNothing to do\n"},
-        {{"X:\\ANY"}, "mergator: X:\\ANY: no such drive (the drives are C: " + drive.root() +
-                           ", D: " + drive.rootD() + ")\nNothing to do\n"},
-        {{"/proc/self/nowhere"}, "mergator: /proc/self/nowhere lies on no drive (the drives are C: " +
-                                     drive.root() + ", D: " + drive.rootD() + ")\n"},
+        {{"X:\\ANY"},
+         "mergator: X:\\ANY: no such drive (the drives are C: " + drive.root() +
+             ", D: " + drive.rootD() + ")\nNothing to do\n"},
+        {{"/proc/self/nowhere"},
+         "mergator: /proc/self/nowhere lies on no drive (the drives are C: " + drive.root() +
+             ", D: " + drive.rootD() + ")\n"},
         {{drive.path("NOPE/DEEPER")},
          "mergator: C:\\NOPE\\DEEPER: no such directory\nNothing to do\n"},
     };

@@ -25,20 +25,19 @@ TEST_F(MergatorTest, NoFaultOfAnyOperationIsReportedAsSuccessWithANoteLost) {
     const std::string mergedNote = drive.readFile("PROJECTS/quillmar.dat");
     const std::string mergedFolderly = drive.readFile("PROJECTS/fold-PRO.dat");
 
-    const char* operations[] = {"open",  "read",   "write",  "close",  "fsync",   "rename",
-                                "link",  "unlink", "stat",   "fstat",  "fchmod",  "readdir",
-                                "opendir"};
+    const char* operations[] = {"open",   "read", "write", "close",  "fsync",   "rename", "link",
+                                "unlink", "stat", "fstat", "fchmod", "readdir", "opendir"};
     const char* errors[] = {"EIO", "ENOSPC"};
     int failures = 0;
     for (const char* operation : operations)
         for (int nth = 1; nth <= 8; ++nth)
             for (const char* error : errors) {
-                std::string fault = std::string(operation) + ":" + std::to_string(nth) + ":" + error;
+                std::string fault =
+                    std::string(operation) + ":" + std::to_string(nth) + ":" + error;
                 if (std::string(operation) == "write" && nth <= 2 && error == errors[0])
                     fault = std::string(operation) + ":" + std::to_string(nth) + ":short";
                 setUpDirectory();
-                ProgramResult result =
-                    run({"C:\\PROJECTS"}, "", {"QUILLMAR_FAULTS=" + fault});
+                ProgramResult result = run({"C:\\PROJECTS"}, "", {"QUILLMAR_FAULTS=" + fault});
                 std::string noteAfter = drive.readFile("PROJECTS/quillmar.dat");
                 std::string folderlyAfter = drive.readFile("PROJECTS/fold-PRO.dat");
                 bool merged = noteAfter == mergedNote && folderlyAfter == mergedFolderly;
@@ -56,9 +55,8 @@ TEST_F(MergatorTest, NoFaultOfAnyOperationIsReportedAsSuccessWithANoteLost) {
                 std::vector<std::string> names = namesIn(drive.path("PROJECTS"));
                 // A ".old" whose removal failed is the one trace a fault may leave.
                 if (std::string(operation) == "unlink")
-                    std::erase_if(names, [](const std::string& name) {
-                        return name.ends_with(".old");
-                    });
+                    std::erase_if(names,
+                                  [](const std::string& name) { return name.ends_with(".old"); });
                 EXPECT_EQ(names, (std::vector<std::string>{"fold-PRO.dat", "quillmar.dat"}))
                     << fault;
             }

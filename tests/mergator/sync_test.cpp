@@ -33,8 +33,8 @@ std::vector<SyncCase> syncCases() {
         {"only a FOLDERLY file: a note file is made from it, ending in [..]", nullopt,
          folderlyLine("README", "", "first note") + folderlyLine("NOTES", "TXT", "second note"),
          readmeNote + notePair("[..]", ""),
-         folderlyLine("README", "", "first note") + folderlyLine("NOTES", "TXT", "second note"),
-         "", false},
+         folderlyLine("README", "", "first note") + folderlyLine("NOTES", "TXT", "second note"), "",
+         false},
         {"entries pair up whatever order each file holds them in",
          notePair("NOTE-A.TXT", "a") + notePair("NOTE.TXT", "n") + notePair("[..]", ""),
          folderlyLine("NOTE", "TXT", "") + folderlyLine("NOTE-A", "TXT", ""),
@@ -47,15 +47,24 @@ std::vector<SyncCase> syncCases() {
         {"control bytes never reach the FOLDERLY file; the note file keeps every byte",
          notePair("a\x1a.txt", "z") + notePair("b.txt", "x\x7fy") + "\x1a",
          folderlyLine("C", "TXT", "c"),
-         notePair("a\x1a.txt", "z") + notePair("b.txt", "x\x7fy") + notePair("c.txt", "c") +
-             "\x1a",
+         notePair("a\x1a.txt", "z") + notePair("b.txt", "x\x7fy") + notePair("c.txt", "c") + "\x1a",
          folderlyLine("B", "TXT", "x y") + folderlyLine("C", "TXT", "c"),
-         "C:\\PROJECTS: 1 name that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n"},
+         "C:\\PROJECTS: 1 name that the FOLDERLY file cannot hold kept in the QUILLMAR file "
+         "only.\n"},
         {"a name with blanks (shown with U+2423) stays in the note file only",
-         notePair("my\xE2\x90\xA3" "doc.txt", "n") + notePair("a.txt", "a"), nullopt,
-         notePair("my\xE2\x90\xA3" "doc.txt", "n") + notePair("a.txt", "a"),
+         notePair("my\xE2\x90\xA3"
+                  "doc.txt",
+                  "n") +
+             notePair("a.txt", "a"),
+         nullopt,
+         notePair("my\xE2\x90\xA3"
+                  "doc.txt",
+                  "n") +
+             notePair("a.txt", "a"),
          folderlyLine("A", "TXT", "a"),
-         "C:\\PROJECTS: 1 name that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n", false},
+         "C:\\PROJECTS: 1 name that the FOLDERLY file cannot hold kept in the QUILLMAR file "
+         "only.\n",
+         false},
         {"a record with an empty name is passed over and the reading goes on",
          notePair("a.txt", "1") + notePair("", "junk") + notePair("b.txt", "2"), nullopt,
          notePair("a.txt", "1") + notePair("", "junk") + notePair("b.txt", "2"),
@@ -126,7 +135,8 @@ std::vector<SyncCase> syncCases() {
          notePair("a-long-name.txt", "1") + notePair("b.html", "2") + notePair("c.tar.gz", "3") +
              notePair("d.txt", "4") + notePair("e", "5"),
          folderlyLine("D", "TXT", "4") + folderlyLine("E", "", "5"),
-         "C:\\PROJECTS: 3 names that the FOLDERLY file cannot hold kept in the QUILLMAR file only.\n"},
+         "C:\\PROJECTS: 3 names that the FOLDERLY file cannot hold kept in the QUILLMAR file "
+         "only.\n"},
     };
 }
 

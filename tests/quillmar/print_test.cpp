@@ -93,12 +93,11 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
     std::string cyrillic;
     for (int i = 0; i < 59; ++i)
         cyrillic += "\xD0\x96";
-    drive.writeFile("WORK/QUILLMAR.DAT", notePair("cyr.txt", cyrillic) +
-                                             notePair("exact.txt", std::string(59, 'e')) +
-                                             notePair("over.txt", std::string(57, 'o') + " xy") +
-                                             notePair("short.txt", "Mixed Case note") +
-                                             notePair("wrapme.txt", note80) +
-                                             notePair("[subdir]", "a directory"));
+    drive.writeFile("WORK/QUILLMAR.DAT",
+                    notePair("cyr.txt", cyrillic) + notePair("exact.txt", std::string(59, 'e')) +
+                        notePair("over.txt", std::string(57, 'o') + " xy") +
+                        notePair("short.txt", "Mixed Case note") + notePair("wrapme.txt", note80) +
+                        notePair("[subdir]", "a directory"));
     start("C:\\WORK");
     print();
     EXPECT_FALSE(IsWindow(abortDialog));

@@ -50,7 +50,7 @@ TEST_F(StartDirectory, GoesWhereItIsSentOnAnyDrive) {
         }
         EXPECT_EQ(dos::getcwd(), c.listed) << c.commandLine;
         EXPECT_TRUE(showing("Current directory=> " + c.listed + " ")) << c.commandLine << "\n"
-                                                                       << screenDump();
+                                                                      << screenDump();
         hangUp();
     }
 }
@@ -78,7 +78,8 @@ TEST_F(StartDirectory, APathOfThreeHundredCharactersIsListedSavedAndShownShorten
     idle();
     screen->text("deep note");
     hangUp();
-    EXPECT_EQ(drive.readFile(deep + "/QUILLMAR.DAT"), notePair("a.txt", "deep note") + notePair("[..]", ""));
+    EXPECT_EQ(drive.readFile(deep + "/QUILLMAR.DAT"),
+              notePair("a.txt", "deep note") + notePair("[..]", ""));
 }
 
 } // namespace

@@ -52,7 +52,9 @@ TEST_F(View, EachKindStartsItsProgramWithTheFilesPath) {
         {"x.zip.bmp", "CUSTOM", nullptr, "x.zip.bmp"}, // the first kind of the table wins
         {"it's;$(x)", "NOTEPAD", nullptr, "it's;$(x)"},
         // Blanks are shown as U+2423; the program gets the real name, as one argument.
-        {"My\xE2\x90\xA3" "Notes.txt", "NOTEPAD", nullptr, "My Notes.txt"},
+        {"My\xE2\x90\xA3"
+         "Notes.txt",
+         "NOTEPAD", nullptr, "My Notes.txt"},
     };
     for (const Case& c : cases)
         drive.writeFile(std::string("DOCS/") + c.hostName, "x");

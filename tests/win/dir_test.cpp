@@ -47,8 +47,19 @@ TEST_F(DirectoryListTest, LbDirListsFilesDirectoriesAndDrivesAsTheViewShowsThem)
         std::vector<std::string> shown;
     } cases[] = {
         // A name with blanks is shown with U+2423 for each blank.
-        {"C:\\", DDL_READWRITE, "*.*", {"A.TXT", "b.txt", "has\xE2\x90\xA3" "blank.txt", "readme"}},
-        {"C:\\", DDL_READWRITE, "*.TXT", {"A.TXT", "b.txt", "has\xE2\x90\xA3" "blank.txt"}},
+        {"C:\\",
+         DDL_READWRITE,
+         "*.*",
+         {"A.TXT", "b.txt",
+          "has\xE2\x90\xA3"
+          "blank.txt",
+          "readme"}},
+        {"C:\\",
+         DDL_READWRITE,
+         "*.TXT",
+         {"A.TXT", "b.txt",
+          "has\xE2\x90\xA3"
+          "blank.txt"}},
         {"C:\\", DDL_EXCLUSIVE | DDL_DIRECTORY, "*.*", {"[SUB]", "[zed]"}},
         {"C:\\SUB", DDL_EXCLUSIVE | DDL_DIRECTORY, "*.*", {"[..]", "[deeper]"}},
         {"C:\\SUB", DDL_READWRITE, "*.*", {"inner.txt"}},
@@ -59,7 +70,10 @@ TEST_F(DirectoryListTest, LbDirListsFilesDirectoriesAndDrivesAsTheViewShowsThem)
         {"C:\\",
          DDL_DIRECTORY,
          "",
-         {"A.TXT", "b.txt", "has\xE2\x90\xA3" "blank.txt", "readme", "[SUB]", "[zed]"}},
+         {"A.TXT", "b.txt",
+          "has\xE2\x90\xA3"
+          "blank.txt",
+          "readme", "[SUB]", "[zed]"}},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(dos::chdir(c.directory), 0);
@@ -74,9 +88,10 @@ TEST_F(DirectoryListTest, AnUnsortedBoxKeepsTheOrderOfTheListing) {
     HWND plain = box(0);
     EXPECT_EQ(
         SendMessage(plain, LB_DIR, DDL_DRIVES | DDL_DIRECTORY, reinterpret_cast<LPARAM>("*.*")), 7);
-    EXPECT_EQ(lines(plain),
-              (std::vector<std::string>{"A.TXT", "[SUB]", "b.txt", "has\xE2\x90\xA3" "blank.txt",
-                                        "readme", "[zed]", "[-c-]", "[-d-]"}));
+    EXPECT_EQ(lines(plain), (std::vector<std::string>{"A.TXT", "[SUB]", "b.txt",
+                                                      "has\xE2\x90\xA3"
+                                                      "blank.txt",
+                                                      "readme", "[zed]", "[-c-]", "[-d-]"}));
 }
 
 TEST_F(DirectoryListTest, DlgDirListMakesTheListedDirectoryCurrentAndDlgDirSelectGivesPaths) {
