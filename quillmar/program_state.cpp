@@ -2,5 +2,5 @@
 
 void ResetProgramState() {
     // The window system was reset with its handles; the program starts afresh.
-    programState = ProgramState{};
+    state = ProgramState{};
 }

@@ -49,14 +49,13 @@ enum Command {
     CmdView = 4000,
 };
 
-// The program's process-wide state, each variable with its value at start. The program
-// names each one on its own (currentDir, notesDirty...); they are the members of this one
-// struct, so that its start values are written once, here, and a test that runs the program
-// again in one process starts it afresh with a new one (ResetProgramState).
 // A pattern the Directory dialog lists, kept from one opening to the next. DOS held one 8.3
 // pattern; here a pattern as long as a host name fits.
 using PatternText = FixedText<256>;
 
+// The program's process-wide state, each variable declared once, here, with its value at
+// start: the program reads and writes them as state.currentDir, state.notesDirty..., and a
+// test that runs the program again in one process starts it afresh (ResetProgramState).
 struct ProgramState {
     // The directory ChangeDirectory goes to; every repaint puts the current directory here.
     PathText currentDir = "\\";
@@ -101,51 +100,19 @@ struct ProgramState {
     BOOL printAborted = FALSE;
     HWND abortDialog = nullptr;
 };
-inline ProgramState programState;
-
-inline PathText& currentDir = programState.currentDir;
-inline PathText& workPath = programState.workPath;
-inline DWORD& entryCount = programState.entryCount;
-inline int& currentIndex = programState.currentIndex;
-inline int& topIndex = programState.topIndex;
-inline HGLOBAL& noteTable = programState.noteTable;
-inline BOOL& notesDirty = programState.notesDirty;
-inline BOOL& notesUnreadable = programState.notesUnreadable;
-inline PathText& saveFailure = programState.saveFailure;
-inline PathText& notesBelongTo = programState.notesBelongTo;
-inline BOOL& importPending = programState.importPending;
-inline BOOL& showSizeTime = programState.showSizeTime;
-inline BOOL& listingHasSizeTime = programState.listingHasSizeTime;
-inline BOOL& useFixedFont = programState.useFixedFont;
-inline BOOL& optionsChanged = programState.optionsChanged;
-inline int& noteColumn = programState.noteColumn;
-inline int& tabSpacing = programState.tabSpacing;
-inline HINSTANCE& appInstance = programState.appInstance;
-inline HWND& mainWindow = programState.mainWindow;
-inline HWND& listBox = programState.listBox;
-inline HWND& noteEdit = programState.noteEdit;
-inline HACCEL& accelTable = programState.accelTable;
-inline HCURSOR& waitCursor = programState.waitCursor;
-inline HFONT& fixedFont = programState.fixedFont;
-inline int& clientWidth = programState.clientWidth;
-inline int& clientHeight = programState.clientHeight;
-inline LONG& firstSizeMarker = programState.firstSizeMarker;
-inline FixedText<kSlotBytes>& copiedNote = programState.copiedNote;
-inline PatternText& listPattern = programState.listPattern;
-inline BOOL& printAborted = programState.printAborted;
-inline HWND& abortDialog = programState.abortDialog;
+inline ProgramState state;
 
 // The list box's place in the main window: below the header's two rows, down to the
 // client's bottom, ending one cell before the note column: wide enough for the last digit
 // of a "Size, Time" line, whose time runs to the 44th cell, with a blank cell before the
 // note. Creating the window, a new size and a new font or column all place it by this.
 inline RECT ListBoxPlace(int lineHeight, int charWidth) {
-    return {0, 2 * lineHeight, (noteColumn - 1) * charWidth, clientHeight};
+    return {0, 2 * lineHeight, (state.noteColumn - 1) * charWidth, state.clientHeight};
 }
 inline void PlaceListBox(int lineHeight, int charWidth) {
     RECT place = ListBoxPlace(lineHeight, charWidth);
-    MoveWindow(listBox, place.left, place.top, place.right - place.left, place.bottom - place.top,
-               TRUE);
+    MoveWindow(state.listBox, place.left, place.top, place.right - place.left,
+               place.bottom - place.top, TRUE);
 }
 
 // Directory listing and note table.

@@ -9,8 +9,8 @@
 namespace {
 
 int RunDialog(LPCSTR name, DLGPROC proc) {
-    DLGPROC instance = MakeProcInstance(proc, appInstance);
-    int result = DialogBox(appInstance, name, mainWindow, instance);
+    DLGPROC instance = MakeProcInstance(proc, state.appInstance);
+    int result = DialogBox(state.appInstance, name, state.mainWindow, instance);
     FreeProcInstance(instance);
     return result;
 }
@@ -26,7 +26,7 @@ void HandleCommand(int command) {
         std::string opened = dos::getcwd();
         if (RunDialog("Open", OPENDLG) && LeaveUnsavedNotes()) {
             ChangeDirectory();
-            InvalidateRect(mainWindow, nullptr, TRUE);
+            InvalidateRect(state.mainWindow, nullptr, TRUE);
         } else {
             ReturnToDirectory(opened);
         }
@@ -68,12 +68,12 @@ void HandleCommand(int command) {
     case CmdSizeTime:
         CommitEdit();
         ToggleSizeTime();
-        optionsChanged = TRUE;
+        state.optionsChanged = TRUE;
         break;
     case CmdFixedFont:
         CommitEdit();
         ToggleFixedFont();
-        optionsChanged = TRUE;
+        state.optionsChanged = TRUE;
         break;
     case CmdHelp:
         RunDialog("HelpBox", ABOUT);
@@ -124,7 +124,7 @@ BOOL CALLBACK FOLDERLYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
         return TRUE;
     case WM_COMMAND:
         if (wParam == IDOK) {
-            workPath.write([&](char* bytes, std::size_t size) {
+            state.workPath.write([&](char* bytes, std::size_t size) {
                 GetDlgItemText(dialog, 2001, bytes, static_cast<int>(size < 128 ? size : 128));
             });
             EndDialog(dialog, 1);
@@ -143,56 +143,57 @@ void CentreOverMainWindow(HWND dialog) {
     int width = window.right - window.left;
     int height = window.bottom - window.top;
     RECT client;
-    GetClientRect(mainWindow, &client);
+    GetClientRect(state.mainWindow, &client);
     POINT centre{client.right / 2, client.bottom / 2};
-    ClientToScreen(mainWindow, &centre);
+    ClientToScreen(state.mainWindow, &centre);
     MoveWindow(dialog, centre.x - width / 2, centre.y - height / 2, width, height, FALSE);
 }
 
 void SearchByPrefix() {
     CommitEdit();
-    LRESULT found = SendMessage(listBox, LB_SELECTSTRING, static_cast<WPARAM>(-1),
-                                reinterpret_cast<LPARAM>(workPath.c_str()));
+    LRESULT found = SendMessage(state.listBox, LB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(state.workPath.c_str()));
     if (found == LB_ERR) {
         MessageBox(GetFocus(), "Prefix not found.", nullptr, MB_OK);
     } else {
-        currentIndex = static_cast<int>(SendMessage(listBox, LB_GETCURSEL, 0, 0));
-        topIndex = currentIndex;
-        SendMessage(listBox, LB_SETTOPINDEX, currentIndex, 0);
-        topIndex = static_cast<int>(SendMessage(listBox, LB_GETTOPINDEX, 0, 0));
-        InvalidateRect(mainWindow, nullptr, TRUE);
+        state.currentIndex = static_cast<int>(SendMessage(state.listBox, LB_GETCURSEL, 0, 0));
+        state.topIndex = state.currentIndex;
+        SendMessage(state.listBox, LB_SETTOPINDEX, state.currentIndex, 0);
+        state.topIndex = static_cast<int>(SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0));
+        InvalidateRect(state.mainWindow, nullptr, TRUE);
     }
     SyncEditPosition();
-    SetFocus(noteEdit);
+    SetFocus(state.noteEdit);
 }
 
 void CopyNote() {
-    copiedNote.write([](char* bytes, std::size_t size) {
-        SendMessage(noteEdit, WM_GETTEXT, size, reinterpret_cast<LPARAM>(bytes));
+    state.copiedNote.write([](char* bytes, std::size_t size) {
+        SendMessage(state.noteEdit, WM_GETTEXT, size, reinterpret_cast<LPARAM>(bytes));
     });
-    EnableMenuItem(GetMenu(mainWindow), CmdPaste, copiedNote.empty() ? MF_GRAYED : MF_ENABLED);
+    EnableMenuItem(GetMenu(state.mainWindow), CmdPaste,
+                   state.copiedNote.empty() ? MF_GRAYED : MF_ENABLED);
 }
 
 void PasteNote() {
-    SendMessage(noteEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copiedNote.c_str()));
+    SendMessage(state.noteEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.copiedNote.c_str()));
     CommitEdit();
     // An empty Listing has no slot the note could go to.
-    if (entryCount > 0)
-        notesDirty = TRUE;
+    if (state.entryCount > 0)
+        state.notesDirty = TRUE;
 }
 
 void CopyEntryToClipboard() {
-    if (entryCount == 0 || !noteTable)
+    if (state.entryCount == 0 || !state.noteTable)
         return;
-    LineText line = ListingLine(currentIndex);
-    const char* table = static_cast<const char*>(GlobalLock(noteTable));
-    const char* note = NoteOfEntry(table, static_cast<DWORD>(currentIndex));
+    LineText line = ListingLine(state.currentIndex);
+    const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
+    const char* note = NoteOfEntry(table, static_cast<DWORD>(state.currentIndex));
     // The line, two blanks and the note, whatever length the line has.
     DWORD size = static_cast<DWORD>(line.size() + 2 + std::strlen(note) + 1);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size < 128 ? 128 : size);
     if (!block) {
-        GlobalUnlock(noteTable);
-        MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
+        GlobalUnlock(state.noteTable);
+        MessageBox(state.mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
         return;
     }
     char* text = static_cast<char*>(GlobalLock(block));
@@ -200,8 +201,8 @@ void CopyEntryToClipboard() {
     lstrcat(text, "  ");
     lstrcat(text, note);
     GlobalUnlock(block);
-    GlobalUnlock(noteTable);
-    if (OpenClipboard(mainWindow)) {
+    GlobalUnlock(state.noteTable);
+    if (OpenClipboard(state.mainWindow)) {
         EmptyClipboard();
         SetClipboardData(CF_TEXT, block);
         CloseClipboard();
@@ -211,36 +212,36 @@ void CopyEntryToClipboard() {
 }
 
 void DeleteCurrentFile() {
-    if (entryCount == 0)
+    if (state.entryCount == 0)
         return;
-    LineText name = EntryName(currentIndex);
+    LineText name = EntryName(state.currentIndex);
     if (name[0] == '[') {
-        MessageBox(mainWindow, "Not a file.", nullptr, MB_ICONHAND);
+        MessageBox(state.mainWindow, "Not a file.", nullptr, MB_ICONHAND);
         return;
     }
-    workPath.write(
+    state.workPath.write(
         [&](char* bytes, std::size_t) { wsprintf(bytes, "Delete the file: %s ?", name.c_str()); });
-    if (MessageBox(mainWindow, workPath.c_str(), "Delete File", MB_YESNO) != IDYES)
+    if (MessageBox(state.mainWindow, state.workPath.c_str(), "Delete File", MB_YESNO) != IDYES)
         return;
     if (!SaveNotesBeforeLeaving())
         return;
-    workPath = dos::getcwd();
+    state.workPath = dos::getcwd();
     AppendBackslash();
-    workPath.append(name);
+    state.workPath.append(name);
     OFSTRUCT of;
-    OpenFile(workPath.c_str(), &of, OF_DELETE);
+    OpenFile(state.workPath.c_str(), &of, OF_DELETE);
     ChangeDirectory();
-    InvalidateRect(mainWindow, nullptr, TRUE);
+    InvalidateRect(state.mainWindow, nullptr, TRUE);
 }
 
 void ImportNotes() {
-    if (MessageBox(mainWindow, "OK to lose current comments?", "Import", MB_YESNO) == IDNO)
+    if (MessageBox(state.mainWindow, "OK to lose current comments?", "Import", MB_YESNO) == IDNO)
         return;
     if (!SaveNotesBeforeLeaving())
         return;
-    importPending = TRUE;
+    state.importPending = TRUE;
     ChangeDirectory();
-    importPending = FALSE;
+    state.importPending = FALSE;
 }
 
 void SwitchToListedDirectory() {
@@ -249,7 +250,7 @@ void SwitchToListedDirectory() {
     if (!SaveNotesBeforeLeaving())
         return;
     ChangeDirectory();
-    InvalidateRect(mainWindow, nullptr, TRUE);
+    InvalidateRect(state.mainWindow, nullptr, TRUE);
 }
 
 void SwitchToParentDirectory() {
@@ -259,15 +260,15 @@ void SwitchToParentDirectory() {
         return; // a root has no parent
     if (!SaveNotesBeforeLeaving())
         return;
-    currentDir = std::string_view(left).substr(0, last + 1);
+    state.currentDir = std::string_view(left).substr(0, last + 1);
     ChangeDirectory();
     // The directory just left is the current entry, as a file manager has it.
     std::string entry = "[" + left.substr(last + 1) + "]";
-    for (DWORD i = 0; i < entryCount; ++i)
+    for (DWORD i = 0; i < state.entryCount; ++i)
         if (lstrcmpi(EntryName(static_cast<int>(i)).c_str(), entry.c_str()) == 0) {
-            currentIndex = static_cast<int>(i);
+            state.currentIndex = static_cast<int>(i);
             SyncEditPosition();
             break;
         }
-    InvalidateRect(mainWindow, nullptr, TRUE);
+    InvalidateRect(state.mainWindow, nullptr, TRUE);
 }

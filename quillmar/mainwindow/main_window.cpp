@@ -11,8 +11,8 @@
 
 void MeasureListFont(HWND window, int& lineHeight, int& charWidth) {
     HDC dc = GetDC(window);
-    if (useFixedFont && fixedFont)
-        SelectObject(dc, fixedFont);
+    if (state.useFixedFont && state.fixedFont)
+        SelectObject(dc, state.fixedFont);
     TEXTMETRIC metrics;
     GetTextMetrics(dc, &metrics);
     ReleaseDC(window, dc);
@@ -41,57 +41,58 @@ std::string startupMessage;
 } // namespace
 
 BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
-    appInstance = instance;
-    accelTable = LoadAccelerators(instance, "quillmarsAcc");
-    mainWindow = CreateWindow("quillmarsWClass", "Quillmars", WS_OVERLAPPEDWINDOW | WS_VSCROLL,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
-                              nullptr, instance, nullptr);
-    if (!mainWindow)
+    state.appInstance = instance;
+    state.accelTable = LoadAccelerators(instance, "quillmarsAcc");
+    state.mainWindow = CreateWindow(
+        "quillmarsWClass", "Quillmars", WS_OVERLAPPEDWINDOW | WS_VSCROLL, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    if (!state.mainWindow)
         return FALSE;
-    waitCursor = LoadCursor(nullptr, IDC_WAIT);
+    state.waitCursor = LoadCursor(nullptr, IDC_WAIT);
     RECT client;
-    GetClientRect(mainWindow, &client);
-    clientWidth = client.right;
-    clientHeight = client.bottom;
+    GetClientRect(state.mainWindow, &client);
+    state.clientWidth = client.right;
+    state.clientHeight = client.bottom;
 
-    HDC dc = GetDC(mainWindow);
+    HDC dc = GetDC(state.mainWindow);
     TEXTMETRIC metrics;
     GetTextMetrics(dc, &metrics);
-    fixedFont = CreateFont(16, 8, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "System");
-    ReleaseDC(mainWindow, dc);
+    state.fixedFont =
+        CreateFont(16, 8, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "System");
+    ReleaseDC(state.mainWindow, dc);
     int lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
     int charWidth = metrics.tmAveCharWidth;
 
     RECT place = ListBoxPlace(lineHeight, charWidth);
-    listBox =
+    state.listBox =
         CreateWindow("Listbox", nullptr,
                      WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT,
                      place.left, place.top, place.right - place.left, place.bottom - place.top,
-                     mainWindow, reinterpret_cast<HMENU>(kListBoxId), instance, nullptr);
-    if (!listBox) {
-        DestroyWindow(mainWindow);
+                     state.mainWindow, reinterpret_cast<HMENU>(kListBoxId), instance, nullptr);
+    if (!state.listBox) {
+        DestroyWindow(state.mainWindow);
         return FALSE;
     }
-    noteEdit = CreateWindow("edit", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
-                            noteColumn * charWidth, 2 * lineHeight,
-                            clientWidth - noteColumn * charWidth, lineHeight + 1, mainWindow,
-                            reinterpret_cast<HMENU>(kNoteEditId), instance, nullptr);
-    if (!noteEdit) {
-        DestroyWindow(mainWindow);
+    state.noteEdit = CreateWindow(
+        "edit", nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, state.noteColumn * charWidth,
+        2 * lineHeight, state.clientWidth - state.noteColumn * charWidth, lineHeight + 1,
+        state.mainWindow, reinterpret_cast<HMENU>(kNoteEditId), instance, nullptr);
+    if (!state.noteEdit) {
+        DestroyWindow(state.mainWindow);
         return FALSE;
     }
-    SendMessage(noteEdit, EM_LIMITTEXT, kNoteLimit, 0);
+    SendMessage(state.noteEdit, EM_LIMITTEXT, kNoteLimit, 0);
 
     if (!startupMessage.empty())
-        MessageBox(mainWindow, startupMessage.c_str(), nullptr, MB_OK | MB_ICONHAND);
+        MessageBox(state.mainWindow, startupMessage.c_str(), nullptr, MB_OK | MB_ICONHAND);
     // The saved options come first, so the first listing is the only one, made as they say.
     LoadOptions();
     ChangeDirectory();
-    if (!IsWindow(mainWindow))
+    if (!IsWindow(state.mainWindow))
         return FALSE;
-    ShowWindow(mainWindow, cmdShow);
-    UpdateWindow(mainWindow);
+    ShowWindow(state.mainWindow, cmdShow);
+    UpdateWindow(state.mainWindow);
     return TRUE;
 }
 
@@ -109,11 +110,11 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     if (commandLine && *commandLine) {
         std::string dosPath;
         if (!dos::isHostPathSyntax(commandLine))
-            currentDir = commandLine;
+            state.currentDir = commandLine;
         else if (dos::fromHostPath(commandLine, dosPath))
-            currentDir = dosPath;
+            state.currentDir = dosPath;
         else {
-            currentDir.clear();
+            state.currentDir.clear();
             offDrive = commandLine;
         }
     }
@@ -129,7 +130,7 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 
     MSG msg{};
     while (GetMessage(&msg, nullptr, 0, 0)) {
-        if (!TranslateAccelerator(mainWindow, accelTable, &msg)) {
+        if (!TranslateAccelerator(state.mainWindow, state.accelTable, &msg)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
@@ -140,71 +141,73 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 namespace {
 
 void HandleSize(int width, int height) {
-    if (firstSizeMarker == 10000) {
-        currentIndex = 0;
-        topIndex = 0;
-        firstSizeMarker = 0;
+    if (state.firstSizeMarker == 10000) {
+        state.currentIndex = 0;
+        state.topIndex = 0;
+        state.firstSizeMarker = 0;
         return;
     }
     int lineHeight, charWidth;
-    MeasureListFont(listBox, lineHeight, charWidth);
+    MeasureListFont(state.listBox, lineHeight, charWidth);
     CommitEdit();
-    clientWidth = width;
-    clientHeight = height;
+    state.clientWidth = width;
+    state.clientHeight = height;
     PlaceListBox(lineHeight, charWidth);
-    if ((currentIndex - topIndex) * lineHeight + 2 * lineHeight > clientHeight - lineHeight - 1) {
-        currentIndex = 0;
-        topIndex = 0;
-        SendMessage(listBox, LB_SETTOPINDEX, 0, 0);
-        topIndex = static_cast<int>(SendMessage(listBox, LB_GETTOPINDEX, 0, 0));
+    if ((state.currentIndex - state.topIndex) * lineHeight + 2 * lineHeight >
+        state.clientHeight - lineHeight - 1) {
+        state.currentIndex = 0;
+        state.topIndex = 0;
+        SendMessage(state.listBox, LB_SETTOPINDEX, 0, 0);
+        state.topIndex = static_cast<int>(SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0));
     }
     SyncEditPosition();
-    InvalidateRect(mainWindow, nullptr, TRUE);
+    InvalidateRect(state.mainWindow, nullptr, TRUE);
 }
 
 void Paint() {
     PAINTSTRUCT paint;
-    HDC dc = BeginPaint(mainWindow, &paint);
+    HDC dc = BeginPaint(state.mainWindow, &paint);
     // Without a table there is nothing to draw, but the window is validated all the same,
     // or it would be asked to paint again at once, forever.
-    if (!noteTable) {
-        EndPaint(mainWindow, &paint);
+    if (!state.noteTable) {
+        EndPaint(state.mainWindow, &paint);
         return;
     }
-    if (useFixedFont && fixedFont)
-        SelectObject(dc, fixedFont);
+    if (state.useFixedFont && state.fixedFont)
+        SelectObject(dc, state.fixedFont);
     TEXTMETRIC metrics;
     GetTextMetrics(dc, &metrics);
     int lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
     int charWidth = metrics.tmAveCharWidth;
 
     // Only the rows that can show are drawn; the rest would be clipped anyway.
-    const char* table = static_cast<const char*>(GlobalLock(noteTable));
+    const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
     DWORD lastVisible =
-        static_cast<DWORD>(topIndex) + static_cast<DWORD>(clientHeight / lineHeight);
-    for (DWORD i = static_cast<DWORD>(topIndex); i < entryCount && i <= lastVisible; ++i) {
+        static_cast<DWORD>(state.topIndex) + static_cast<DWORD>(state.clientHeight / lineHeight);
+    for (DWORD i = static_cast<DWORD>(state.topIndex); i < state.entryCount && i <= lastVisible;
+         ++i) {
         const char* note = NoteOfEntry(table, i);
-        TextOut(dc, noteColumn * charWidth,
-                static_cast<int>(i - static_cast<DWORD>(topIndex) + 2) * lineHeight, note,
+        TextOut(dc, state.noteColumn * charWidth,
+                static_cast<int>(i - static_cast<DWORD>(state.topIndex) + 2) * lineHeight, note,
                 lstrlen(note));
     }
-    GlobalUnlock(noteTable);
+    GlobalUnlock(state.noteTable);
 
-    currentDir = dos::getcwd();
+    state.currentDir = dos::getcwd();
     // A directory too long for the row loses its start behind an ellipsis; the innermost
     // names and the count stay in view.
     char count[16];
-    wsprintf(count, "%i", static_cast<int>(entryCount));
+    wsprintf(count, "%i", static_cast<int>(state.entryCount));
     std::string before = "  Current directory=> ", after = std::string("    ") + count + " files";
-    std::size_t rowCells = static_cast<std::size_t>(clientWidth / charWidth);
+    std::size_t rowCells = static_cast<std::size_t>(state.clientWidth / charWidth);
     std::size_t room =
         rowCells > before.size() + after.size() ? rowCells - before.size() - after.size() : 0;
-    std::string header = before + shortenLeft(currentDir, room) + after;
+    std::string header = before + shortenLeft(state.currentDir, room) + after;
     RECT headerRect{0, 0, GetDeviceCaps(dc, HORZRES), lineHeight};
     DrawText(dc, header.c_str(), -1, &headerRect, DT_CENTER);
     MoveTo(dc, 0, lineHeight + 2);
     LineTo(dc, GetDeviceCaps(dc, HORZRES), lineHeight + 2);
-    EndPaint(mainWindow, &paint);
+    EndPaint(state.mainWindow, &paint);
 }
 
 } // namespace
@@ -217,13 +220,14 @@ LRESULT CALLBACK MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         // the scripted input), and nobody may see a box: notes that could not be kept are
         // not lost in silence.
         int exitCode = 0;
-        if (notesDirty && !notesBelongTo.empty()) {
-            std::fprintf(stderr, "quillmar: the notes were not saved: %s\n", saveFailure.c_str());
+        if (state.notesDirty && !state.notesBelongTo.empty()) {
+            std::fprintf(stderr, "quillmar: the notes were not saved: %s\n",
+                         state.saveFailure.c_str());
             exitCode = 1;
         }
-        if (noteTable)
-            GlobalFree(noteTable);
-        noteTable = nullptr;
+        if (state.noteTable)
+            GlobalFree(state.noteTable);
+        state.noteTable = nullptr;
         PostQuitMessage(exitCode);
         return 0;
     }
@@ -231,7 +235,7 @@ LRESULT CALLBACK MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         HandleSize(LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_SETFOCUS:
-        SetFocus(noteEdit);
+        SetFocus(state.noteEdit);
         return 0;
     case WM_PAINT:
         Paint();

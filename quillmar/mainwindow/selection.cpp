@@ -9,26 +9,26 @@ namespace {
 
 // The slots exist only while the table describes the Listing, and only for its entries.
 bool CurrentSlotExists() {
-    return noteTable && !notesBelongTo.empty() && currentIndex >= 0 &&
-           static_cast<DWORD>(currentIndex) < entryCount;
+    return state.noteTable && !state.notesBelongTo.empty() && state.currentIndex >= 0 &&
+           static_cast<DWORD>(state.currentIndex) < state.entryCount;
 }
 
 int PageRows() {
     int lineHeight, charWidth;
-    MeasureListFont(listBox, lineHeight, charWidth);
-    return clientHeight / lineHeight - 2;
+    MeasureListFont(state.listBox, lineHeight, charWidth);
+    return state.clientHeight / lineHeight - 2;
 }
 
 int LastIndex() {
-    return static_cast<int>(entryCount) - 1;
+    return static_cast<int>(state.entryCount) - 1;
 }
 
 // Tells the list box where its top should be and takes back where it went.
 void ScrollListTo(int top) {
-    topIndex = top < 0 ? 0 : top;
-    SendMessage(listBox, LB_SETTOPINDEX, topIndex, 0);
-    topIndex = static_cast<int>(SendMessage(listBox, LB_GETTOPINDEX, 0, 0));
-    InvalidateRect(mainWindow, nullptr, TRUE);
+    state.topIndex = top < 0 ? 0 : top;
+    SendMessage(state.listBox, LB_SETTOPINDEX, state.topIndex, 0);
+    state.topIndex = static_cast<int>(SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0));
+    InvalidateRect(state.mainWindow, nullptr, TRUE);
 }
 
 } // namespace
@@ -36,113 +36,119 @@ void ScrollListTo(int top) {
 void CommitEdit() {
     if (!CurrentSlotExists())
         return;
-    if (SendMessage(noteEdit, EM_GETMODIFY, 0, 0))
-        notesDirty = TRUE;
+    if (SendMessage(state.noteEdit, EM_GETMODIFY, 0, 0))
+        state.notesDirty = TRUE;
     char note[kSlotBytes] = "";
-    SendMessage(noteEdit, WM_GETTEXT, kSlotBytes, reinterpret_cast<LPARAM>(note));
-    if (!SetNoteOfEntry(static_cast<DWORD>(currentIndex), note))
-        MessageBox(mainWindow, "Not enough memory to keep the note.", nullptr, MB_ICONHAND);
+    SendMessage(state.noteEdit, WM_GETTEXT, kSlotBytes, reinterpret_cast<LPARAM>(note));
+    if (!SetNoteOfEntry(static_cast<DWORD>(state.currentIndex), note))
+        MessageBox(state.mainWindow, "Not enough memory to keep the note.", nullptr, MB_ICONHAND);
 }
 
 void ShowCurrentNote() {
     // An empty Listing has no slot: the field stays empty.
-    if (noteTable && currentIndex >= 0 && static_cast<DWORD>(currentIndex) < entryCount) {
-        const char* table = static_cast<const char*>(GlobalLock(noteTable));
-        SendMessage(noteEdit, WM_SETTEXT, 0,
-                    reinterpret_cast<LPARAM>(NoteOfEntry(table, static_cast<DWORD>(currentIndex))));
-        GlobalUnlock(noteTable);
+    if (state.noteTable && state.currentIndex >= 0 &&
+        static_cast<DWORD>(state.currentIndex) < state.entryCount) {
+        const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
+        SendMessage(
+            state.noteEdit, WM_SETTEXT, 0,
+            reinterpret_cast<LPARAM>(NoteOfEntry(table, static_cast<DWORD>(state.currentIndex))));
+        GlobalUnlock(state.noteTable);
     } else {
-        SendMessage(noteEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+        SendMessage(state.noteEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
     }
-    SendMessage(noteEdit, EM_SETMODIFY, FALSE, 0);
+    SendMessage(state.noteEdit, EM_SETMODIFY, FALSE, 0);
 }
 
 void SyncEditPosition() {
     int lineHeight, charWidth;
-    MeasureListFont(noteEdit, lineHeight, charWidth);
-    if ((currentIndex - topIndex + 2) * lineHeight > clientHeight - lineHeight - 1) {
-        ++topIndex;
-        SendMessage(listBox, LB_SETTOPINDEX, SendMessage(listBox, LB_GETTOPINDEX, 0, 0) + 1, 0);
-        InvalidateRect(mainWindow, nullptr, TRUE);
+    MeasureListFont(state.noteEdit, lineHeight, charWidth);
+    if ((state.currentIndex - state.topIndex + 2) * lineHeight >
+        state.clientHeight - lineHeight - 1) {
+        ++state.topIndex;
+        SendMessage(state.listBox, LB_SETTOPINDEX,
+                    SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0) + 1, 0);
+        InvalidateRect(state.mainWindow, nullptr, TRUE);
     }
-    if (currentIndex < topIndex) {
-        topIndex = currentIndex;
-        SendMessage(listBox, LB_SETTOPINDEX, SendMessage(listBox, LB_GETTOPINDEX, 0, 0) - 1, 0);
-        InvalidateRect(mainWindow, nullptr, TRUE);
+    if (state.currentIndex < state.topIndex) {
+        state.topIndex = state.currentIndex;
+        SendMessage(state.listBox, LB_SETTOPINDEX,
+                    SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0) - 1, 0);
+        InvalidateRect(state.mainWindow, nullptr, TRUE);
     }
-    topIndex = static_cast<int>(SendMessage(listBox, LB_GETTOPINDEX, 0, 0));
-    MoveWindow(noteEdit, noteColumn * charWidth, (currentIndex - topIndex + 2) * lineHeight,
-               clientWidth - noteColumn * charWidth + 1, lineHeight + 1, TRUE);
+    state.topIndex = static_cast<int>(SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0));
+    MoveWindow(state.noteEdit, state.noteColumn * charWidth,
+               (state.currentIndex - state.topIndex + 2) * lineHeight,
+               state.clientWidth - state.noteColumn * charWidth + 1, lineHeight + 1, TRUE);
     ShowCurrentNote();
-    SendMessage(listBox, LB_SETCURSEL, currentIndex, 0);
+    SendMessage(state.listBox, LB_SETCURSEL, state.currentIndex, 0);
     long long thumb =
-        entryCount <= 1 ? 0 : static_cast<long long>(currentIndex) * 100 / LastIndex();
-    SetScrollPos(mainWindow, SB_VERT, static_cast<int>(thumb), TRUE);
+        state.entryCount <= 1 ? 0 : static_cast<long long>(state.currentIndex) * 100 / LastIndex();
+    SetScrollPos(state.mainWindow, SB_VERT, static_cast<int>(thumb), TRUE);
 }
 
 void MoveHome() {
-    topIndex = 0;
-    currentIndex = 0;
-    SendMessage(listBox, LB_SETTOPINDEX, 0, 0);
-    InvalidateRect(mainWindow, nullptr, TRUE);
+    state.topIndex = 0;
+    state.currentIndex = 0;
+    SendMessage(state.listBox, LB_SETTOPINDEX, 0, 0);
+    InvalidateRect(state.mainWindow, nullptr, TRUE);
     SyncEditPosition();
 }
 
 void MovePageDown() {
     int pageRows = PageRows();
-    currentIndex += pageRows;
-    topIndex += pageRows;
-    if (currentIndex >= static_cast<int>(entryCount)) {
-        currentIndex = LastIndex() < 0 ? 0 : LastIndex();
-        topIndex = currentIndex - pageRows / 2;
+    state.currentIndex += pageRows;
+    state.topIndex += pageRows;
+    if (state.currentIndex >= static_cast<int>(state.entryCount)) {
+        state.currentIndex = LastIndex() < 0 ? 0 : LastIndex();
+        state.topIndex = state.currentIndex - pageRows / 2;
     }
-    ScrollListTo(topIndex);
+    ScrollListTo(state.topIndex);
     SyncEditPosition();
 }
 
 void MovePageUp() {
     int pageRows = PageRows();
-    currentIndex -= pageRows;
-    topIndex -= pageRows;
-    if (currentIndex < 0)
-        currentIndex = topIndex = 0;
-    ScrollListTo(topIndex);
+    state.currentIndex -= pageRows;
+    state.topIndex -= pageRows;
+    if (state.currentIndex < 0)
+        state.currentIndex = state.topIndex = 0;
+    ScrollListTo(state.topIndex);
     SyncEditPosition();
 }
 
 void MoveEnd() {
     int pageRows = PageRows();
-    currentIndex = LastIndex() < 0 ? 0 : LastIndex();
-    ScrollListTo(currentIndex - pageRows / 2);
+    state.currentIndex = LastIndex() < 0 ? 0 : LastIndex();
+    ScrollListTo(state.currentIndex - pageRows / 2);
     SyncEditPosition();
 }
 
 void MoveToThumb(int position) {
     CommitEdit();
     long long last = LastIndex() < 0 ? 0 : LastIndex();
-    currentIndex = static_cast<int>(static_cast<long long>(position) * last / 100);
-    ScrollListTo(currentIndex - PageRows() / 2);
+    state.currentIndex = static_cast<int>(static_cast<long long>(position) * last / 100);
+    ScrollListTo(state.currentIndex - PageRows() / 2);
     SyncEditPosition();
 }
 
 void HandleNavigation(int command) {
     switch (command) {
     case CmdNext:
-        if (currentIndex < LastIndex()) {
+        if (state.currentIndex < LastIndex()) {
             CommitEdit();
-            ++currentIndex;
+            ++state.currentIndex;
             SyncEditPosition();
         }
         break;
     case CmdPrevious:
-        if (currentIndex != 0) {
+        if (state.currentIndex != 0) {
             CommitEdit();
-            --currentIndex;
+            --state.currentIndex;
             SyncEditPosition();
         }
         break;
     case CmdHome:
-        if (currentIndex != 0) {
+        if (state.currentIndex != 0) {
             CommitEdit();
             MoveHome();
         }
@@ -156,7 +162,7 @@ void HandleNavigation(int command) {
         MovePageUp();
         break;
     case CmdEnd:
-        if (currentIndex != LastIndex() && entryCount > 0) {
+        if (state.currentIndex != LastIndex() && state.entryCount > 0) {
             CommitEdit();
             MoveEnd();
         }
@@ -170,11 +176,11 @@ void HandleListBoxNotification(int code) {
     switch (code) {
     case LBN_SELCHANGE: {
         CommitEdit();
-        LRESULT selected = SendMessage(listBox, LB_GETCURSEL, 0, 0);
+        LRESULT selected = SendMessage(state.listBox, LB_GETCURSEL, 0, 0);
         if (selected >= 0)
-            currentIndex = static_cast<int>(selected);
+            state.currentIndex = static_cast<int>(selected);
         SyncEditPosition();
-        SetFocus(noteEdit);
+        SetFocus(state.noteEdit);
         break;
     }
     case LBN_DBLCLK:
@@ -211,13 +217,13 @@ void HandleScroll(int code, int position) {
 
 void HandleNoteAreaClick(int x, int y) {
     int lineHeight, charWidth;
-    MeasureListFont(listBox, lineHeight, charWidth);
+    MeasureListFont(state.listBox, lineHeight, charWidth);
     if (x <= ListBoxPlace(lineHeight, charWidth).right)
         return;
     int row = y / lineHeight - 2;
-    if (row < 0 || topIndex + row > LastIndex())
+    if (row < 0 || state.topIndex + row > LastIndex())
         return;
     CommitEdit();
-    currentIndex = topIndex + row;
+    state.currentIndex = state.topIndex + row;
     SyncEditPosition();
 }

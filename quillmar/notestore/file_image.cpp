@@ -26,8 +26,8 @@ void Describe(PathText& failure, std::string_view dosPath, std::string_view reas
 
 // "Not enough memory.", and the end of the main window.
 void EndForWantOfMemory() {
-    MessageBox(mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
-    DestroyWindow(mainWindow);
+    MessageBox(state.mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
+    DestroyWindow(state.mainWindow);
 }
 
 } // namespace
@@ -91,12 +91,12 @@ ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathT
 
 void ReportUnreadableFile(std::string_view fileName, std::string_view failure,
                           std::string_view consequence) {
-    workPath = fileName;
-    workPath.append(" could not be read:\n");
-    workPath.append(failure);
-    workPath.append('\n');
-    workPath.append(consequence);
-    MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
+    state.workPath = fileName;
+    state.workPath.append(" could not be read:\n");
+    state.workPath.append(failure);
+    state.workPath.append('\n');
+    state.workPath.append(consequence);
+    MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK);
 }
 
 BOOL LoadNoteOfEntry(DWORD index, std::string_view note) {
@@ -108,7 +108,7 @@ BOOL LoadNoteOfEntry(DWORD index, std::string_view note) {
 
 BOOL FillNoteSlots(const std::function<std::optional<std::string_view>(std::string_view)>& find,
                    bool filesOnly) {
-    for (DWORD i = 0; i < entryCount; ++i) {
+    for (DWORD i = 0; i < state.entryCount; ++i) {
         LineText name = EntryName(static_cast<int>(i));
         if (filesOnly && name[0] == '[')
             break;

@@ -10,29 +10,29 @@
 void ImportFolderlyFile() {
     std::string cwd = dos::getcwd();
     std::string fileName = FolderlyFileName(cwd);
-    workPath = cwd;
+    state.workPath = cwd;
     AppendBackslash();
-    workPath.append(fileName);
+    state.workPath.append(fileName);
 
     HGLOBAL imageBlock;
     UINT length;
     PathText failure;
-    ImageRead read = ReadFileImage(workPath.c_str(), imageBlock, length, failure);
+    ImageRead read = ReadFileImage(state.workPath.c_str(), imageBlock, length, failure);
     if (read == ImageRead::NoMemory)
         return;
     if (read != ImageRead::Whole) {
         // Nothing is imported: the directory keeps the notes of its QUILLMAR.DAT.
         if (read == ImageRead::Missing) {
-            workPath.write([&](char* bytes, std::size_t) {
+            state.workPath.write([&](char* bytes, std::size_t) {
                 wsprintf(bytes, "file %s not found", fileName.c_str());
             });
-            MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
+            MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK);
         } else {
             ReportUnreadableFile(fileName, failure, "Nothing was imported.");
         }
         LoadNotes();
-        importPending = FALSE;
-        InvalidateRect(mainWindow, nullptr, TRUE);
+        state.importPending = FALSE;
+        InvalidateRect(state.mainWindow, nullptr, TRUE);
         return;
     }
     FolderlyLookup lookup(
@@ -45,7 +45,7 @@ void ImportFolderlyFile() {
         return;
 
     ShowCurrentNote();
-    notesDirty = TRUE;
-    importPending = FALSE;
-    InvalidateRect(mainWindow, nullptr, TRUE);
+    state.notesDirty = TRUE;
+    state.importPending = FALSE;
+    InvalidateRect(state.mainWindow, nullptr, TRUE);
 }

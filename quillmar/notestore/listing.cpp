@@ -21,13 +21,13 @@
 
 LineText ListingLine(int index) {
     LineText line;
-    if (index < 0 || static_cast<DWORD>(index) >= entryCount)
+    if (index < 0 || static_cast<DWORD>(index) >= state.entryCount)
         return line;
-    LRESULT length = SendMessage(listBox, LB_GETTEXTLEN, index, 0);
+    LRESULT length = SendMessage(state.listBox, LB_GETTEXTLEN, index, 0);
     if (length < 0 || static_cast<std::size_t>(length) >= kLineBytes)
         return line;
     line.write([&](char* bytes, std::size_t) {
-        if (SendMessage(listBox, LB_GETTEXT, index, reinterpret_cast<LPARAM>(bytes)) < 0)
+        if (SendMessage(state.listBox, LB_GETTEXT, index, reinterpret_cast<LPARAM>(bytes)) < 0)
             bytes[0] = '\0';
     });
     return line;
@@ -42,10 +42,11 @@ LineText EntryName(int index) {
 }
 
 void AppendBackslash() {
-    if (workPath.view().find_first_of("*?") != std::string_view::npos || workPath.empty())
+    if (state.workPath.view().find_first_of("*?") != std::string_view::npos ||
+        state.workPath.empty())
         return;
-    if (workPath.back() != '\\')
-        workPath.append('\\');
+    if (state.workPath.back() != '\\')
+        state.workPath.append('\\');
 }
 
 namespace {
@@ -99,11 +100,11 @@ void CompactNoteText(char* table) {
 // Room for `bytes` more at the end of the text: compacted when the notes given up outweigh
 // those in use, grown by half again when that is not enough.
 BOOL MakeNoteRoom(DWORD bytes, bool exactly) {
-    char* table = static_cast<char*>(GlobalLock(noteTable));
+    char* table = static_cast<char*>(GlobalLock(state.noteTable));
     NoteTableHeader& header = HeaderOf(table);
-    DWORD capacity = GlobalSize(noteTable);
+    DWORD capacity = GlobalSize(state.noteTable);
     if (header.end + bytes <= capacity) {
-        GlobalUnlock(noteTable);
+        GlobalUnlock(state.noteTable);
         return TRUE;
     }
     DWORD start = TextStart(header.entries);
@@ -111,11 +112,11 @@ BOOL MakeNoteRoom(DWORD bytes, bool exactly) {
     if (header.end - start >= 2 * live)
         CompactNoteText(table);
     DWORD needed = header.end + bytes;
-    GlobalUnlock(noteTable);
+    GlobalUnlock(state.noteTable);
     if (needed <= capacity)
         return TRUE;
     DWORD size = exactly ? needed : needed + (needed - start) / 2 + 64;
-    return GlobalReAlloc(noteTable, size, GMEM_MOVEABLE) != nullptr;
+    return GlobalReAlloc(state.noteTable, size, GMEM_MOVEABLE) != nullptr;
 }
 
 } // namespace
@@ -140,12 +141,12 @@ const char* NoteOfEntry(const void* table, DWORD index) {
 }
 
 BOOL SetNoteOfEntry(DWORD index, std::string_view note) {
-    if (!noteTable)
+    if (!state.noteTable)
         return FALSE;
     note = NoteForSlot(note);
-    char* table = static_cast<char*>(GlobalLock(noteTable));
+    char* table = static_cast<char*>(GlobalLock(state.noteTable));
     if (index >= HeaderOf(table).entries || NoteOfEntry(table, index) == note) {
-        GlobalUnlock(noteTable);
+        GlobalUnlock(state.noteTable);
         return TRUE;
     }
     DWORD& offset = OffsetsOf(table)[index];
@@ -157,25 +158,25 @@ BOOL SetNoteOfEntry(DWORD index, std::string_view note) {
             std::memmove(table + offset, note.data(), note.size());
             table[offset + note.size()] = '\0';
         }
-        GlobalUnlock(noteTable);
+        GlobalUnlock(state.noteTable);
         return TRUE;
     }
-    GlobalUnlock(noteTable);
+    GlobalUnlock(state.noteTable);
     // The note's own bytes may lie in the block, which may move: it is copied first.
     FixedText<kSlotBytes> copy = note;
     if (!MakeNoteRoom(static_cast<DWORD>(copy.size() + 1), false))
         return FALSE;
-    table = static_cast<char*>(GlobalLock(noteTable));
+    table = static_cast<char*>(GlobalLock(state.noteTable));
     NoteTableHeader& header = HeaderOf(table);
     std::memcpy(table + header.end, copy.c_str(), copy.size() + 1);
     OffsetsOf(table)[index] = header.end;
     header.end += static_cast<DWORD>(copy.size() + 1);
-    GlobalUnlock(noteTable);
+    GlobalUnlock(state.noteTable);
     return TRUE;
 }
 
 void ReserveNoteText(DWORD bytes) {
-    if (noteTable)
+    if (state.noteTable)
         (void)MakeNoteRoom(bytes, true);
 }
 
@@ -184,10 +185,10 @@ DWORD NoteTextStart(DWORD entries) {
 }
 
 void AdoptNoteTable(HGLOBAL block, DWORD textBytes) {
-    if (noteTable)
-        GlobalFree(noteTable);
-    noteTable = block;
-    HeaderOf(GlobalLock(block)) = {entryCount, TextStart(entryCount) + textBytes};
+    if (state.noteTable)
+        GlobalFree(state.noteTable);
+    state.noteTable = block;
+    HeaderOf(GlobalLock(block)) = {state.entryCount, TextStart(state.entryCount) + textBytes};
     GlobalUnlock(block);
 }
 
@@ -199,7 +200,7 @@ void SetNoteInText(void* table, DWORD index, DWORD offset) {
 
 void ReportOutOfMemory() {
     MessageBox(GetFocus(), "Out of memory.", "quillmars", MB_ICONHAND);
-    DestroyWindow(mainWindow);
+    DestroyWindow(state.mainWindow);
 }
 
 namespace {
@@ -215,7 +216,7 @@ bool ListedEntries(std::vector<dos::FoundEntry>& entries, std::vector<std::uint3
                    std::string& failure) {
     dos::ResolvedPath resolved;
     int search =
-        dos::FA_DIREC | dos::SEARCH_HOST_ORDER | (showSizeTime ? 0 : dos::SEARCH_NAMES_ONLY);
+        dos::FA_DIREC | dos::SEARCH_HOST_ORDER | (state.showSizeTime ? 0 : dos::SEARCH_NAMES_ONLY);
     if (!dos::resolve(".", resolved) || !resolved.isDirectory) {
         failure = resolved.error ? std::strerror(resolved.error) : "it is no directory";
         return false;
@@ -267,7 +268,7 @@ bool ListedEntries(std::vector<dos::FoundEntry>& entries, std::vector<std::uint3
 LineText EntryLine(const dos::FoundEntry& entry) {
     if (entry.attrib & dos::FA_DIREC)
         return LineText(entry.name);
-    if (!showSizeTime)
+    if (!state.showSizeTime)
         return NameOnlyLine(entry.name);
     return SizeTimeLine(entry.name, entry.size,
                         DateTimeText(static_cast<std::time_t>(entry.mtime)));
@@ -279,17 +280,17 @@ std::size_t EntryLineBytes(const dos::FoundEntry& entry) {
         return entry.name.size();
     std::size_t cells = textCells(entry.name);
     std::size_t bytes = entry.name.size() + (cells < 15 ? 15 - cells : 0);
-    if (showSizeTime)
+    if (state.showSizeTime)
         bytes += 1 + std::max<std::size_t>(7, std::to_string(entry.size).size()) + 1 + 14;
     return bytes;
 }
 
 // Adds a line to the main list box; FALSE when the box is full, after the report.
 BOOL AddListingLine(const char* line) {
-    LRESULT result = SendMessage(listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    LRESULT result = SendMessage(state.listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
     if (result != LB_ERRSPACE && result != LB_ERR)
         return TRUE;
-    MessageBox(mainWindow, "Out of memory.", nullptr, MB_ICONHAND);
+    MessageBox(state.mainWindow, "Out of memory.", nullptr, MB_ICONHAND);
     return FALSE;
 }
 
@@ -300,12 +301,12 @@ BOOL BuildListing() {
     // a message on its way here (the second click of a double-click, taken by a message
     // box's loop); with the window gone nothing is listed, and no table made that no one
     // would free.
-    if (!IsWindow(mainWindow) || !IsWindow(listBox))
+    if (!IsWindow(state.mainWindow) || !IsWindow(state.listBox))
         return FALSE;
-    ShowWindow(listBox, SW_HIDE);
-    SendMessage(listBox, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabSpacing));
+    ShowWindow(state.listBox, SW_HIDE);
+    SendMessage(state.listBox, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&state.tabSpacing));
 
-    HCURSOR previousCursor = SetCursor(waitCursor);
+    HCURSOR previousCursor = SetCursor(state.waitCursor);
     std::vector<dos::FoundEntry> entries;
     std::vector<std::uint32_t> order;
     std::string failure;
@@ -317,7 +318,7 @@ BOOL BuildListing() {
     for (const dos::FoundEntry& entry : entries)
         if (entry.name != ".")
             lineBytes += EntryLineBytes(entry);
-    SendMessage(listBox, LB_INITSTORAGE, order.size(), static_cast<LPARAM>(lineBytes));
+    SendMessage(state.listBox, LB_INITSTORAGE, order.size(), static_cast<LPARAM>(lineBytes));
     // The Listing's order visits the entries at random: each is fetched a few lines ahead.
     constexpr std::size_t kAhead = 16;
     for (std::size_t at = 0; at < order.size(); ++at) {
@@ -331,16 +332,16 @@ BOOL BuildListing() {
             continue; // longer than any name the host allows
         if (!AddListingLine(EntryLine(entry).c_str())) {
             SetCursor(previousCursor);
-            DestroyWindow(mainWindow);
+            DestroyWindow(state.mainWindow);
             return FALSE;
         }
     }
     // What the main box holds is what counts, should a line have been passed over.
-    entryCount = static_cast<DWORD>(SendMessage(listBox, LB_GETCOUNT, 0, 0));
-    listingHasSizeTime = showSizeTime;
+    state.entryCount = static_cast<DWORD>(SendMessage(state.listBox, LB_GETCOUNT, 0, 0));
+    state.listingHasSizeTime = state.showSizeTime;
 
     SetCursor(previousCursor);
-    ShowWindow(listBox, SW_SHOW);
+    ShowWindow(state.listBox, SW_SHOW);
     return TRUE;
 }
 
@@ -350,8 +351,8 @@ BOOL BuildListing() {
 // directory is listed again.
 void EnterCurrentDir() {
     dos::ResolvedPath resolved;
-    bool found = dos::resolve(currentDir, resolved);
-    if (found && resolved.exists && resolved.isDirectory && dos::chdir(currentDir) == 0) {
+    bool found = dos::resolve(state.currentDir, resolved);
+    if (found && resolved.exists && resolved.isDirectory && dos::chdir(state.currentDir) == 0) {
         if (resolved.drive != dos::getdisk())
             (void)dos::setdisk(resolved.drive);
         return;
@@ -361,63 +362,63 @@ void EnterCurrentDir() {
                          : !found || !resolved.exists ? "there is no such directory"
                          : !resolved.isDirectory      ? "it is no directory"
                                                       : std::strerror(errno);
-    ReportUnlistable(currentDir.view(), reason);
+    ReportUnlistable(state.currentDir.view(), reason);
 }
 
 void ReportUnlistable(std::string_view dir, std::string_view reason) {
-    workPath = "Cannot list ";
-    workPath.append(dir);
-    workPath.append(":\n");
-    workPath.append(reason);
-    MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK | MB_ICONHAND);
+    state.workPath = "Cannot list ";
+    state.workPath.append(dir);
+    state.workPath.append(":\n");
+    state.workPath.append(reason);
+    MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK | MB_ICONHAND);
 }
 
 void ChangeDirectory() {
-    std::size_t length = currentDir.size();
-    if (length >= 2 && currentDir[length - 1] == '\\' && currentDir[length - 2] != ':')
-        currentDir.cut(length - 1);
-    if (!currentDir.empty())
+    std::size_t length = state.currentDir.size();
+    if (length >= 2 && state.currentDir[length - 1] == '\\' && state.currentDir[length - 2] != ':')
+        state.currentDir.cut(length - 1);
+    if (!state.currentDir.empty())
         EnterCurrentDir();
     // From here on currentDir is where the listing is: a relative path is never applied
     // a second time by a later rebuild.
-    currentDir = dos::getcwd();
+    state.currentDir = dos::getcwd();
 
-    topIndex = 0;
-    currentIndex = 0;
+    state.topIndex = 0;
+    state.currentIndex = 0;
     // From here until the notes are loaded, the table describes no directory.
-    notesBelongTo.clear();
-    notesUnreadable = FALSE;
-    SendMessage(listBox, LB_RESETCONTENT, 0, 0);
+    state.notesBelongTo.clear();
+    state.notesUnreadable = FALSE;
+    SendMessage(state.listBox, LB_RESETCONTENT, 0, 0);
     if (!BuildListing())
         return;
 
-    if (noteTable)
-        GlobalFree(noteTable);
-    noteTable = AllocNoteTable(entryCount);
-    if (!noteTable) {
+    if (state.noteTable)
+        GlobalFree(state.noteTable);
+    state.noteTable = AllocNoteTable(state.entryCount);
+    if (!state.noteTable) {
         ReportOutOfMemory();
         return;
     }
-    if (importPending)
+    if (state.importPending)
         ImportFolderlyFile();
     else
         LoadNotes();
-    if (!IsWindow(mainWindow))
+    if (!IsWindow(state.mainWindow))
         return;
-    notesBelongTo = dos::getcwd();
+    state.notesBelongTo = dos::getcwd();
     SyncEditPosition();
 }
 
 BOOL ResolveListedDirectory() {
-    LineText line = ListingLine(currentIndex);
+    LineText line = ListingLine(state.currentIndex);
     if (line.empty() || line[0] != '[')
         return FALSE;
     if (lstrcmp(line.c_str(), "[..]") == 0) {
-        currentDir = dos::getcwd();
-        std::size_t last = currentDir.view().rfind('\\');
-        currentDir.cut(last + 1);
+        state.currentDir = dos::getcwd();
+        std::size_t last = state.currentDir.view().rfind('\\');
+        state.currentDir.cut(last + 1);
         return TRUE;
     }
-    currentDir = line.view().substr(1, line.size() - 2);
+    state.currentDir = line.view().substr(1, line.size() - 2);
     return TRUE;
 }

@@ -22,9 +22,9 @@ namespace {
 // The note file of the process's current directory, never of currentDir: a caller may
 // already have put the next directory there, and the notes go to the one being left.
 void NoteFileName() {
-    workPath = dos::getcwd();
+    state.workPath = dos::getcwd();
     AppendBackslash();
-    workPath.append("QUILLMAR.DAT");
+    state.workPath.append("QUILLMAR.DAT");
 }
 
 // The host directory of the process's current directory. Records' names are looked for
@@ -77,8 +77,8 @@ bool IsOtherEntry(const std::string& hostDir, std::string_view recordName,
 class EntryNames {
   public:
     EntryNames() {
-        m_ends.reserve(entryCount);
-        for (DWORD i = 0; i < entryCount; ++i) {
+        m_ends.reserve(state.entryCount);
+        for (DWORD i = 0; i < state.entryCount; ++i) {
             m_text.append(EntryName(static_cast<int>(i)).view());
             m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
         }
@@ -164,30 +164,30 @@ std::vector<NoteRecord> UnlistedRecords(std::string_view oldFile, const EntryNam
 
 // The notes stay unsaved: `failure` says why, naming the file, and the box tells the user.
 void NotesNotSaved(std::string_view boxText) {
-    workPath = boxText;
-    workPath.append('\n');
-    workPath.append(saveFailure);
-    MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
+    state.workPath = boxText;
+    state.workPath.append('\n');
+    state.workPath.append(state.saveFailure);
+    MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK);
 }
 
 void DescribeSaveFailure(std::string_view fileName, std::string_view reason) {
-    saveFailure = fileName;
-    saveFailure.append(": ");
-    saveFailure.append(reason);
+    state.saveFailure = fileName;
+    state.saveFailure.append(": ");
+    state.saveFailure.append(reason);
 }
 
 // A save over a QUILLMAR.DAT whose notes were not read would lose them.
 void RefuseUnreadFile(std::string_view fileName, std::string_view failure) {
     DescribeSaveFailure(fileName, "it could not be read");
-    workPath = "The notes were not saved: QUILLMAR.DAT of this directory could not be read.";
+    state.workPath = "The notes were not saved: QUILLMAR.DAT of this directory could not be read.";
     if (!failure.empty()) {
-        saveFailure.append(" (");
-        saveFailure.append(failure);
-        saveFailure.append(")");
-        workPath.append('\n');
-        workPath.append(failure);
+        state.saveFailure.append(" (");
+        state.saveFailure.append(failure);
+        state.saveFailure.append(")");
+        state.workPath.append('\n');
+        state.workPath.append(failure);
     }
-    MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
+    MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK);
 }
 
 void PutRecord(char* buffer, DWORD& length, std::string_view name, std::string_view note) {
@@ -201,15 +201,15 @@ HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DW
     std::vector<NoteRecord> kept = UnlistedRecords(oldFile, names);
 
     // Sized in advance from the names and notes, so the buffer is allocated once.
-    const char* table = static_cast<const char*>(GlobalLock(noteTable));
+    const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
     DWORD size = 0;
-    for (DWORD i = 0; i < entryCount; ++i)
+    for (DWORD i = 0; i < state.entryCount; ++i)
         size += static_cast<DWORD>(notefiles::noteRecordSize(names[i], NoteOfEntry(table, i)));
     for (const NoteRecord& record : kept)
         size += static_cast<DWORD>(notefiles::noteRecordSize(record.name, record.note));
     HGLOBAL bufferBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
     if (!bufferBlock) {
-        GlobalUnlock(noteTable);
+        GlobalUnlock(state.noteTable);
         DescribeSaveFailure(fileName, "not enough memory");
         ReportOutOfMemory();
         return nullptr;
@@ -217,7 +217,7 @@ HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DW
     char* buffer = static_cast<char*>(GlobalLock(bufferBlock));
     length = 0;
     std::size_t next = 0;
-    for (DWORD i = 0; i < entryCount; ++i) {
+    for (DWORD i = 0; i < state.entryCount; ++i) {
         while (next < kept.size() && RecordSortsBefore(kept[next].name, names[i])) {
             PutRecord(buffer, length, kept[next].name, kept[next].note);
             ++next;
@@ -227,7 +227,7 @@ HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DW
     for (; next < kept.size(); ++next)
         PutRecord(buffer, length, kept[next].name, kept[next].note);
     GlobalUnlock(bufferBlock);
-    GlobalUnlock(noteTable);
+    GlobalUnlock(state.noteTable);
     return bufferBlock;
 }
 
@@ -265,8 +265,8 @@ void WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength) 
                                               : std::string_view(LastFileError()));
             NotesNotSaved("disk full");
         } else {
-            notesDirty = FALSE;
-            saveFailure.clear();
+            state.notesDirty = FALSE;
+            state.saveFailure.clear();
         }
     }
     GlobalUnlock(bufferBlock);
@@ -291,12 +291,12 @@ void WarnOfAnotherNoteFile() {
         if (std::find(warned.begin(), warned.end(), key) != warned.end())
             return;
         warned.push_back(key);
-        workPath = "This directory holds ";
-        workPath.append(name);
-        workPath.append(" beside QUILLMAR.DAT.\n");
-        workPath.append(name);
-        workPath.append(" is ignored: the notes shown and saved are those of QUILLMAR.DAT.");
-        MessageBox(mainWindow, workPath.c_str(), nullptr, MB_OK);
+        state.workPath = "This directory holds ";
+        state.workPath.append(name);
+        state.workPath.append(" beside QUILLMAR.DAT.\n");
+        state.workPath.append(name);
+        state.workPath.append(" is ignored: the notes shown and saved are those of QUILLMAR.DAT.");
+        MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK);
         return;
     }
 }
@@ -308,7 +308,7 @@ void WarnOfAnotherNoteFile() {
 // FALSE when a note cut to its slot found no room, after "Not enough memory." and the end
 // of the main window.
 BOOL TakeNotesOfImage(DWORD textStart, UINT length) {
-    char* table = static_cast<char*>(GlobalLock(noteTable));
+    char* table = static_cast<char*>(GlobalLock(state.noteTable));
     NoteFileLookup lookup(std::string_view(table + textStart, length));
     std::string hostDir;
     bool hostDirKnown = false;
@@ -323,7 +323,7 @@ BOOL TakeNotesOfImage(DWORD textStart, UINT length) {
     // A note too long for its slot is cut in a copy, given its entry after the walk: the
     // table may then move.
     std::vector<std::pair<DWORD, std::string>> cut;
-    for (DWORD i = 0; i < entryCount; ++i) {
+    for (DWORD i = 0; i < state.entryCount; ++i) {
         std::optional<std::string_view> note =
             lookup.find(EntryName(static_cast<int>(i)), ownedElsewhere);
         if (!note || note->empty())
@@ -334,7 +334,7 @@ BOOL TakeNotesOfImage(DWORD textStart, UINT length) {
         else
             cut.emplace_back(i, slot);
     }
-    GlobalUnlock(noteTable);
+    GlobalUnlock(state.noteTable);
     for (const auto& [index, note] : cut)
         if (!LoadNoteOfEntry(index, note))
             return FALSE;
@@ -344,13 +344,13 @@ BOOL TakeNotesOfImage(DWORD textStart, UINT length) {
 } // namespace
 
 void LoadNotes() {
-    notesUnreadable = FALSE;
+    state.notesUnreadable = FALSE;
     NoteFileName();
-    PathText fileName = workPath;
+    PathText fileName = state.workPath;
     HGLOBAL imageBlock;
     UINT length;
     PathText failure;
-    const DWORD textStart = NoteTextStart(entryCount);
+    const DWORD textStart = NoteTextStart(state.entryCount);
     switch (ReadFileImage(fileName.c_str(), imageBlock, length, failure, textStart)) {
     case ImageRead::NoMemory:
         return;
@@ -358,7 +358,7 @@ void LoadNotes() {
         break;
     case ImageRead::Unreadable:
         // The listing is shown without notes; saving them would write over the file's.
-        notesUnreadable = TRUE;
+        state.notesUnreadable = TRUE;
         ReportUnreadableFile("QUILLMAR.DAT", failure,
                              "Its notes are not shown, and no note of this directory will be "
                              "saved.");
@@ -373,24 +373,24 @@ void LoadNotes() {
     }
     WarnOfAnotherNoteFile();
     ShowCurrentNote();
-    notesDirty = FALSE;
+    state.notesDirty = FALSE;
 }
 
 void SaveNotes() {
     CommitEdit();
-    if (!notesDirty || !noteTable)
+    if (!state.notesDirty || !state.noteTable)
         return;
     // The Listing and the table must describe the directory the file is written to.
-    if (notesBelongTo.empty() || notesBelongTo.view() != dos::getcwd()) {
-        workPath = notesBelongTo;
+    if (state.notesBelongTo.empty() || state.notesBelongTo.view() != dos::getcwd()) {
+        state.workPath = state.notesBelongTo;
         AppendBackslash();
-        workPath.append("QUILLMAR.DAT");
-        DescribeSaveFailure(workPath, "the program had left its directory");
+        state.workPath.append("QUILLMAR.DAT");
+        DescribeSaveFailure(state.workPath, "the program had left its directory");
         return;
     }
     NoteFileName();
-    PathText fileName = workPath;
-    if (notesUnreadable) {
+    PathText fileName = state.workPath;
+    if (state.notesUnreadable) {
         RefuseUnreadFile(fileName, {});
         return;
     }
@@ -422,14 +422,14 @@ BOOL SaveNotesBeforeLeaving() {
 
 // No is the default: Enter, pressed on reflex, keeps the notes.
 BOOL LeaveUnsavedNotes() {
-    if (!notesDirty || notesBelongTo.empty())
+    if (!state.notesDirty || state.notesBelongTo.empty())
         return TRUE;
-    if (MessageBox(mainWindow,
+    if (MessageBox(state.mainWindow,
                    "The notes of this directory could not be saved.\nGo on without them?", "Notes",
                    MB_YESNO | MB_ICONHAND | MB_DEFBUTTON2) != IDYES)
         return FALSE;
     // Given up: no later save tries again and reports the failure a second time.
-    notesDirty = FALSE;
-    SendMessage(noteEdit, EM_SETMODIFY, FALSE, 0);
+    state.notesDirty = FALSE;
+    SendMessage(state.noteEdit, EM_SETMODIFY, FALSE, 0);
     return TRUE;
 }

@@ -45,51 +45,52 @@ enum class Entry { Taken, Empty, OffDrive };
 // Reads the entry and takes it apart: the directory into currentDir, the rest into
 // listPattern.
 Entry TakeEntry(HWND dialog) {
-    workPath.write([&](char* bytes, std::size_t size) {
+    state.workPath.write([&](char* bytes, std::size_t size) {
         GetDlgItemText(dialog, kPathEdit, bytes, static_cast<int>(size));
     });
     // A host path (/home/..., ~/...) stands for the DOS path of its drive; one on no drive
     // is no DOS path at all.
     std::string dosPath;
-    if (!dos::fromUserPath(workPath, dosPath)) {
-        std::string typed(workPath.view());
-        workPath = typed + " lies on no drive.\nThe drives are " + dos::describeDrives() + ".";
-        MessageBox(dialog, workPath.c_str(), nullptr, MB_OK | MB_ICONHAND);
+    if (!dos::fromUserPath(state.workPath, dosPath)) {
+        std::string typed(state.workPath.view());
+        state.workPath =
+            typed + " lies on no drive.\nThe drives are " + dos::describeDrives() + ".";
+        MessageBox(dialog, state.workPath.c_str(), nullptr, MB_OK | MB_ICONHAND);
         return Entry::OffDrive;
     }
-    workPath = dosPath;
+    state.workPath = dosPath;
     AppendBackslash();
-    if (workPath.empty())
+    if (state.workPath.empty())
         return Entry::Empty;
     PathText directory;
-    SplitPath(workPath, directory, listPattern);
+    SplitPath(state.workPath, directory, state.listPattern);
     if (!directory.empty())
-        currentDir = directory;
+        state.currentDir = directory;
     return Entry::Taken;
 }
 
 } // namespace
 
 void FillDirectoryList(HWND dialog) {
-    PathText path = currentDir;
+    PathText path = state.currentDir;
     if (!path.empty() && path.back() != '\\')
         path.append('\\');
-    path.append(listPattern);
+    path.append(state.listPattern);
     ListDirectory(dialog, path);
     // A path without a drive was taken relative to the drive's own directory; list the
     // directory that call made current.
-    if (currentDir.view().find(':') == std::string_view::npos)
-        ListDirectory(dialog, listPattern);
-    if (currentDir.view().find("..") != std::string_view::npos)
-        currentDir.clear();
-    SetDlgItemText(dialog, kPathEdit, listPattern.c_str());
+    if (state.currentDir.view().find(':') == std::string_view::npos)
+        ListDirectory(dialog, state.listPattern);
+    if (state.currentDir.view().find("..") != std::string_view::npos)
+        state.currentDir.clear();
+    SetDlgItemText(dialog, kPathEdit, state.listPattern.c_str());
 }
 
 BOOL CALLBACK OPENDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         FillDirectoryList(dialog);
-        SetDlgItemText(dialog, kPathEdit, listPattern.c_str());
+        SetDlgItemText(dialog, kPathEdit, state.listPattern.c_str());
         SelectWholeEntry(dialog);
         SetFocus(GetDlgItem(dialog, kPathEdit));
         return FALSE;
@@ -116,7 +117,7 @@ BOOL CALLBACK OPENDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
                 FixedText<kPathBytes> entry;
                 if (DlgDirSelect(dialog, selected, kDirectoryList)) {
                     entry = selected;
-                    entry.append(listPattern);
+                    entry.append(state.listPattern);
                 } else {
                     entry = selected;
                 }

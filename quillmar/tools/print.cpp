@@ -43,13 +43,13 @@ FixedText<28> DateText() {
 }
 
 void PrintHeader(HDC printer) {
-    currentDir = dos::getcwd();
+    state.currentDir = dos::getcwd();
     FixedText<28> date = DateText();
     char count[16];
-    wsprintf(count, "%lu", static_cast<DWORD>(entryCount));
+    wsprintf(count, "%lu", static_cast<DWORD>(state.entryCount));
     std::size_t fixed = std::strlen("Directory    ") + std::strlen(count) +
                         std::strlen(" files      ") + date.size();
-    std::string dir = shortenLeft(currentDir, headerChars > fixed ? headerChars - fixed : 0);
+    std::string dir = shortenLeft(state.currentDir, headerChars > fixed ? headerChars - fixed : 0);
     std::string header =
         std::string("Directory ") + dir.c_str() + "   " + count + " files      " + date.c_str();
     DrawLine(printer, 1, cutCells(header, headerChars));
@@ -69,7 +69,7 @@ PrintLine EntryLine(int index, const char* notes) {
     }
     // The name column alone, also when the Listing still holds sizes from an earlier build.
     // A name longer than the column is printed whole.
-    if (!showSizeTime)
+    if (!state.showSizeTime)
         line.cut(std::max(CellsToBytes(line.c_str(), kNameColumn), name.size()));
     line.write([](char* bytes, std::size_t) {
         AnsiUpper(bytes);
@@ -108,7 +108,7 @@ void ReportPrintError(const char* text) {
     std::string message = text;
     if (!LastPrintError().empty())
         message += "\n" + LastPrintError();
-    MessageBox(mainWindow, message.c_str(), nullptr, MB_ICONHAND);
+    MessageBox(state.mainWindow, message.c_str(), nullptr, MB_ICONHAND);
 }
 
 // Where a finished job went, so the user knows where to look for it: the file written, or
@@ -118,7 +118,7 @@ void ReportPrintDestination() {
     if (sent.where.empty())
         return;
     std::string message = (sent.spooled ? "Sent to " : "Printed to ") + sent.where;
-    MessageBox(mainWindow, message.c_str(), "Print", MB_OK);
+    MessageBox(state.mainWindow, message.c_str(), "Print", MB_OK);
 }
 
 } // namespace
@@ -146,15 +146,15 @@ HDC OpenPrinterContext() {
 }
 
 void PrintListing() {
-    HCURSOR previousCursor = SetCursor(waitCursor);
+    HCURSOR previousCursor = SetCursor(state.waitCursor);
     HDC printer = OpenPrinterContext();
     if (!printer) {
         SetCursor(previousCursor);
         ReportPrintError("cannot print");
         return;
     }
-    DLGPROC dialogProc = MakeProcInstance(ABORTDLG, appInstance);
-    AbortProcedure abortProc = MakeProcInstance(ABORTPROC, appInstance);
+    DLGPROC dialogProc = MakeProcInstance(ABORTDLG, state.appInstance);
+    AbortProcedure abortProc = MakeProcInstance(ABORTPROC, state.appInstance);
     Escape(printer, SETABORTPROC, 0, reinterpret_cast<LPCSTR>(abortProc), nullptr);
     if (Escape(printer, STARTDOC, 4, "Quillmar", nullptr) < 0) {
         ReportPrintError("Unable to start print job");
@@ -164,9 +164,9 @@ void PrintListing() {
         SetCursor(previousCursor);
         return;
     }
-    printAborted = FALSE;
-    abortDialog = CreateDialog(appInstance, "AbortDlg", mainWindow, dialogProc);
-    if (!abortDialog) {
+    state.printAborted = FALSE;
+    state.abortDialog = CreateDialog(state.appInstance, "AbortDlg", state.mainWindow, dialogProc);
+    if (!state.abortDialog) {
         SetCursor(previousCursor);
         ReportPrintError("NULL Abort window handle");
         FreeProcInstance(dialogProc);
@@ -174,8 +174,8 @@ void PrintListing() {
         DeleteDC(printer);
         return;
     }
-    ShowWindow(abortDialog, SW_SHOWNORMAL);
-    EnableWindow(mainWindow, FALSE);
+    ShowWindow(state.abortDialog, SW_SHOWNORMAL);
+    EnableWindow(state.mainWindow, FALSE);
     SetCursor(previousCursor);
 
     TEXTMETRIC metrics;
@@ -187,54 +187,55 @@ void PrintListing() {
         std::min<std::size_t>(kHeaderChars, static_cast<std::size_t>(std::max(pageChars, 40)));
 
     static const char kNoNotes[kSlotBytes] = "";
-    const char* notes = noteTable ? static_cast<const char*>(GlobalLock(noteTable)) : nullptr;
+    const char* notes =
+        state.noteTable ? static_cast<const char*>(GlobalLock(state.noteTable)) : nullptr;
     PrintHeader(printer);
     int line = 3;
     int result = 0;
-    for (DWORD i = 0; i < entryCount; ++i) {
+    for (DWORD i = 0; i < state.entryCount; ++i) {
         line += DrawEntry(printer, line, EntryLine(static_cast<int>(i), notes ? notes : kNoNotes));
         // A wrapped entry may end on the page's last line and pass it.
         if (line >= linesPerPage) {
             line = 1;
             result = Escape(printer, NEWFRAME, 0, nullptr, nullptr);
-            if (result < 0 || printAborted)
+            if (result < 0 || state.printAborted)
                 break;
             PrintHeader(printer);
             line = 3;
         }
     }
     const char* failure = nullptr;
-    if (result < 0 && !printAborted)
+    if (result < 0 && !state.printAborted)
         failure = "The print job failed";
-    else if (!printAborted && (Escape(printer, NEWFRAME, 0, nullptr, nullptr) < 0 ||
-                               Escape(printer, ENDDOC, 0, nullptr, nullptr) < 0))
+    else if (!state.printAborted && (Escape(printer, NEWFRAME, 0, nullptr, nullptr) < 0 ||
+                                     Escape(printer, ENDDOC, 0, nullptr, nullptr) < 0))
         failure = "The document could not be printed";
 
     SetCursor(previousCursor);
-    EnableWindow(mainWindow, TRUE);
-    DestroyWindow(abortDialog);
-    abortDialog = nullptr;
+    EnableWindow(state.mainWindow, TRUE);
+    DestroyWindow(state.abortDialog);
+    state.abortDialog = nullptr;
     FreeProcInstance(dialogProc);
     FreeProcInstance(abortProc);
     if (notes)
-        GlobalUnlock(noteTable);
+        GlobalUnlock(state.noteTable);
     DeleteDC(printer);
     // A job that went wrong at its end is no less lost than one that could not start.
     if (failure)
         ReportPrintError(failure);
-    else if (!printAborted)
+    else if (!state.printAborted)
         ReportPrintDestination();
 }
 
 BOOL CALLBACK ABORTPROC(HDC, int) {
     MSG msg;
-    while (!printAborted && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!IsDialogMessage(abortDialog, &msg)) {
+    while (!state.printAborted && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!IsDialogMessage(state.abortDialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
     }
-    return !printAborted;
+    return !state.printAborted;
 }
 
 BOOL CALLBACK ABORTDLG(HWND dialog, UINT message, WPARAM, LPARAM) {
@@ -243,7 +244,7 @@ BOOL CALLBACK ABORTDLG(HWND dialog, UINT message, WPARAM, LPARAM) {
         SetFocus(GetDlgItem(dialog, IDCANCEL));
         return TRUE;
     case WM_COMMAND:
-        printAborted = TRUE;
+        state.printAborted = TRUE;
         return TRUE;
     default:
         return FALSE;

@@ -33,22 +33,22 @@ const ViewKind& KindOf(const char* name) {
 // "program ^.ext" associations name the program first.
 void BuildProgramPart(const ViewKind& kind) {
     if (!kind.key) {
-        workPath = kind.program;
+        state.workPath = kind.program;
         return;
     }
-    workPath.write([&](char* bytes, std::size_t) {
+    state.workPath.write([&](char* bytes, std::size_t) {
         GetProfileString("extensions", kind.key, kind.program, bytes, 79);
     });
-    std::string_view value = workPath.view();
+    std::string_view value = state.workPath.view();
     std::size_t start = value.find_first_not_of(' ');
     if (start == std::string_view::npos) {
-        workPath.clear();
+        state.workPath.clear();
     } else {
         std::size_t end = value.find(' ', start);
         PathText program = value.substr(start, end == std::string_view::npos ? end : end - start);
-        workPath = program;
+        state.workPath = program;
     }
-    workPath.append(' ');
+    state.workPath.append(' ');
 }
 
 } // namespace
@@ -58,44 +58,44 @@ void BuildProgramPart(const ViewKind& kind) {
 // (quillmar "~/My Documents"). A path with a blank is quoted, so it stays one word of the
 // command line, and WinExec turns it into one host argument whatever the host path holds.
 void ViewEntry() {
-    currentDir = dos::getcwd();
+    state.currentDir = dos::getcwd();
     // An empty listing has no entry to view.
-    if (entryCount == 0)
+    if (state.entryCount == 0)
         return;
-    LineText name = EntryName(currentIndex);
+    LineText name = EntryName(state.currentIndex);
     if (name.empty())
         return;
     if (name[0] == '[') {
-        MessageBox(mainWindow, "Not a file.", nullptr, MB_ICONHAND);
+        MessageBox(state.mainWindow, "Not a file.", nullptr, MB_ICONHAND);
         return;
     }
     BuildProgramPart(KindOf(name.c_str()));
     bool addDot = std::strchr(name.c_str(), '.') == nullptr;
     // A command line cut short could name another file: one that does not fit whole is
     // not started at all.
-    PathText program = workPath;
-    workPath = currentDir;
+    PathText program = state.workPath;
+    state.workPath = state.currentDir;
     AppendBackslash();
     if (addDot)
         name.append('.');
-    bool quoted = workPath.view().find(' ') != std::string_view::npos;
-    if (workPath.view().find('"') != std::string_view::npos) {
-        MessageBox(mainWindow, "The file's path holds a quote and cannot be passed on.", nullptr,
-                   MB_ICONHAND);
+    bool quoted = state.workPath.view().find(' ') != std::string_view::npos;
+    if (state.workPath.view().find('"') != std::string_view::npos) {
+        MessageBox(state.mainWindow, "The file's path holds a quote and cannot be passed on.",
+                   nullptr, MB_ICONHAND);
         return;
     }
-    std::size_t needed = program.size() + workPath.size() + name.size() + (quoted ? 2 : 0);
+    std::size_t needed = program.size() + state.workPath.size() + name.size() + (quoted ? 2 : 0);
     if (needed > PathText::capacity) {
-        MessageBox(mainWindow, "Command line too long.", nullptr, MB_ICONHAND);
+        MessageBox(state.mainWindow, "Command line too long.", nullptr, MB_ICONHAND);
         return;
     }
-    PathText path = workPath;
+    PathText path = state.workPath;
     path.append(name);
-    workPath = program;
+    state.workPath = program;
     if (quoted)
-        workPath.append('"');
-    workPath.append(path);
+        state.workPath.append('"');
+    state.workPath.append(path);
     if (quoted)
-        workPath.append('"');
-    WinExec(workPath.c_str(), SW_SHOWNORMAL);
+        state.workPath.append('"');
+    WinExec(state.workPath.c_str(), SW_SHOWNORMAL);
 }

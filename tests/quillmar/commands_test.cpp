@@ -41,8 +41,8 @@ TEST_F(Commands, SearchFindsTheFirstLineWithThePrefix) {
     for (const Case& c : cases) {
         screen->key(VK_HOME, drv::ModCtrl);
         search(c.prefix);
-        EXPECT_EQ(currentIndex, c.current) << c.prefix;
-        EXPECT_EQ(screen->caretRow(), 4 + currentIndex - topIndex) << c.prefix;
+        EXPECT_EQ(state.currentIndex, c.current) << c.prefix;
+        EXPECT_EQ(screen->caretRow(), 4 + state.currentIndex - state.topIndex) << c.prefix;
     }
 }
 
@@ -54,9 +54,9 @@ TEST_F(Commands, SearchOpensCentredAndReportsAMissingPrefix) {
     RECT dialog;
     GetWindowRect(GetActiveWindow(), &dialog);
     RECT client;
-    GetClientRect(mainWindow, &client);
+    GetClientRect(state.mainWindow, &client);
     POINT centre{client.right / 2, client.bottom / 2};
-    ClientToScreen(mainWindow, &centre);
+    ClientToScreen(state.mainWindow, &centre);
     EXPECT_NEAR((dialog.left + dialog.right) / 2, centre.x, 8);
     EXPECT_NEAR((dialog.top + dialog.bottom) / 2, centre.y, 16);
     screen->text("lph"); // inside a name only
@@ -65,18 +65,18 @@ TEST_F(Commands, SearchOpensCentredAndReportsAMissingPrefix) {
     EXPECT_TRUE(showing("Prefix not found.")) << screenDump();
     screen->key(VK_RETURN);
     idle();
-    EXPECT_EQ(currentIndex, 1);
+    EXPECT_EQ(state.currentIndex, 1);
 
     // Cancelled: nothing happens.
     screen->key('S', drv::ModAlt);
     screen->text("gam");
     screen->key(VK_ESCAPE);
     idle();
-    EXPECT_EQ(currentIndex, 1);
+    EXPECT_EQ(state.currentIndex, 1);
 }
 
 TEST_F(Commands, CopyAndPasteCarryANoteAndTheMenuFollows) {
-    HMENU menu = GetMenu(mainWindow);
+    HMENU menu = GetMenu(state.mainWindow);
     EXPECT_TRUE(GetMenuState(menu, CmdPaste, MF_BYCOMMAND) & MF_GRAYED);
     screen->key('E', drv::ModAlt);
     screen->character(U'c'); // the first note is "a note"
@@ -87,7 +87,7 @@ TEST_F(Commands, CopyAndPasteCarryANoteAndTheMenuFollows) {
     screen->character(U'p');
     idle();
     EXPECT_EQ(notes()[1], "a note");
-    EXPECT_TRUE(notesDirty);
+    EXPECT_TRUE(state.notesDirty);
     screen->key(VK_DOWN); // GAMMA has no note
     screen->key('E', drv::ModAlt);
     screen->character(U'c');
@@ -102,7 +102,7 @@ TEST_F(Commands, PasteMarksTheNotesChangedEvenWhenEqual) {
     screen->character(U'p');
     idle();
     EXPECT_EQ(notes()[0], "a note");
-    EXPECT_TRUE(notesDirty);
+    EXPECT_TRUE(state.notesDirty);
 }
 
 TEST_F(Commands, ToClipboardPutsTheLineAndTheNote) {
@@ -169,7 +169,7 @@ TEST_F(Commands, ADoubleClickEntersADirectoryAndTheParent) {
     screen->advanceTime(1000);
     screen->doubleClick(2, 5);
     idle();
-    EXPECT_EQ(currentIndex, 1);
+    EXPECT_EQ(state.currentIndex, 1);
     EXPECT_TRUE(showing("Current directory=> C:\\WORK "));
 }
 
@@ -178,7 +178,7 @@ TEST_F(Commands, CtrlPgDnEntersADirectoryAndCtrlPgUpGoesBackToIt) {
     screen->key(VK_NEXT, drv::ModCtrl); // on a file: nothing
     idle();
     EXPECT_TRUE(showing("Current directory=> C:\\WORK "));
-    currentIndex = 5; // [sub]
+    state.currentIndex = 5; // [sub]
     SyncEditPosition();
     screen->key(VK_NEXT, drv::ModCtrl);
     idle();
@@ -186,7 +186,7 @@ TEST_F(Commands, CtrlPgDnEntersADirectoryAndCtrlPgUpGoesBackToIt) {
     screen->key(VK_PRIOR, drv::ModCtrl);
     idle();
     EXPECT_TRUE(showing("Current directory=> C:\\WORK ")) << screenDump();
-    EXPECT_EQ(currentIndex, 5) << "the directory left is the current entry";
+    EXPECT_EQ(state.currentIndex, 5) << "the directory left is the current entry";
     EXPECT_EQ(notes()[5], "the sub");
     screen->key(VK_PRIOR, drv::ModCtrl);
     screen->key(VK_PRIOR, drv::ModCtrl); // the root has no parent
@@ -234,7 +234,7 @@ TEST_F(Commands, AboutAndHelpCloseBackToTheNote) {
         screen->key(VK_ESCAPE);
         idle();
         EXPECT_FALSE(showing("About Quillmar") || showing("Ctl_Home"));
-        EXPECT_EQ(GetFocus(), noteEdit);
+        EXPECT_EQ(GetFocus(), state.noteEdit);
     }
 }
 

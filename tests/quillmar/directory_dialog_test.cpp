@@ -147,16 +147,16 @@ TEST_F(DirectoryDialog, ClicksCopyAndDoubleClicksDescend) {
     clickLine(3); // [SUB]
     EXPECT_EQ(entry(), "SUB\\*.*");
     clickLine(3, true);
-    EXPECT_EQ(currentDir.view(), "SUB\\");
+    EXPECT_EQ(state.currentDir.view(), "SUB\\");
     EXPECT_EQ(entry(), "*.*");
     EXPECT_EQ(listed(), (std::vector<std::string>{"[-c-]", "[-d-]", "[..]", "[DEEP]"}));
     clickLine(2, true); // [..]
-    EXPECT_EQ(currentDir.view(), "");
+    EXPECT_EQ(state.currentDir.view(), "");
     EXPECT_EQ(dos::getcwd(), "C:\\WORK");
     clickLine(1); // [-d-]
     EXPECT_EQ(entry(), "d:*.*");
     clickLine(1, true);
-    EXPECT_EQ(currentDir.view(), "d:");
+    EXPECT_EQ(state.currentDir.view(), "d:");
     EXPECT_EQ(dos::getcwd(), "D:\\");
     EXPECT_EQ(listed(), (std::vector<std::string>{"[-c-]", "[-d-]"}));
     screen->key(VK_RETURN);

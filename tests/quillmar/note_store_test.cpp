@@ -60,7 +60,7 @@ TEST_F(QuillmarTest, ListsInTheCollationByteByByteAfterTheFirst) {
             drive.makeDirectory(dir + "/" + sub);
         start("C:\\" + dir);
         std::vector<std::string> names;
-        for (DWORD i = 0; i < entryCount; ++i)
+        for (DWORD i = 0; i < state.entryCount; ++i)
             names.emplace_back(EntryName(static_cast<int>(i)).view());
         EXPECT_EQ(names, c.listed) << dir;
         hangUp();
@@ -90,8 +90,8 @@ TEST_F(QuillmarTest, SizesAndTimesAreThoseOfTheFilesStatus) {
     fs::create_symlink(drive.path("big.bin"), drive.path("link"));
     writeHostFile(drive.configHome() + "/quillmar/quillmar.ini", "[options]\nsize=1\n");
     start();
-    ASSERT_TRUE(listingHasSizeTime);
-    for (DWORD i = 0; i < entryCount; ++i) {
+    ASSERT_TRUE(state.listingHasSizeTime);
+    for (DWORD i = 0; i < state.entryCount; ++i) {
         std::string name(EntryName(static_cast<int>(i)).view());
         struct stat status;
         ASSERT_EQ(stat(drive.path(name).c_str(), &status), 0) << name;
@@ -101,7 +101,7 @@ TEST_F(QuillmarTest, SizesAndTimesAreThoseOfTheFilesStatus) {
                       .view())
             << name;
     }
-    EXPECT_EQ(entryCount, 5u);
+    EXPECT_EQ(state.entryCount, 5u);
     hangUp();
     chmod(drive.path("unreadable").c_str(), 0644);
 }
@@ -114,7 +114,7 @@ TEST_F(QuillmarTest, ShowsSizesAndTimesWhenAsked) {
     drive.makeDirectory("sub");
     screen.reset();
     ResetProgramState();
-    showSizeTime = TRUE;
+    state.showSizeTime = TRUE;
     screen = std::make_unique<drv::HeadlessDriver>(drv::Size{80, 25});
     screen->run([] {
         char commandLine[] = "";
@@ -122,7 +122,7 @@ TEST_F(QuillmarTest, ShowsSizesAndTimesWhenAsked) {
     });
     EXPECT_EQ(listing(),
               (std::vector<std::string>{"report.txt     \t  12345\t03/05/91 09:07", "[sub]"}));
-    EXPECT_TRUE(listingHasSizeTime);
+    EXPECT_TRUE(state.listingHasSizeTime);
     hangUp();
 
     // On the screen the time is whole, and an accented name keeps the columns in place:
@@ -187,7 +187,7 @@ TEST_F(QuillmarTest, LoadsEveryNoteWhateverTheOrderOfTheRecords) {
         EXPECT_EQ(loaded[2], "") << c.what;
         loaded.erase(loaded.begin() + 2);
         EXPECT_EQ(loaded, c.notes) << c.what;
-        EXPECT_FALSE(notesDirty) << c.what;
+        EXPECT_FALSE(state.notesDirty) << c.what;
         hangUp();
         // Nothing changed, so nothing was written.
         EXPECT_EQ(drive.readFile("WORK/QUILLMAR.DAT"), c.file) << c.what;
@@ -246,7 +246,7 @@ TEST_F(QuillmarTest, OfTwoNoteFilesTheUserIsToldWhichIsIgnored) {
     idle();
     EXPECT_EQ(notes()[0], "upper");
     // Told once: listing the directory again asks nothing.
-    currentDir = "C:\\WORK";
+    state.currentDir = "C:\\WORK";
     ChangeDirectory();
     idle();
     EXPECT_EQ(screenDump().find("is ignored"), std::string::npos) << screenDump();
@@ -357,11 +357,11 @@ TEST_F(QuillmarTest, LiftsTheSixteenBitLimits) {
     drive.writeFile("BIG/QUILLMAR.DAT", file);
     ASSERT_GT(file.size(), 65535u);
     start("C:\\BIG");
-    ASSERT_EQ(entryCount, 1002u); // the files, QUILLMAR.DAT and [..]
+    ASSERT_EQ(state.entryCount, 1002u); // the files, QUILLMAR.DAT and [..]
     EXPECT_EQ(notes()[999], std::string(60, char('a' + 999 % 26)));
     screen->key(VK_END, drv::ModCtrl);
     idle();
-    EXPECT_EQ(currentIndex, 1001);
+    EXPECT_EQ(state.currentIndex, 1001);
     screen->key(VK_UP);
     screen->key(VK_UP);
     screen->text("changed");
@@ -390,7 +390,7 @@ TEST_F(QuillmarTest, ImportsTheFolderlyFileByItsNameRule) {
     idle();
     // FOLD-PRO.DAT, FOO.TXT, new.c, QUILLMAR.DAT, README, [..], [sub]
     EXPECT_EQ(notes(), (std::vector<std::string>{"", "foo note", "", "", "  readme note", "", ""}));
-    EXPECT_TRUE(notesDirty);
+    EXPECT_TRUE(state.notesDirty);
     hangUp();
     EXPECT_EQ(drive.readFile("PROJECTS/QUILLMAR.DAT"),
               notePair("FOLD-PRO.DAT", "") + notePair("FOO.TXT", "foo note") +
@@ -411,7 +411,7 @@ TEST_F(QuillmarTest, ImportWithoutAFolderlyFileKeepsTheDirectorysNotes) {
     screen->key(VK_RETURN);
     idle();
     EXPECT_EQ(notes()[0], "mine");
-    EXPECT_FALSE(notesDirty);
+    EXPECT_FALSE(state.notesDirty);
 }
 
 TEST_F(QuillmarTest, ASaveThatFailsIsReportedAndNotGivenUpSilently) {
@@ -468,7 +468,7 @@ TEST_F(QuillmarTest, AFailedChangeOfDirectoryNeverWritesOverAnotherDirectorysNot
 
 TEST_F(QuillmarTest, AnEmptyRootBreaksNothing) {
     start();
-    EXPECT_EQ(entryCount, 0u);
+    EXPECT_EQ(state.entryCount, 0u);
     for (unsigned key : {VK_DOWN, VK_UP, VK_NEXT, VK_PRIOR, VK_RETURN})
         screen->key(key);
     screen->key(VK_END, drv::ModCtrl);
@@ -479,8 +479,8 @@ TEST_F(QuillmarTest, AnEmptyRootBreaksNothing) {
     screen->key('F', drv::ModAlt);
     screen->character(U'e'); // Delete File
     idle();
-    EXPECT_EQ(currentIndex, 0);
-    EXPECT_FALSE(notesDirty);
+    EXPECT_EQ(state.currentIndex, 0);
+    EXPECT_FALSE(state.notesDirty);
     hangUp();
     EXPECT_FALSE(drive.exists("QUILLMAR.DAT"));
 }

@@ -13,32 +13,32 @@ class NoteTableTest : public ::testing::Test {
   protected:
     void SetUp() override { ResetProgramState(); }
     void TearDown() override {
-        if (noteTable)
-            GlobalFree(noteTable);
+        if (state.noteTable)
+            GlobalFree(state.noteTable);
         ResetProgramState();
     }
     std::vector<std::string> read() const {
         std::vector<std::string> notes;
-        const void* table = GlobalLock(noteTable);
-        for (DWORD i = 0; i < entryCount; ++i)
+        const void* table = GlobalLock(state.noteTable);
+        for (DWORD i = 0; i < state.entryCount; ++i)
             notes.emplace_back(NoteOfEntry(table, i));
-        GlobalUnlock(noteTable);
+        GlobalUnlock(state.noteTable);
         return notes;
     }
     void make(DWORD entries) {
-        entryCount = entries;
-        noteTable = AllocNoteTable(entries);
-        ASSERT_NE(noteTable, nullptr);
+        state.entryCount = entries;
+        state.noteTable = AllocNoteTable(entries);
+        ASSERT_NE(state.noteTable, nullptr);
     }
 };
 
 TEST_F(NoteTableTest, AFreshTableHoldsOnlyEmptyNotesAndOneOffsetAnEntry) {
     make(1000);
     EXPECT_EQ(read(), std::vector<std::string>(1000));
-    EXPECT_EQ(GlobalSize(noteTable), kNoteTableHeader + 1000 * sizeof(DWORD));
-    const void* table = GlobalLock(noteTable);
+    EXPECT_EQ(GlobalSize(state.noteTable), kNoteTableHeader + 1000 * sizeof(DWORD));
+    const void* table = GlobalLock(state.noteTable);
     EXPECT_STREQ(NoteOfEntry(table, 1000), "");
-    GlobalUnlock(noteTable);
+    GlobalUnlock(state.noteTable);
 }
 
 TEST_F(NoteTableTest, AZeroFilledBufferReadsAsATableWithoutNotes) {
@@ -96,7 +96,7 @@ TEST_F(NoteTableTest, ManyEditsKeepEveryNoteWhileTheBlockGrowsAndIsCompacted) {
             expected[i] = note;
         }
         ASSERT_EQ(read(), expected) << "after round " << round;
-        largest = std::max(largest, GlobalSize(noteTable));
+        largest = std::max(largest, GlobalSize(state.noteTable));
     }
     std::size_t live = 0;
     for (const std::string& note : expected)
@@ -108,20 +108,20 @@ TEST_F(NoteTableTest, ManyEditsKeepEveryNoteWhileTheBlockGrowsAndIsCompacted) {
 
 TEST_F(NoteTableTest, ATableAdoptedFromAFileImageKeepsItsNotesWhereTheyStandThroughEdits) {
     using namespace std::string_literals;
-    entryCount = 3;
+    state.entryCount = 3;
     const std::string text = "a\0alpha\0b\0beta\0c\0gamma\0"s;
-    DWORD start = NoteTextStart(entryCount);
+    DWORD start = NoteTextStart(state.entryCount);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, start + DWORD(text.size()));
     ASSERT_NE(block, nullptr);
     text.copy(static_cast<char*>(GlobalLock(block)) + start, text.size());
     GlobalUnlock(block);
     AdoptNoteTable(block, DWORD(text.size()));
-    void* table = GlobalLock(noteTable);
+    void* table = GlobalLock(state.noteTable);
     SetNoteInText(table, 0, start + 2);                  // alpha
     SetNoteInText(table, 2, start + 17);                 // gamma
     SetNoteInText(table, 1, start + DWORD(text.size())); // past the text: not taken
     SetNoteInText(table, 3, start + 11);                 // no such entry
-    GlobalUnlock(noteTable);
+    GlobalUnlock(state.noteTable);
     EXPECT_EQ(read(), (std::vector<std::string>{"alpha", "", "gamma"}));
     const Edit edits[] = {
         {"a shorter one in place", 0, "alp", "alp"},

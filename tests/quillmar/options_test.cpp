@@ -21,7 +21,7 @@ class Options : public QuillmarTest {
         idle();
     }
     bool checked(int command) const {
-        return GetMenuState(GetMenu(mainWindow), command, MF_BYCOMMAND) & MF_CHECKED;
+        return GetMenuState(GetMenu(state.mainWindow), command, MF_BYCOMMAND) & MF_CHECKED;
     }
     bool asked() const { return screenDump().find("Save Current Options?") != std::string::npos; }
 };
@@ -44,14 +44,14 @@ TEST_F(Options, EachOptionMovesTheNoteColumnAndTheTabStop) {
         start("C:\\WORK");
         for (char32_t item : c.items)
             choose(item);
-        EXPECT_EQ(showSizeTime, c.sizeTime) << c.what;
-        EXPECT_EQ(useFixedFont, c.fixed) << c.what;
-        EXPECT_EQ(noteColumn, c.noteColumn) << c.what;
-        EXPECT_EQ(tabSpacing, c.tabSpacing) << c.what;
+        EXPECT_EQ(state.showSizeTime, c.sizeTime) << c.what;
+        EXPECT_EQ(state.useFixedFont, c.fixed) << c.what;
+        EXPECT_EQ(state.noteColumn, c.noteColumn) << c.what;
+        EXPECT_EQ(state.tabSpacing, c.tabSpacing) << c.what;
         EXPECT_EQ(checked(CmdSizeTime), c.sizeTime) << c.what;
         EXPECT_EQ(checked(CmdFixedFont), c.fixed) << c.what;
         EXPECT_EQ(screen->caretColumn(), c.noteColumn) << c.what;
-        EXPECT_TRUE(optionsChanged) << c.what;
+        EXPECT_TRUE(state.optionsChanged) << c.what;
     }
 }
 
@@ -66,7 +66,7 @@ TEST_F(Options, SizeAndTimeRebuildTheListingOnlyWhenItLacksThem) {
     drive.writeFile("WORK/new.txt", "");
     choose(U's');
     choose(U's');
-    EXPECT_EQ(entryCount, 4u) << "off and on again rebuilds nothing";
+    EXPECT_EQ(state.entryCount, 4u) << "off and on again rebuilds nothing";
 }
 
 TEST_F(Options, TheSettingsFileIsWrittenOnlyAfterAChangeAndAYes) {
@@ -101,14 +101,14 @@ TEST_F(Options, TheSettingsFileIsWrittenOnlyAfterAChangeAndAYes) {
 TEST_F(Options, BothOptionsFromTheFileApplyAtStartUp) {
     writeHostFile(settingsPath(), "[options]\nsize=1\nfont=1\n");
     start("C:\\WORK");
-    EXPECT_TRUE(showSizeTime);
-    EXPECT_TRUE(useFixedFont);
-    EXPECT_TRUE(listingHasSizeTime);
-    EXPECT_EQ(noteColumn, 40);
-    EXPECT_EQ(tabSpacing, 4);
+    EXPECT_TRUE(state.showSizeTime);
+    EXPECT_TRUE(state.useFixedFont);
+    EXPECT_TRUE(state.listingHasSizeTime);
+    EXPECT_EQ(state.noteColumn, 40);
+    EXPECT_EQ(state.tabSpacing, 4);
     EXPECT_TRUE(checked(CmdSizeTime));
     EXPECT_TRUE(checked(CmdFixedFont));
-    EXPECT_FALSE(optionsChanged);
+    EXPECT_FALSE(state.optionsChanged);
     EXPECT_EQ(screen->busyTimes(), 1); // the listing was built once, with the columns
     screen->key(VK_F4, drv::ModAlt);
     idle();

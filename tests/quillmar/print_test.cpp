@@ -100,8 +100,8 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
                         notePair("[subdir]", "a directory"));
     start("C:\\WORK");
     print();
-    EXPECT_FALSE(IsWindow(abortDialog));
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_FALSE(IsWindow(state.abortDialog));
+    EXPECT_TRUE(IsWindowEnabled(state.mainWindow));
     auto pages = printed();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(squeezed(pages[0][0]), squeezed(header("C:\\WORK", 8)));
@@ -158,7 +158,7 @@ TEST_F(Print, WithSizesFilesKeepTheirColumnsAndDirectoriesTheirName) {
     screen->key('O', drv::ModAlt);
     screen->key(VK_RETURN); // Size, Time
     idle();
-    ASSERT_TRUE(listingHasSizeTime);
+    ASSERT_TRUE(state.listingHasSizeTime);
     print();
     auto sized = entriesOf(printed().at(0));
     std::string line = listing()[0];
@@ -208,9 +208,9 @@ TEST_F(Print, CancelDuringTheFirstPageLeavesNoFile) {
     screen->key(VK_RETURN);
     idle();
     EXPECT_FALSE(drive.exists("OUT.PDF"));
-    EXPECT_TRUE(printAborted);
-    EXPECT_FALSE(IsWindow(abortDialog));
-    EXPECT_TRUE(IsWindowEnabled(mainWindow));
+    EXPECT_TRUE(state.printAborted);
+    EXPECT_FALSE(IsWindow(state.abortDialog));
+    EXPECT_TRUE(IsWindowEnabled(state.mainWindow));
     EXPECT_EQ(namesIn(drive.root()), (std::vector<std::string>{"MANY"}));
 }
 
@@ -247,7 +247,7 @@ TEST_F(Print, FailuresAreReportedAndNothingIsPrinted) {
         }
         screen->key(VK_RETURN);
         idle();
-        EXPECT_TRUE(IsWindowEnabled(mainWindow)) << c.device;
+        EXPECT_TRUE(IsWindowEnabled(state.mainWindow)) << c.device;
         EXPECT_FALSE(screen->busy()) << c.device;
         hangUp();
     }

@@ -25,18 +25,18 @@ void QuillmarTest::hangUp() {
 
 std::vector<std::string> QuillmarTest::notes() const {
     std::vector<std::string> result;
-    if (!noteTable)
+    if (!state.noteTable)
         return result;
-    const char* table = static_cast<const char*>(GlobalLock(noteTable));
-    for (DWORD i = 0; i < entryCount; ++i)
+    const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
+    for (DWORD i = 0; i < state.entryCount; ++i)
         result.emplace_back(NoteOfEntry(table, i));
-    GlobalUnlock(noteTable);
+    GlobalUnlock(state.noteTable);
     return result;
 }
 
 std::vector<std::string> QuillmarTest::listing() const {
     std::vector<std::string> lines;
-    for (DWORD i = 0; i < entryCount; ++i)
+    for (DWORD i = 0; i < state.entryCount; ++i)
         lines.emplace_back(ListingLine(static_cast<int>(i)).c_str());
     return lines;
 }

@@ -18,7 +18,7 @@ class Selection : public QuillmarTest {
         }
         start();
     }
-    int thumb() const { return GetScrollPos(mainWindow, SB_VERT); }
+    int thumb() const { return GetScrollPos(state.mainWindow, SB_VERT); }
 };
 
 struct Step {
@@ -92,7 +92,8 @@ TEST_F(Selection, EveryWayOfMovingKeepsTheFieldOnTheCurrentRow) {
                 break;
             case Step::Thumb:
                 idle();
-                PostMessage(mainWindow, WM_VSCROLL, SB_THUMBPOSITION, MAKELPARAM(step.value, 0));
+                PostMessage(state.mainWindow, WM_VSCROLL, SB_THUMBPOSITION,
+                            MAKELPARAM(step.value, 0));
                 break;
             case Step::Click:
                 screen->click(step.column, step.row);
@@ -101,10 +102,10 @@ TEST_F(Selection, EveryWayOfMovingKeepsTheFieldOnTheCurrentRow) {
             }
         }
         idle();
-        EXPECT_EQ(currentIndex, c.current) << c.what;
-        EXPECT_EQ(topIndex, c.top) << c.what;
-        EXPECT_EQ(SendMessage(listBox, LB_GETTOPINDEX, 0, 0), c.top) << c.what;
-        EXPECT_EQ(SendMessage(listBox, LB_GETCURSEL, 0, 0), c.current) << c.what;
+        EXPECT_EQ(state.currentIndex, c.current) << c.what;
+        EXPECT_EQ(state.topIndex, c.top) << c.what;
+        EXPECT_EQ(SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0), c.top) << c.what;
+        EXPECT_EQ(SendMessage(state.listBox, LB_GETCURSEL, 0, 0), c.current) << c.what;
         EXPECT_EQ(thumb(), c.thumb) << c.what;
         // The field lies on the current row at the note column, with the caret in it.
         EXPECT_EQ(screen->caretRow(), 4 + c.current - c.top) << c.what;
@@ -116,13 +117,13 @@ TEST_F(Selection, NotesFollowTheirEntriesAndOnlyEditsMarkThemChanged) {
     screen->key(VK_DOWN);
     screen->key(VK_UP);
     idle();
-    EXPECT_FALSE(notesDirty);
+    EXPECT_FALSE(state.notesDirty);
     screen->text("first");
     screen->key(VK_RETURN); // reaches the accelerator, not the field
     screen->text("second");
     screen->key(VK_DOWN);
     idle();
-    EXPECT_TRUE(notesDirty);
+    EXPECT_TRUE(state.notesDirty);
     EXPECT_EQ(notes()[0], "first");
     EXPECT_EQ(notes()[1], "second");
     EXPECT_EQ(row(4).substr(0, 21), "F000            first");
@@ -135,11 +136,11 @@ TEST_F(Selection, ShrinkingTheWindowPastTheCurrentRowGoesBackToTheFirstEntry) {
     idle();
     screen->setSize(80, 30);
     idle();
-    EXPECT_EQ(currentIndex, 15);
+    EXPECT_EQ(state.currentIndex, 15);
     screen->setSize(80, 12);
     idle();
-    EXPECT_EQ(currentIndex, 0);
-    EXPECT_EQ(topIndex, 0);
+    EXPECT_EQ(state.currentIndex, 0);
+    EXPECT_EQ(state.topIndex, 0);
     EXPECT_EQ(screen->caretRow(), 4);
 }
 

@@ -160,8 +160,8 @@ TEST_F(UnreadableNotes, AFolderlyFileThatCannotBeReadImportsNothing) {
         auto readme = std::find(lines.begin(), lines.end(), "README         ") - lines.begin();
         ASSERT_LT(readme, static_cast<long>(lines.size())) << c.what;
         EXPECT_EQ(notes()[readme], "mine") << c.what;
-        EXPECT_FALSE(notesDirty) << c.what;
-        EXPECT_FALSE(notesUnreadable) << c.what;
+        EXPECT_FALSE(state.notesDirty) << c.what;
+        EXPECT_FALSE(state.notesUnreadable) << c.what;
         hangUp();
         hostio::clearFaults();
     }

@@ -22,7 +22,7 @@ class View : public QuillmarTest {
         drive.restart();
     }
     void viewLine(int index) {
-        currentIndex = index;
+        state.currentIndex = index;
         SyncEditPosition();
         screen->key('V', drv::ModAlt);
         idle();
@@ -61,9 +61,9 @@ TEST_F(View, EachKindStartsItsProgramWithTheFilesPath) {
     start("C:\\DOCS");
     for (const Case& c : cases) {
         int index = 0;
-        while (index < int(entryCount) && EntryName(index).view() != c.name)
+        while (index < int(state.entryCount) && EntryName(index).view() != c.name)
             ++index;
-        ASSERT_LT(index, int(entryCount)) << c.name << " is not listed";
+        ASSERT_LT(index, int(state.entryCount)) << c.name << " is not listed";
         viewLine(index);
         Words expected{drive.path(std::string("DOCS/") + c.hostName)};
         if (c.option)
@@ -71,7 +71,7 @@ TEST_F(View, EachKindStartsItsProgramWithTheFilesPath) {
         EXPECT_EQ(programs.arguments(c.program), expected) << c.name;
         std::filesystem::remove(programs.dir() + "/" + c.program + ".args");
     }
-    EXPECT_EQ(currentDir.view(), "C:\\DOCS");
+    EXPECT_EQ(state.currentDir.view(), "C:\\DOCS");
 }
 
 TEST_F(View, ADirectoryWithABlankInItsNameStaysOneArgument) {
@@ -96,7 +96,7 @@ TEST_F(View, InTheRootThePathHasOneBackslash) {
     start();
     viewLine(0);
     EXPECT_EQ(programs.arguments("NOTEPAD"), Words{drive.path("notes.txt")});
-    EXPECT_EQ(workPath.view(), "NOTEPAD C:\\notes.txt");
+    EXPECT_EQ(state.workPath.view(), "NOTEPAD C:\\notes.txt");
 }
 
 TEST_F(View, ACommandLineThatDoesNotFitStartsNothing) {
@@ -113,7 +113,7 @@ TEST_F(View, ACommandLineThatDoesNotFitStartsNothing) {
     }
     drive.writeFile(dir + "/" + std::string(26, 'f') + ".txt", "x");
     start(dos);
-    ASSERT_EQ(entryCount, 2u) << "the file and [..]";
+    ASSERT_EQ(state.entryCount, 2u) << "the file and [..]";
     viewLine(0);
     EXPECT_TRUE(showing("Command line too long.")) << screenDump();
     screen->key(VK_RETURN);
@@ -124,10 +124,10 @@ TEST_F(View, ACommandLineThatDoesNotFitStartsNothing) {
 TEST_F(View, DirectoriesAreNotFiles) {
     drive.makeDirectory("DOCS/sub");
     start("C:\\DOCS");
-    currentDir = "C:\\ELSEWHERE";
+    state.currentDir = "C:\\ELSEWHERE";
     viewLine(1); // [..], [sub]
     EXPECT_TRUE(showing("Not a file.")) << screenDump();
-    EXPECT_EQ(currentDir.view(), "C:\\DOCS"); // refreshed all the same
+    EXPECT_EQ(state.currentDir.view(), "C:\\DOCS"); // refreshed all the same
     screen->key(VK_RETURN);
     viewLine(0);
     EXPECT_TRUE(showing("Not a file.")) << screenDump();
