@@ -10,6 +10,11 @@
 
 namespace notefiles {
 
+// A note holds at most this many characters (UTF-8 characters; an old note's bytes that are
+// no UTF-8 count one each). Readers cut a longer note of a damaged file to it, never inside
+// a character; writers refuse or cut what is longer.
+constexpr std::size_t kNoteLimit = 80;
+
 struct NoteRecord {
     std::string_view name, note;
 };

@@ -5,6 +5,7 @@
 // message loop.
 
 #include "common/fixed_text.h"
+#include "notefiles/note_file.h"
 #include "notestore/entry_text.h"
 #include "win/windows.h"
 
@@ -12,11 +13,10 @@
 
 // DOS held a path in 128 bytes; the DOS view names paths as long as the host allows.
 constexpr std::size_t kPathBytes = 4096;
-// A note holds at most 80 characters (the edit field counts characters); a NoteSlot has
-// room for 80 of the longest, four bytes each in UTF-8, and the NUL. The NoteTable keeps
-// each note in the bytes it needs; a slot is what a note is read into and handed out as.
-constexpr int kNoteLimit = 80;
-constexpr std::size_t kSlotBytes = kNoteLimit * 4 + 1;
+// A NoteSlot has room for a note of the longest characters, four bytes each in UTF-8, and
+// the NUL (the edit field counts characters). The NoteTable keeps each note in the bytes it
+// needs; a slot is what a note is read into and handed out as.
+constexpr std::size_t kSlotBytes = notefiles::kNoteLimit * 4 + 1;
 
 using PathText = FixedText<kPathBytes>;
 
@@ -139,7 +139,7 @@ HGLOBAL AllocNoteTable(DWORD entries);
 // The note of an entry in the locked table; empty outside the table. The pointer is good
 // until the table is unlocked or a note is set.
 const char* NoteOfEntry(const void* table, DWORD index);
-// Gives an entry (of the unlocked table) its note, cut to kNoteLimit characters; FALSE
+// Gives an entry (of the unlocked table) its note, cut to notefiles::kNoteLimit characters; FALSE
 // when the block could not grow to hold it, and then the entry keeps its old note.
 [[nodiscard]] BOOL SetNoteOfEntry(DWORD index, std::string_view note);
 // Room for this many more bytes of notes, so that a loader grows the block once.

@@ -3,7 +3,7 @@
 #include "common/text.h"
 #include "dosfs/names.h"
 #include "notefiles/note_file.h"
-#include "notestore/note_lookup.h"
+#include "notefiles/note_lookup.h"
 
 #include <algorithm>
 #include <numeric>
@@ -27,9 +27,9 @@ std::string noteProblem(std::string_view note) {
     if (note.find('\0') != std::string_view::npos)
         return "a note cannot hold a NUL byte";
     std::size_t chars = countChars(note);
-    if (chars > kNoteChars)
+    if (chars > notefiles::kNoteLimit)
         return "the note is " + std::to_string(chars) + " characters long; a note holds at most " +
-               std::to_string(kNoteChars);
+               std::to_string(notefiles::kNoteLimit);
     return {};
 }
 
@@ -105,7 +105,7 @@ std::size_t NoteFileEdit::add(std::string_view name, std::string_view note) {
     r.added = true;
     r.before = m_fileRecords;
     for (std::size_t i = 0; i < m_fileRecords; ++i)
-        if (RecordSortsBefore(r.name, m_records[i].name)) {
+        if (notefiles::recordSortsBefore(r.name, m_records[i].name)) {
             r.before = i;
             break;
         }
@@ -136,7 +136,8 @@ std::string NoteFileEdit::bytes() const {
     std::stable_sort(added.begin(), added.end(), [&](std::size_t a, std::size_t b) {
         const Record& x = m_records[a];
         const Record& y = m_records[b];
-        return x.before != y.before ? x.before < y.before : RecordSortsBefore(x.name, y.name);
+        return x.before != y.before ? x.before < y.before
+                                    : notefiles::recordSortsBefore(x.name, y.name);
     });
     std::string out;
     out.reserve(m_bytes.size() + 64 * added.size());

@@ -13,8 +13,6 @@
 #include <string_view>
 #include <vector>
 
-constexpr std::size_t kNoteChars = 80;
-
 // The name of an entry's record: a directory's in brackets ("[letters]").
 std::string recordName(const ListedEntry& entry);
 // Why a note cannot go into a note file, for the user; empty when it can.

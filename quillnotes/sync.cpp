@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "messages.h"
+#include "notefiles/note_file.h"
 #include "walk.h"
 
 namespace {
@@ -26,7 +27,7 @@ void SyncEntry(const Place& place, const Listing& listing, const ListedEntry& en
     std::string note = record == NoteFileEdit::npos ? "" : toUtf8(notes.note(record));
     std::optional<std::string> comment = store.comment(place, entry);
     std::string incoming = comment ? commentAsNote(*comment) : "";
-    std::string_view cut = cutChars(incoming, kNoteChars);
+    std::string_view cut = cutChars(incoming, notefiles::kNoteLimit);
     if (!note.empty()) {
         if (!comment || note != cut)
             store.setComment(place, entry, note);

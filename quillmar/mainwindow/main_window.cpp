@@ -82,7 +82,7 @@ BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
         DestroyWindow(state.mainWindow);
         return FALSE;
     }
-    SendMessage(state.noteEdit, EM_LIMITTEXT, kNoteLimit, 0);
+    SendMessage(state.noteEdit, EM_LIMITTEXT, notefiles::kNoteLimit, 0);
 
     if (!startupMessage.empty())
         MessageBox(state.mainWindow, startupMessage.c_str(), nullptr, MB_OK | MB_ICONHAND);

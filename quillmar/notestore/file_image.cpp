@@ -3,8 +3,8 @@
 #include "quillmar.h"
 
 #include "dosfs/host_io.h"
+#include "notefiles/note_lookup.h"
 #include "notestore/note_loading.h"
-#include "notestore/note_lookup.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,9 +3,9 @@
 #include "quillmar.h"
 
 #include "dosfs/drives.h"
+#include "notefiles/note_lookup.h"
 #include "notestore/entry_text.h"
 #include "notestore/note_loading.h"
-#include "notestore/note_lookup.h"
 
 void ImportFolderlyFile() {
     std::string cwd = dos::getcwd();
@@ -35,7 +35,7 @@ void ImportFolderlyFile() {
         InvalidateRect(state.mainWindow, nullptr, TRUE);
         return;
     }
-    FolderlyLookup lookup(
+    notefiles::FolderlyLookup lookup(
         std::string_view(static_cast<const char*>(GlobalLock(imageBlock)), length));
     ReserveNoteText(length);
     BOOL filled = FillNoteSlots([&](std::string_view name) { return lookup.find(name); }, true);

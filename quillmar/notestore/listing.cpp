@@ -13,8 +13,8 @@
 #include "dosfs/find.h"
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
+#include "notefiles/note_lookup.h"
 #include "notestore/entry_text.h"
-#include "notestore/note_lookup.h"
 
 #include <string>
 #include <vector>
@@ -143,7 +143,7 @@ const char* NoteOfEntry(const void* table, DWORD index) {
 BOOL SetNoteOfEntry(DWORD index, std::string_view note) {
     if (!state.noteTable)
         return FALSE;
-    note = NoteForSlot(note);
+    note = notefiles::noteForSlot(note);
     char* table = static_cast<char*>(GlobalLock(state.noteTable));
     if (index >= HeaderOf(table).entries || NoteOfEntry(table, index) == note) {
         GlobalUnlock(state.noteTable);

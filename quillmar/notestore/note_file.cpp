@@ -6,8 +6,8 @@
 #include "dosfs/find.h"
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
+#include "notefiles/note_lookup.h"
 #include "notestore/note_loading.h"
-#include "notestore/note_lookup.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -134,23 +134,24 @@ class ListedNames {
 // The records of the file as it stands that a save keeps beside the Listing's entries: of
 // each name the first record, where no entry has exactly that name and the directory holds
 // an entry of it. In the order of the saved file.
-std::vector<NoteRecord> UnlistedRecords(std::string_view oldFile, const EntryNames& names) {
+std::vector<notefiles::NoteRecord> UnlistedRecords(std::string_view oldFile,
+                                                   const EntryNames& names) {
     struct Unlisted {
-        NoteRecord record;
+        notefiles::NoteRecord record;
         std::string_view listedAs; // the entry of the name in another case, if any
     };
     std::vector<Unlisted> unlisted;
     ListedNames listed(names);
-    EachNoteRecord(oldFile, [&](const NoteRecord& record) {
+    notefiles::eachNoteRecord(oldFile, [&](const notefiles::NoteRecord& record) {
         std::string_view entry = listed.find(record.name);
         if (entry != record.name && !DiskName(record.name).empty())
             unlisted.push_back({record, entry});
     });
     // Stable, so that of the records of one name the first in the file stays first.
     std::stable_sort(unlisted.begin(), unlisted.end(), [](const Unlisted& a, const Unlisted& b) {
-        return RecordSortsBefore(a.record.name, b.record.name);
+        return notefiles::recordSortsBefore(a.record.name, b.record.name);
     });
-    std::vector<NoteRecord> kept;
+    std::vector<notefiles::NoteRecord> kept;
     std::string hostDir = unlisted.empty() ? std::string() : HostDirectory();
     for (std::size_t i = 0; i < unlisted.size(); ++i) {
         const Unlisted& u = unlisted[i];
@@ -198,14 +199,14 @@ void PutRecord(char* buffer, DWORD& length, std::string_view name, std::string_v
 // file. Null, after the report, when no block could be had.
 HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DWORD& length) {
     EntryNames names;
-    std::vector<NoteRecord> kept = UnlistedRecords(oldFile, names);
+    std::vector<notefiles::NoteRecord> kept = UnlistedRecords(oldFile, names);
 
     // Sized in advance from the names and notes, so the buffer is allocated once.
     const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
     DWORD size = 0;
     for (DWORD i = 0; i < state.entryCount; ++i)
         size += static_cast<DWORD>(notefiles::noteRecordSize(names[i], NoteOfEntry(table, i)));
-    for (const NoteRecord& record : kept)
+    for (const notefiles::NoteRecord& record : kept)
         size += static_cast<DWORD>(notefiles::noteRecordSize(record.name, record.note));
     HGLOBAL bufferBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
     if (!bufferBlock) {
@@ -218,7 +219,7 @@ HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DW
     length = 0;
     std::size_t next = 0;
     for (DWORD i = 0; i < state.entryCount; ++i) {
-        while (next < kept.size() && RecordSortsBefore(kept[next].name, names[i])) {
+        while (next < kept.size() && notefiles::recordSortsBefore(kept[next].name, names[i])) {
             PutRecord(buffer, length, kept[next].name, kept[next].note);
             ++next;
         }
@@ -309,11 +310,11 @@ void WarnOfAnotherNoteFile() {
 // of the main window.
 BOOL TakeNotesOfImage(DWORD textStart, UINT length) {
     char* table = static_cast<char*>(GlobalLock(state.noteTable));
-    NoteFileLookup lookup(std::string_view(table + textStart, length));
+    notefiles::NoteFileLookup lookup(std::string_view(table + textStart, length));
     std::string hostDir;
     bool hostDirKnown = false;
-    NoteFileLookup::OwnedElsewhere ownedElsewhere = [&](std::string_view recordName,
-                                                        std::string_view entryName) {
+    notefiles::NoteFileLookup::OwnedElsewhere ownedElsewhere = [&](std::string_view recordName,
+                                                                   std::string_view entryName) {
         if (!hostDirKnown) {
             hostDir = HostDirectory();
             hostDirKnown = true;
@@ -328,7 +329,7 @@ BOOL TakeNotesOfImage(DWORD textStart, UINT length) {
             lookup.find(EntryName(static_cast<int>(i)), ownedElsewhere);
         if (!note || note->empty())
             continue;
-        std::string_view slot = NoteForSlot(*note);
+        std::string_view slot = notefiles::noteForSlot(*note);
         if (slot.size() == note->size())
             SetNoteInText(table, i, static_cast<DWORD>(note->data() - table));
         else

@@ -14,17 +14,16 @@
 
 #include "notefiles/note_file.h"
 
-// One record of a QUILLMAR.DAT image: name, NUL, note, NUL.
-using notefiles::NoteRecord;
+namespace notefiles {
 
 // Gives each record of a QUILLMAR.DAT image to `take`, in file order. A record cut off
 // inside its note still gives what stands of the note; one cut inside its name is no record.
-template <typename Take> void EachNoteRecord(std::string_view image, Take&& take) {
-    notefiles::NoteRecordReader reader(image);
+template <typename Take> void eachNoteRecord(std::string_view image, Take&& take) {
+    NoteRecordReader reader(image);
     NoteRecord record;
     while (reader.next(record))
         take(record);
-    record = notefiles::partialRecord(reader.tail());
+    record = partialRecord(reader.tail());
     if (!record.name.empty())
         take(record);
 }
@@ -79,7 +78,7 @@ class NoteFileLookup {
 // The order of a saved QUILLMAR.DAT, in which a record of an entry the Listing does not
 // show takes its place among the Listing's: files before directories, each ascending
 // without regard to case, and names equal but for case in byte order.
-bool RecordSortsBefore(std::string_view a, std::string_view b);
+bool recordSortsBefore(std::string_view a, std::string_view b);
 
 // The records of a FOLDERLY file, read line by line as a DOS program reads the text. A
 // record stands for the entry of its joined name (README with a blank extension gives
@@ -99,4 +98,6 @@ class FolderlyLookup {
 };
 
 // The note as a NoteSlot holds it: at most 80 characters, never cut inside one.
-std::string_view NoteForSlot(std::string_view note);
+std::string_view noteForSlot(std::string_view note);
+
+} // namespace notefiles

@@ -1,4 +1,4 @@
-#include "notestore/note_lookup.h"
+#include "notefiles/note_lookup.h"
 
 #include "dosfs/files.h"
 #include "notefiles/folderly_file.h"
@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-namespace {
+namespace notefiles {
 
-constexpr std::size_t kNoteChars = 80;
+namespace {
 
 template <typename Record> void sortByName(std::vector<Record>& records) {
     // Stable, so that of equal names the first record in the file stays first.
@@ -46,8 +46,8 @@ NoteFileLookup::NoteFileLookup(std::string_view image) : m_image(image) {
     // A file saved by quillmar is in the Listing's order throughout: it is then walked as
     // it stands.
     std::string_view last;
-    EachNoteRecord(image, [&](const NoteRecord& record) {
-        if (!last.empty() && RecordSortsBefore(record.name, last))
+    eachNoteRecord(image, [&](const NoteRecord& record) {
+        if (!last.empty() && recordSortsBefore(record.name, last))
             m_allInOrder = false;
         last = record.name;
     });
@@ -55,8 +55,8 @@ NoteFileLookup::NoteFileLookup(std::string_view image) : m_image(image) {
         return;
     // Else the records in order are those not sorting before the last one kept; the others
     // are kept apart.
-    EachNoteRecord(image, [&](const NoteRecord& record) {
-        if (m_inOrder.empty() || !RecordSortsBefore(record.name, recordAt(m_inOrder.back()).name))
+    eachNoteRecord(image, [&](const NoteRecord& record) {
+        if (m_inOrder.empty() || !recordSortsBefore(record.name, recordAt(m_inOrder.back()).name))
             m_inOrder.push_back({static_cast<std::uint32_t>(record.name.data() - image.data()),
                                  static_cast<std::uint32_t>(record.name.size())});
         else
@@ -82,11 +82,11 @@ bool NoteFileLookup::inOrderAt(std::size_t at, NoteRecord& record, std::size_t& 
     if (at >= m_image.size())
         return false;
     if (at != m_readAt) {
-        notefiles::NoteRecordReader reader(m_image.substr(at));
+        NoteRecordReader reader(m_image.substr(at));
         if (reader.next(m_read)) {
             m_readNext = m_image.size() - reader.tail().size();
         } else {
-            m_read = notefiles::partialRecord(reader.tail());
+            m_read = partialRecord(reader.tail());
             m_readNext = m_image.size();
             if (m_read.name.empty())
                 return false;
@@ -155,15 +155,14 @@ std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName)
     return find(entryName, nobody);
 }
 
-bool RecordSortsBefore(std::string_view a, std::string_view b) {
+bool recordSortsBefore(std::string_view a, std::string_view b) {
     int order = CompareInListing(a, b);
     return order != 0 ? order < 0 : a < b;
 }
 
 FolderlyLookup::FolderlyLookup(std::string_view image) : m_text(dos::fromDosText(image)) {
-    for (const notefiles::FolderlyRecord& record : notefiles::parseFolderlyText(m_text))
-        m_records.push_back(
-            {notefiles::joinedFolderlyName(record), notefiles::folderlyColumnsNote(record)});
+    for (const FolderlyRecord& record : parseFolderlyText(m_text))
+        m_records.push_back({joinedFolderlyName(record), folderlyColumnsNote(record)});
     sortByName(m_records);
 }
 
@@ -171,6 +170,8 @@ std::optional<std::string_view> FolderlyLookup::find(std::string_view entryName)
     return findByName(m_records, entryName);
 }
 
-std::string_view NoteForSlot(std::string_view note) {
-    return cutChars(note, kNoteChars);
+std::string_view noteForSlot(std::string_view note) {
+    return cutChars(note, kNoteLimit);
 }
+
+} // namespace notefiles

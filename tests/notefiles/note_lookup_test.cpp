@@ -1,4 +1,4 @@
-#include "notestore/note_lookup.h"
+#include "notefiles/note_lookup.h"
 
 #include "dosfs/files.h"
 #include "notefiles/folderly_file.h"
@@ -37,7 +37,7 @@ TEST(NoteFileLookup, FindsEveryRecordWhateverItsOrder) {
                         pair("NOTE-A.TXT", "dash") + pair("readme", "first") +
                         pair("README", "second") + pair("[..]", "") +
                         pair("gone.txt", "no such file");
-    NoteFileLookup lookup(image);
+    notefiles::NoteFileLookup lookup(image);
     Lookup cases[] = {
         {"NOTE.TXT", "plain"},     {"note-a.txt", "dash"}, {"[SRC]", "sources"},
         {"ReadMe", "first"},       {"README", "second"},   {"[..]", ""},
@@ -67,7 +67,7 @@ TEST(NoteFileLookup, AFileInTheListingsOrderGivesTheSameNotesAskedInAnyOrder) {
         {"[..]", std::nullopt}, {"[SUB]", "a directory"}, {"[zz]", "cut off"},
     };
     for (const std::string& image : images) {
-        NoteFileLookup inOrder(image), reversed(image);
+        notefiles::NoteFileLookup inOrder(image), reversed(image);
         for (const Lookup& c : cases)
             EXPECT_EQ(inOrder.find(c.entry), c.note) << c.entry << " in " << image;
         for (auto c = std::rbegin(cases); c != std::rend(cases); ++c)
@@ -98,7 +98,8 @@ TEST(NoteFileLookup, TakesWhatStandsOfACutFile) {
         {pair("", "orphan") + pair("a", "x"), {"a", "x"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NoteFileLookup(c.image).find(c.lookup.entry), c.lookup.note) << c.lookup.entry;
+        EXPECT_EQ(notefiles::NoteFileLookup(c.image).find(c.lookup.entry), c.lookup.note)
+            << c.lookup.entry;
 }
 
 TEST(FolderlyLookup, JoinsNameAndExtensionAndTrimsTheNote) {
@@ -107,7 +108,7 @@ TEST(FolderlyLookup, JoinsNameAndExtensionAndTrimsTheNote) {
         folderlyLine("FULL", "", "12345678901234567890123456789012345678") +
         folderlyLine("BLANK", "DOC", "") + folderlyLine("GONE", "TXT", "no such file") +
         folderlyLine("A-", "X", "dash") + folderlyLine("A", "Y", "plain");
-    FolderlyLookup lookup(image);
+    notefiles::FolderlyLookup lookup(image);
     Lookup cases[] = {
         {"readme", "a readme"},
         {"foo.txt", "  leading kept"},
@@ -141,7 +142,8 @@ TEST(FolderlyLookup, ReadsMalformedAndCutRecordsSafely) {
         {"", {"a", std::nullopt}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FolderlyLookup(c.image).find(c.lookup.entry), c.lookup.note) << c.lookup.entry;
+        EXPECT_EQ(notefiles::FolderlyLookup(c.image).find(c.lookup.entry), c.lookup.note)
+            << c.lookup.entry;
 }
 
 TEST(NoteForSlot, CutsToEightyCharactersWithoutSplittingOne) {
@@ -158,7 +160,7 @@ TEST(NoteForSlot, CutsToEightyCharactersWithoutSplittingOne) {
         {std::string(79, 'x') + "\xE9\xE9", std::string(79, 'x') + "\xE9"}, // Windows-1252 bytes
     };
     for (const Case& c : cases)
-        EXPECT_EQ(NoteForSlot(c.note), c.slot) << c.note.size();
+        EXPECT_EQ(notefiles::noteForSlot(c.note), c.slot) << c.note.size();
 }
 
 } // namespace
