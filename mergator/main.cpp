@@ -16,16 +16,17 @@ int main(int argc, char** argv) {
     // The command line is read with the drives known, since whether a path names a
     // directory decides how it is read; the usage is shown even where they are not.
     bool ready = dos::initialize(error);
-    ParseArguments(argc, argv);
+    RunState run;
+    ParseArguments(run, argc, argv);
     if (!ready) {
         std::fprintf(stderr, "mergator: %s\n", error.c_str());
         return 1;
     }
-    if (walkAll) {
-        WalkDrive();
+    if (run.walkAll) {
+        WalkDrive(run);
     } else {
-        ReportMissingTarget();
-        SyncDirectory();
+        ReportMissingTarget(run);
+        SyncDirectory(run);
     }
-    return PrintReport();
+    return PrintReport(run);
 }

@@ -1,19 +1,15 @@
 #pragma once
 
-// The work for one directory: bring its FOLDERLY file and its note file into agreement.
+// The work for one directory: read its FOLDERLY file and its note file, merge them, and put
+// the new files in place.
 
-#include <string_view>
+#include "mergator/state.h"
 
 namespace dos {
 class Directory;
 }
 
-// Orders a note-file entry against a FOLDERLY entry: names first, extensions only when
-// the names are equal, bytes compared after folding a to z.
-int CompareEntries(std::string_view noteName, std::string_view noteExtension,
-                   std::string_view folderlyName, std::string_view folderlyExtension);
-
-// The directory targetDir names.
-void SyncDirectory();
+// The directory run.targetDir names.
+void SyncDirectory(RunState& run);
 // The same for that directory opened already: its files are looked up in its listing.
-void SyncDirectory(dos::Directory& directory);
+void SyncDirectory(RunState& run, dos::Directory& directory);

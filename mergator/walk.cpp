@@ -22,9 +22,6 @@
 
 namespace {
 
-// The directory being visited: drive, colon, backslash and path, ending in a backslash.
-std::string walkDir;
-
 // A directory of the walk whose directories below are not all visited yet: the last one
 // listed is visited next. DOS kept the directories found in a fixed 10,000-byte area; here
 // the list grows, so a wide drive loses none, and it holds only the directories of the
@@ -38,12 +35,20 @@ struct WalkFrame {
     // The directories below it, in byte order of their names as the view shows them.
     std::vector<std::string> below, belowShown;
 };
-std::vector<WalkFrame> frames;
-// The file system of the drive's root: a walk never enters another one.
-dev_t driveDevice = 0;
-// How many directories of the path walked are held open, to open the ones below them by
-// name; those above are opened by their paths again when the walk comes back to them.
-size_t heldDirectories = 64;
+
+// One walk over a drive.
+struct Walk {
+    RunState& run;
+    // The directory being visited: drive, colon, backslash and path, ending in a backslash.
+    std::string walkDir;
+    std::vector<WalkFrame> frames;
+    // The file system of the drive's root: a walk never enters another one.
+    dev_t driveDevice = 0;
+    // How many directories of the path walked are held open, to open the ones below them
+    // by name; those above are opened by their paths again when the walk comes back to them.
+    size_t heldDirectories = 64;
+    std::chrono::steady_clock::time_point progressShown;
+};
 
 [[noreturn]] void ShowUsage(int exitCode = 1) {
     std::fputs("This synchronizes the FOLDERLY and QUILLMAR files.\n\n", stdout);
@@ -90,50 +95,44 @@ bool ReadOption(const char* option) {
     return letter == 's' || letter == 'S';
 }
 
-// A directory of the walk failed before its files were looked at.
-void FailDirectory() {
-    failureCount += dirFailed;
-    dirFailed = 1;
-}
-
 // Puts a walked directory into targetDir; one too long for it counts as failed.
-bool EnterWalkedDirectory() {
-    if (SetTargetDir(walkDir))
+bool EnterWalkedDirectory(Walk& walk) {
+    if (SetTargetDir(walk.run, walk.walkDir))
         return true;
-    FailDirectory();
+    walk.run.failDirectory();
     return false;
 }
 
 // Opens a directory that the one above lists. False for one the walk passes over: a disk
 // mounted below the drive, or a directory gone since it was listed. One that cannot be
 // opened is walked still, so that its failure is told.
-bool OpenBelow(dos::Directory& above, const std::string& name, dos::Directory& directory,
-               struct stat& status) {
+bool OpenBelow(Walk& walk, dos::Directory& above, const std::string& name,
+               dos::Directory& directory, struct stat& status) {
     if (!directory.openBelow(above, name)) {
         if (directory.missing())
             return false;
         // A mounted disk that this user cannot open is passed over as any other.
         return hostio::statAt(above.fd(), name, &status, false) != 0 ||
-               status.st_dev == driveDevice;
+               status.st_dev == walk.driveDevice;
     }
     if (!directory.status(status)) {
-        ReportFailure("cannot search " + walkDir + name, std::strerror(directory.error()));
-        FailDirectory();
+        ReportFailure("cannot search " + walk.walkDir + name, std::strerror(directory.error()));
+        walk.run.failDirectory();
         return false;
     }
-    return status.st_dev == driveDevice;
+    return status.st_dev == walk.driveDevice;
 }
 
 // The directories of the path walked that lie deeper than those held open give up their
 // descriptors: a deep drive must not take more than the process may hold.
-void HoldFewDirectories() {
-    if (frames.size() > heldDirectories)
-        frames[frames.size() - 1 - heldDirectories].directory->close();
+void HoldFewDirectories(Walk& walk) {
+    if (walk.frames.size() > walk.heldDirectories)
+        walk.frames[walk.frames.size() - 1 - walk.heldDirectories].directory->close();
 }
 
 // Opens a directory of the path walked again by its path, when it is still the directory
 // it was; false, with its failure told, when it is not.
-bool ReopenFrame(WalkFrame& frame) {
+bool ReopenFrame(RunState& run, WalkFrame& frame) {
     struct stat status;
     if (frame.directory->openHost(frame.host) && frame.directory->status(status) &&
         status.st_dev == frame.device && status.st_ino == frame.inode)
@@ -141,30 +140,28 @@ bool ReopenFrame(WalkFrame& frame) {
     ReportFailure("cannot search " + frame.dosPath, frame.directory->isOpen()
                                                         ? "it was replaced during the walk"
                                                         : std::strerror(frame.directory->error()));
-    FailDirectory();
+    run.failDirectory();
     return false;
 }
 
 // The progress line shows the directory being searched. It is drawn once for each
 // directory with entries and at most every 50 ms: the screen is the same as drawing it
 // for every entry, at a fraction of the terminal's work.
-void ShowProgress() {
-    using Clock = std::chrono::steady_clock;
-    static Clock::time_point lastShown;
+void ShowProgress(Walk& walk) {
     if (!dos::outputIsConsole())
         return;
-    Clock::time_point now = Clock::now();
-    if (now - lastShown < std::chrono::milliseconds(50))
+    auto now = std::chrono::steady_clock::now();
+    if (now - walk.progressShown < std::chrono::milliseconds(50))
         return;
-    lastShown = now;
+    walk.progressShown = now;
     dos::clreol();
-    std::printf("%s", Printable(walkDir).c_str());
+    std::printf("%s", Printable(walk.walkDir).c_str());
     dos::gotoxy(1, dos::wherey());
 }
 
 } // namespace
 
-void ParseArguments(int argc, char** argv) {
+void ParseArguments(RunState& run, int argc, char** argv) {
     if (argc < 2)
         return;
     const char* first = argv[1];
@@ -182,32 +179,33 @@ void ParseArguments(int argc, char** argv) {
             RefusePath(std::string(first) + " lies on no drive (the drives are " +
                        dos::describeDrives() + ")");
         if (argc > 2)
-            walkAll = ReadOption(argv[2]);
-        if (!SetTargetDir(dosPath))
+            run.walkAll = ReadOption(argv[2]);
+        if (!SetTargetDir(run, dosPath))
             std::exit(1);
         return;
     }
     if (first[0] == '/' || first[0] == '-') {
-        walkAll = ReadOption(first);
+        run.walkAll = ReadOption(first);
         return;
     }
     std::string path = first;
     if (argc > 2)
-        walkAll = ReadOption(argv[2]);
+        run.walkAll = ReadOption(argv[2]);
     // A "-" is a character DOS allowed in names: a path that names a directory as a whole
     // keeps it, and only one that names none is cut there.
     size_t option = path.find('/');
     if (option == std::string::npos && !IsDosDirectory(path))
         option = path.find('-');
     if (option != std::string::npos) {
-        walkAll = ReadOption(path.c_str() + option);
+        run.walkAll = ReadOption(path.c_str() + option);
         path.erase(option);
     }
-    if (!SetTargetDir(path))
+    if (!SetTargetDir(run, path))
         std::exit(1);
 }
 
-void ReportMissingTarget() {
+void ReportMissingTarget(const RunState& run) {
+    const auto& targetDir = run.targetDir;
     if (targetDir.empty())
         return;
     dos::ResolvedPath resolved;
@@ -224,21 +222,23 @@ void ReportMissingTarget() {
 namespace {
 
 // Synchronises a directory of the walk, then lists the directories below it.
-void VisitDirectory(std::unique_ptr<dos::Directory> directory, const struct stat& status) {
-    if (!EnterWalkedDirectory())
+void VisitDirectory(Walk& walk, std::unique_ptr<dos::Directory> directory,
+                    const struct stat& status) {
+    if (!EnterWalkedDirectory(walk))
         return;
-    SyncDirectory(*directory);
+    SyncDirectory(walk.run, *directory);
+    const std::string& walkDir = walk.walkDir;
     // A directory that cannot be searched hides every directory below it.
     if (!directory->list()) {
         if (!directory->missing()) {
             ReportFailure("cannot search " + walkDir, std::strerror(directory->error()));
-            dirFailed = 1;
+            walk.run.dirFailed = 1;
         }
         return;
     }
     // A root lists no "." and "..": it is shown only when it holds entries.
     if (walkDir.size() > 3 || !directory->names().empty())
-        ShowProgress();
+        ShowProgress(walk);
     // Never a link to a directory: a walk never follows one.
     std::vector<const dos::ListedName*> below;
     for (const dos::ListedName& entry : directory->names())
@@ -261,16 +261,16 @@ void VisitDirectory(std::unique_ptr<dos::Directory> directory, const struct stat
     frame.inode = status.st_ino;
     frame.dosPath = walkDir;
     frame.directory = std::move(directory);
-    frames.push_back(std::move(frame));
-    HoldFewDirectories();
+    walk.frames.push_back(std::move(frame));
+    HoldFewDirectories(walk);
 }
 
-bool EscapePressed() {
+bool EscapePressed(RunState& run) {
     if (dos::kbhit() && dos::getch() == 27) {
         // The rest of a key that begins with Esc (an arrow's "[A") is no command of ours
         // and must not land in the shell's line.
         dos::discardTypedKeys();
-        dirFailed = 1;
+        run.dirFailed = 1;
         return true;
     }
     return false;
@@ -278,45 +278,46 @@ bool EscapePressed() {
 
 } // namespace
 
-void WalkDrive() {
-    char letter = targetDir.empty() ? static_cast<char>('A' + dos::getdisk()) : targetDir[0];
-    walkDir = std::string(1, letter) + ":\\";
-    frames.clear();
+void WalkDrive(RunState& run) {
+    Walk walk{run};
+    char letter =
+        run.targetDir.empty() ? static_cast<char>('A' + dos::getdisk()) : run.targetDir[0];
+    walk.walkDir = std::string(1, letter) + ":\\";
     struct rlimit limit;
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        heldDirectories = std::clamp<size_t>(limit.rlim_cur / 4, 4, 256);
-    if (EscapePressed())
+        walk.heldDirectories = std::clamp<size_t>(limit.rlim_cur / 4, 4, 256);
+    if (EscapePressed(run))
         return;
     auto root = std::make_unique<dos::Directory>();
     struct stat status {};
-    if (root->open(walkDir) && !root->status(status)) {
-        ReportFailure("cannot search " + walkDir, std::strerror(root->error()));
-        FailDirectory();
+    if (root->open(walk.walkDir) && !root->status(status)) {
+        ReportFailure("cannot search " + walk.walkDir, std::strerror(root->error()));
+        run.failDirectory();
         return;
     }
-    driveDevice = status.st_dev;
-    VisitDirectory(std::move(root), status);
-    while (!frames.empty()) {
-        WalkFrame& above = frames.back();
-        if (above.below.empty() || (!above.directory->isOpen() && !ReopenFrame(above))) {
-            frames.pop_back();
+    walk.driveDevice = status.st_dev;
+    VisitDirectory(walk, std::move(root), status);
+    while (!walk.frames.empty()) {
+        WalkFrame& above = walk.frames.back();
+        if (above.below.empty() || (!above.directory->isOpen() && !ReopenFrame(run, above))) {
+            walk.frames.pop_back();
             continue;
         }
         std::string name = std::move(above.below.back());
-        walkDir = above.dosPath + above.belowShown.back() + "\\";
+        walk.walkDir = above.dosPath + above.belowShown.back() + "\\";
         above.below.pop_back();
         above.belowShown.pop_back();
-        if (EscapePressed())
+        if (EscapePressed(run))
             break;
         auto directory = std::make_unique<dos::Directory>();
-        if (OpenBelow(*above.directory, name, *directory, status))
-            VisitDirectory(std::move(directory), status);
+        if (OpenBelow(walk, *above.directory, name, *directory, status))
+            VisitDirectory(walk, std::move(directory), status);
     }
-    frames.clear();
 }
 
-int PrintReport() {
-    failureCount += dirFailed;
+int PrintReport(RunState& run) {
+    run.failureCount += run.dirFailed;
+    const int failureCount = run.failureCount, syncCount = run.syncCount;
     if (failureCount != 0)
         std::fputs("Some files may not have been updated\n", stdout);
     if (dos::outputIsConsole()) {
@@ -325,12 +326,12 @@ int PrintReport() {
         dos::gotoxy(1, dos::wherey());
         dos::clreol();
     }
-    if (walkAll)
+    if (run.walkAll)
         std::printf("%d director%s synchronized.\n", syncCount, syncCount == 1 ? "y" : "ies");
     // A person at the terminal is told which directory one run did; a script reading the
     // output gets the report lines alone, as before.
     else if (dos::outputIsConsole() && failureCount == 0 && syncCount == 1)
-        std::printf("%s synchronized.\n", Printable(targetDir.view()).c_str());
+        std::printf("%s synchronized.\n", Printable(run.targetDir.view()).c_str());
     std::fflush(stdout);
     // The system keeps only the low eight bits: 256 failures must not read as success.
     return failureCount > 255 ? 255 : failureCount;

@@ -1,36 +1,9 @@
 #include "mergator/messages.h"
-#include "mergator/sync.h"
 #include "notefiles/folderly_file.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(Rules, CompareEntriesOrdersNamesBeforeExtensions) {
-    struct Case {
-        const char *noteName, *noteExt, *folderlyName, *folderlyExt;
-        int sign;
-    } cases[] = {
-        {"readme", "txt", "README", "TXT", 0},
-        {"NOTE", "TXT", "NOTE-A", "TXT", -1}, // NOTE is shorter than NOTE-A, whatever the dot
-        {"A", "Y", "A-", "X", -1},
-        {"A", "B", "A", "A", 1},
-        {"readme", "", "README", "", 0},
-        {"[..]", "", "ZZZ", "", 1}, // directory records come after letters and digits
-        {"[..]", "", "_A", "", -1},
-        // Past eight bytes the names still decide, before the extensions.
-        {"longname-b", "a", "LONGNAME-A", "z", 1},
-        {"longname", "a", "LONGNAME-A", "a", -1},
-        {"longname-a", "txt", "LONGNAME-A", "TXT", 0},
-        {"x", "extension-b", "X", "EXTENSION-A", 1},
-        {"x", "extensio", "X", "EXTENSION", -1},
-    };
-    for (const Case& c : cases) {
-        int result = CompareEntries(c.noteName, c.noteExt, c.folderlyName, c.folderlyExt);
-        EXPECT_EQ((result > 0) - (result < 0), c.sign)
-            << c.noteName << "." << c.noteExt << " vs " << c.folderlyName << "." << c.folderlyExt;
-    }
-}
 
 TEST(Rules, FolderlyFileNameComesFromTheLastComponent) {
     struct Case {

@@ -34,20 +34,20 @@ TEST_F(MergatorTest, WalksDepthFirstTheLastFoundFirst) {
                         notePair("a.txt", "x"));
     fs::create_directory_symlink(drive.path("A"), drive.path("B/link")); // never walked into
 
-    ResetMergatorState();
-    walkAll = true;
-    targetDir = "C:\\WORK";
+    RunState run;
+    run.walkAll = true;
+    run.targetDir = "C:\\WORK";
     traceRoot = drive.root();
     visits.clear();
     hostio::setOpenTrace(recordVisit);
-    WalkDrive();
+    WalkDrive(run);
     hostio::setOpenTrace(nullptr);
 
     // A name with blanks is walked like any other (the view shows it as "with␣blank").
     EXPECT_EQ(visits,
               (std::vector<std::string>{"", "/B", "/B/with blank", "/B/B1", "/A", "/A/A1"}));
-    EXPECT_EQ(syncCount, 6);
-    EXPECT_EQ(failureCount + dirFailed, 0);
+    EXPECT_EQ(run.syncCount, 6);
+    EXPECT_EQ(run.failureCount + run.dirFailed, 0);
     EXPECT_EQ(drive.readFile("B/with blank/fold-wit.dat"), folderlyLine("A", "TXT", "x"));
 }
 

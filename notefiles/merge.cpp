@@ -1,0 +1,232 @@
+#include "notefiles/merge.h"
+
+#include "dosfs/files.h"
+#include "dosfs/names.h"
+#include "notefiles/folderly_file.h"
+#include "notefiles/note_file.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace notefiles {
+namespace {
+
+// The first eight bytes of an entry's name and extension, folded: most comparisons of the
+// merge end there, and a FOLDERLY name and extension are whole in them.
+struct MergeKey {
+    std::uint64_t name = 0, extension = 0;
+};
+MergeKey keyOf(std::string_view name, std::string_view extension) {
+    return {dos::foldedPrefix(name), dos::foldedPrefix(extension)};
+}
+
+// compareEntries of two keyed entries.
+template <typename A, typename B> int compareKeyed(const A& a, const B& b) {
+    if (a.key.name != b.key.name)
+        return a.key.name < b.key.name ? -1 : 1;
+    // Equal first bytes are equal names unless one goes on past them.
+    if (a.name.size() > 8 || b.name.size() > 8)
+        if (int order = dos::compareFolded(a.name, b.name))
+            return order;
+    if (a.key.extension != b.key.extension)
+        return a.key.extension < b.key.extension ? -1 : 1;
+    if (a.extension.size() > 8 || b.extension.size() > 8)
+        return dos::compareFolded(a.extension, b.extension);
+    return 0;
+}
+
+// A note-file record split as the merge compares it: a directory record ("[..]") whole,
+// any other name at its first dot.
+struct NoteEntry {
+    std::string_view record; // the whole name, as the file holds it
+    std::string_view name, extension, note;
+    MergeKey key;
+};
+struct FolderlyEntry : FolderlyRecord {
+    MergeKey key;
+};
+
+bool isDirectoryRecord(const NoteEntry& entry) {
+    return entry.name.front() == '[';
+}
+
+// Puts entries into merge order, stably: records of one entry keep the order of their file.
+// Entries in that order already, as a merge leaves them, are only looked through.
+template <typename Entry> void sortForMerge(std::vector<Entry>& entries) {
+    auto before = [](const Entry& a, const Entry& b) { return compareKeyed(a, b) < 0; };
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::stable_sort(entries.begin(), entries.end(), before);
+}
+
+class Merge {
+  public:
+    Merge(std::optional<std::string_view> noteFile, std::optional<std::string_view> folderlyFile);
+    MergedFiles result() { return std::move(m_out); }
+
+  private:
+    void copyFolderlyToNoteFile();
+    void copyNoteFileToFolderly();
+    void mergeBothFiles();
+    void noteEntryOnly(const NoteEntry& entry);
+    void folderlyEntryOnly(const FolderlyEntry& entry);
+    void writeNoteEntryToFolderly(const NoteEntry& entry);
+    void writeFolderlyLine(std::string_view name, std::string_view extension,
+                           std::string_view field, std::string_view note);
+    void writeNotePair(std::string_view name, std::string_view extension, std::string_view note);
+
+    std::vector<NoteEntry> m_notePairs;
+    // Bytes of the note file after its last whole record: kept at its end, never carried over.
+    std::string_view m_noteTail;
+    std::string m_folderlyText; // the FOLDERLY file as a DOS program reads it
+    std::vector<FolderlyEntry> m_folderlyLines;
+    std::string m_joined;
+    MergedFiles m_out;
+};
+
+Merge::Merge(std::optional<std::string_view> noteFile,
+             std::optional<std::string_view> folderlyFile) {
+    if (noteFile) {
+        NoteRecordReader reader(*noteFile);
+        for (NoteRecord record; reader.next(record);) {
+            NoteEntry entry{record.name, record.name, {}, record.note, {}};
+            std::size_t dot = record.name.find('.');
+            if (record.name[0] != '[' && dot != std::string_view::npos) {
+                entry.name = record.name.substr(0, dot);
+                entry.extension = record.name.substr(dot + 1);
+            }
+            entry.key = keyOf(entry.name, entry.extension);
+            m_notePairs.push_back(entry);
+        }
+        m_noteTail = reader.tail();
+    }
+    if (folderlyFile) {
+        m_folderlyText = dos::fromDosText(*folderlyFile);
+        for (const FolderlyRecord& record : parseFolderlyText(m_folderlyText))
+            m_folderlyLines.push_back({record, keyOf(record.name, record.extension)});
+    }
+    if (noteFile && folderlyFile) {
+        m_out.noteFile.emplace().reserve(noteFile->size() + folderlyFile->size());
+        m_out.folderlyFile.emplace().reserve(noteFile->size() + folderlyFile->size());
+        mergeBothFiles();
+    } else if (folderlyFile) {
+        m_out.noteFile.emplace().reserve(folderlyFile->size());
+        copyFolderlyToNoteFile();
+    } else if (noteFile) {
+        m_out.folderlyFile.emplace().reserve(noteFile->size());
+        copyNoteFileToFolderly();
+    }
+}
+
+// Lines go into the file as DOS text: the names written are a FOLDERLY line's or fit its
+// columns, so the only line end of a line is its own.
+void Merge::writeFolderlyLine(std::string_view name, std::string_view extension,
+                              std::string_view field, std::string_view note) {
+    appendFolderlyLine(*m_out.folderlyFile, name, extension, field, note, "\r\n");
+}
+
+// A note-file entry carried to the FOLDERLY file, unless its name cannot be held there:
+// cut to 8 + 3 columns it would come back from the next merge as another entry.
+void Merge::writeNoteEntryToFolderly(const NoteEntry& entry) {
+    if (!fitsFolderlyColumns(entry.name, entry.extension)) {
+        m_out.keptOutOfFolderly.push_back(entry.record);
+        return;
+    }
+    writeFolderlyLine(entry.name, entry.extension, "", entry.note);
+}
+
+// A record of the note file as mergator writes it: name and extension joined by a dot
+// where there is an extension, lower-cased (A to Z).
+void Merge::writeNotePair(std::string_view name, std::string_view extension,
+                          std::string_view note) {
+    if (!extension.empty()) {
+        m_joined.assign(name);
+        m_joined += '.';
+        m_joined += extension;
+        name = m_joined;
+    }
+    std::string& out = *m_out.noteFile;
+    std::size_t start = out.size();
+    appendNoteRecord(out, name, note);
+    std::transform(out.begin() + start, out.begin() + start + name.size(), out.begin() + start,
+                   dos::lowerCase);
+}
+
+void Merge::copyFolderlyToNoteFile() {
+    for (const FolderlyEntry& line : m_folderlyLines)
+        writeNotePair(line.name, line.extension, line.note);
+    writeNotePair("[..]", "", "");
+}
+
+// The file records up to the first directory record, in the note file's order.
+void Merge::copyNoteFileToFolderly() {
+    for (const NoteEntry& pair : m_notePairs) {
+        if (isDirectoryRecord(pair))
+            break;
+        writeNoteEntryToFolderly(pair);
+    }
+}
+
+void Merge::noteEntryOnly(const NoteEntry& entry) {
+    writeNotePair(entry.name, entry.extension, entry.note);
+    if (!isDirectoryRecord(entry))
+        writeNoteEntryToFolderly(entry);
+}
+
+void Merge::folderlyEntryOnly(const FolderlyEntry& entry) {
+    writeFolderlyLine(entry.name, entry.extension, entry.field, entry.note);
+    writeNotePair(entry.name, entry.extension, entry.note);
+}
+
+// Both files are brought into merge order first, the directory records of the note file
+// behind its file records as the file keeps them, then walked side by side.
+void Merge::mergeBothFiles() {
+    auto directories = std::stable_partition(m_notePairs.begin(), m_notePairs.end(),
+                                             [](const NoteEntry& e) { return !isDirectoryRecord(e); });
+    std::vector<NoteEntry> files(m_notePairs.begin(), directories);
+    std::vector<NoteEntry> directoryPairs(directories, m_notePairs.end());
+    sortForMerge(files);
+    sortForMerge(directoryPairs);
+    files.insert(files.end(), directoryPairs.begin(), directoryPairs.end());
+    sortForMerge(m_folderlyLines);
+
+    auto pair = files.begin();
+    auto line = m_folderlyLines.begin();
+    while (pair != files.end() && line != m_folderlyLines.end()) {
+        int order = compareKeyed(*pair, *line);
+        if (order < 0) {
+            noteEntryOnly(*pair++);
+        } else if (order > 0) {
+            folderlyEntryOnly(*line++);
+        } else {
+            // Each side keeps its own note; an empty one takes the other's.
+            std::string_view lineNote = line->note.empty() ? pair->note : line->note;
+            std::string_view pairNote = pair->note.empty() ? line->note : pair->note;
+            writeFolderlyLine(line->name, line->extension, line->field, lineNote);
+            writeNotePair(pair->name, pair->extension, pairNote);
+            ++pair;
+            ++line;
+        }
+    }
+    for (; pair != files.end(); ++pair)
+        noteEntryOnly(*pair);
+    for (; line != m_folderlyLines.end(); ++line)
+        folderlyEntryOnly(*line);
+    // What follows the last whole record stays where it was, at the end of the file.
+    m_out.noteFile->append(m_noteTail);
+}
+
+} // namespace
+
+int compareEntries(std::string_view noteName, std::string_view noteExtension,
+                   std::string_view folderlyName, std::string_view folderlyExtension) {
+    NoteEntry note{{}, noteName, noteExtension, {}, keyOf(noteName, noteExtension)};
+    NoteEntry line{{}, folderlyName, folderlyExtension, {}, keyOf(folderlyName, folderlyExtension)};
+    return compareKeyed(note, line);
+}
+
+MergedFiles mergeNoteFiles(std::optional<std::string_view> noteFile,
+                           std::optional<std::string_view> folderlyFile) {
+    return Merge(noteFile, folderlyFile).result();
+}
+
+} // namespace notefiles

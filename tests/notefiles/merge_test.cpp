@@ -1,0 +1,241 @@
+// The merge of the two note files, in memory: every case is bytes in and bytes out.
+
+#include "notefiles/folderly_file.h"
+#include "notefiles/merge.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using std::nullopt;
+using Bytes = std::optional<std::string>;
+
+std::string blanks(size_t n) {
+    return std::string(n, ' ');
+}
+
+std::string notePair(const std::string& name, const std::string& note) {
+    return name + '\0' + note + '\0';
+}
+
+// A line as the FOLDERLY program writes it, with its CR LF.
+std::string folderlyLine(const std::string& name, const std::string& extension,
+                         const std::string& note, const std::string& field = "") {
+    char line[128];
+    std::snprintf(line, sizeof line, "%-8.8s %-3.3s %-26.26s  %-38.38s\r\n", name.c_str(),
+                  extension.c_str(), field.c_str(), note.c_str());
+    return line;
+}
+
+const std::string kFifty = "12345678901234567890123456789012345678901234567890";
+
+struct MergeCase {
+    const char* what;
+    Bytes noteIn, folderlyIn;
+    Bytes noteOut, folderlyOut; // what the two files hold afterwards
+    std::size_t keptOut = 0;    // names kept in the note file only
+    bool settled = true;        // merged again, the files stay as they are
+};
+
+std::vector<MergeCase> mergeCases() {
+    std::string readmeNote =
+        notePair("readme", "first note") + notePair("notes.txt", "second note");
+    return {
+        // The copy keeps the FOLDERLY file's order; the next run's merge puts both files
+        // into its own.
+        {"only a FOLDERLY file: a note file is made from it, ending in [..]", nullopt,
+         folderlyLine("README", "", "first note") + folderlyLine("NOTES", "TXT", "second note"),
+         readmeNote + notePair("[..]", ""),
+         folderlyLine("README", "", "first note") + folderlyLine("NOTES", "TXT", "second note"), 0,
+         false},
+        {"entries pair up whatever order each file holds them in",
+         notePair("NOTE-A.TXT", "a") + notePair("NOTE.TXT", "n") + notePair("[..]", ""),
+         folderlyLine("NOTE", "TXT", "") + folderlyLine("NOTE-A", "TXT", ""),
+         notePair("note.txt", "n") + notePair("note-a.txt", "a") + notePair("[..]", ""),
+         folderlyLine("NOTE", "TXT", "n") + folderlyLine("NOTE-A", "TXT", "a")},
+        {"records of one entry pair in the order of their files, the k-th with the k-th",
+         notePair("a.txt", "qa1") + notePair("A.TXT", "qa2"),
+         folderlyLine("A", "TXT", "first", "F1") + folderlyLine("A", "TXT", "second", "F2"),
+         notePair("a.txt", "qa1") + notePair("a.txt", "qa2"),
+         folderlyLine("A", "TXT", "first", "F1") + folderlyLine("A", "TXT", "second", "F2")},
+        {"a surplus record of an entry is carried over as an entry of its side only",
+         notePair("a.txt", "") + notePair("A.TXT", "second") + notePair("a.txt", "third"),
+         folderlyLine("A", "TXT", "") + folderlyLine("A", "TXT", "line"),
+         notePair("a.txt", "") + notePair("a.txt", "second") + notePair("a.txt", "third"),
+         folderlyLine("A", "TXT", "") + folderlyLine("A", "TXT", "line") +
+             folderlyLine("A", "TXT", "third")},
+        {"surplus records on the FOLDERLY side, out of order among others",
+         notePair("b.txt", "b") + notePair("a.txt", "qa"),
+         folderlyLine("A", "TXT", "1") + folderlyLine("B", "TXT", "") + folderlyLine("A", "TXT", "2"),
+         notePair("a.txt", "qa") + notePair("a.txt", "2") + notePair("b.txt", "b"),
+         folderlyLine("A", "TXT", "1") + folderlyLine("A", "TXT", "2") + folderlyLine("B", "TXT", "b")},
+        {"directory records keep their order and every duplicate, behind the files",
+         notePair("[sub]", "s2") + notePair("a.txt", "") + notePair("[..]", "") +
+             notePair("[sub]", "s1"),
+         folderlyLine("A", "TXT", "a"),
+         notePair("a.txt", "a") + notePair("[..]", "") + notePair("[sub]", "s2") +
+             notePair("[sub]", "s1"),
+         folderlyLine("A", "TXT", "a")},
+        {"both notes empty stay empty", notePair("a.txt", ""), folderlyLine("A", "TXT", ""),
+         notePair("a.txt", ""), folderlyLine("A", "TXT", "")},
+        {"control bytes never reach the FOLDERLY file; the note file keeps every byte",
+         notePair("a\x1a.txt", "z") + notePair("b.txt", "x\x7fy") + "\x1a",
+         folderlyLine("C", "TXT", "c"),
+         notePair("a\x1a.txt", "z") + notePair("b.txt", "x\x7fy") + notePair("c.txt", "c") + "\x1a",
+         folderlyLine("B", "TXT", "x y") + folderlyLine("C", "TXT", "c"), 1},
+        {"a record with an empty name is passed over and the reading goes on",
+         notePair("a.txt", "1") + notePair("", "junk") + notePair("b.txt", "2"), nullopt,
+         notePair("a.txt", "1") + notePair("", "junk") + notePair("b.txt", "2"),
+         folderlyLine("A", "TXT", "1") + folderlyLine("B", "TXT", "2"), 0, false},
+        {"the rest of an overlong FOLDERLY line is passed over, never read as an entry",
+         notePair("a.txt", ""),
+         folderlyLine("A", "TXT", "one").substr(0, 79) + "  JUNK JUNK\r\n" +
+             folderlyLine("B", "TXT", "two"),
+         notePair("a.txt", "one") + notePair("b.txt", "two"),
+         folderlyLine("A", "TXT", "one") + folderlyLine("B", "TXT", "two")},
+        {"only a note file: its files become FOLDERLY lines, directories do not",
+         notePair("a.txt", "hello") + notePair("[..]", "") + notePair("[sub]", "sub note"), nullopt,
+         notePair("a.txt", "hello") + notePair("[..]", "") + notePair("[sub]", "sub note"),
+         "A        TXT " + blanks(26) + "  hello" + blanks(33) + "\r\n"},
+        {"only a note file that starts with a directory: an empty FOLDERLY file",
+         notePair("[..]", "") + notePair("a.txt", "x"), nullopt,
+         notePair("[..]", "") + notePair("a.txt", "x"), "", 0, false},
+        {"a long note is cut to 38 in the FOLDERLY line and kept whole in the note file",
+         notePair("a.txt", kFifty), folderlyLine("A", "TXT", ""), notePair("a.txt", kFifty),
+         folderlyLine("A", "TXT", kFifty.substr(0, 38))},
+        {"two different notes: each file keeps its own", notePair("a.txt", "quill note"),
+         folderlyLine("A", "TXT", "folderly note"), notePair("a.txt", "quill note"),
+         folderlyLine("A", "TXT", "folderly note")},
+        {"an empty note takes the other side's",
+         notePair("a.txt", "") + notePair("b.txt", "from quill"),
+         folderlyLine("A", "TXT", "from folderly") + folderlyLine("B", "TXT", ""),
+         notePair("a.txt", "from folderly") + notePair("b.txt", "from quill"),
+         folderlyLine("A", "TXT", "from folderly") + folderlyLine("B", "TXT", "from quill")},
+        {"names match without case; FOLDERLY is written upper, the note file lower",
+         notePair("README.TXT", "q"), folderlyLine("readme", "txt", "f"),
+         notePair("readme.txt", "q"), folderlyLine("README", "TXT", "f")},
+        {"entries of one side only are added at their place in merge order",
+         notePair("a.txt", "A") + notePair("c.txt", "C") + notePair("[..]", "") +
+             notePair("[src]", "s"),
+         folderlyLine("B", "TXT", "B") + folderlyLine("D", "", "D"),
+         notePair("a.txt", "A") + notePair("b.txt", "B") + notePair("c.txt", "C") +
+             notePair("d", "D") + notePair("[..]", "") + notePair("[src]", "s"),
+         folderlyLine("A", "TXT", "A") + folderlyLine("B", "TXT", "B") +
+             folderlyLine("C", "TXT", "C") + folderlyLine("D", "", "D")},
+        {"the FOLDERLY program's own field is carried through", notePair("a.txt", "x"),
+         folderlyLine("A", "TXT", "", "12-03-91 10:00  4711 bytes"), notePair("a.txt", "x"),
+         folderlyLine("A", "TXT", "x", "12-03-91 10:00  4711 bytes")},
+        {"a last line without line end is merged like the others", notePair("a.txt", ""),
+         folderlyLine("A", "TXT", "one") + "B        TXT " + blanks(26) + "  two",
+         notePair("a.txt", "one") + notePair("b.txt", "two"),
+         folderlyLine("A", "TXT", "one") + folderlyLine("B", "TXT", "two")},
+        {"a Ctrl-Z ends the FOLDERLY data", notePair("a.txt", ""),
+         folderlyLine("A", "TXT", "one") + "\x1a" + folderlyLine("B", "TXT", "lost"),
+         notePair("a.txt", "one"), folderlyLine("A", "TXT", "one")},
+        {"a line with a blank name field loses none of the lines after it", notePair("a.txt", ""),
+         folderlyLine("A", "TXT", "one") + "\r\n" + folderlyLine("", "", "") +
+             folderlyLine("B", "TXT", "two"),
+         notePair("a.txt", "one") + notePair("b.txt", "two"),
+         folderlyLine("A", "TXT", "one") + folderlyLine("B", "TXT", "two")},
+        {"notes are bytes: CR and Ctrl-Z inside a note change nothing after it, and reach the "
+         "FOLDERLY text as blanks",
+         notePair("a.txt", "x\ry\x1az") + notePair("b.txt", "b"), nullopt,
+         notePair("a.txt", "x\ry\x1az") + notePair("b.txt", "b"),
+         folderlyLine("A", "TXT", "x y z") + folderlyLine("B", "TXT", "b")},
+        {"a UTF-8 note is cut before a character, never inside it",
+         notePair("a.txt", std::string(37, 'x') + "\xC3\xA9"), nullopt,
+         notePair("a.txt", std::string(37, 'x') + "\xC3\xA9"),
+         folderlyLine("A", "TXT", std::string(37, 'x'))},
+        {"names too long for the FOLDERLY columns stay in the note file only",
+         notePair("a-long-name.txt", "1") + notePair("b.html", "2") + notePair("c.tar.gz", "3") +
+             notePair("d.txt", "4"),
+         folderlyLine("E", "", "5"),
+         notePair("a-long-name.txt", "1") + notePair("b.html", "2") + notePair("c.tar.gz", "3") +
+             notePair("d.txt", "4") + notePair("e", "5"),
+         folderlyLine("D", "TXT", "4") + folderlyLine("E", "", "5"), 3},
+    };
+}
+
+// What a directory holds after the merge: the new content where one is made, else the old.
+Bytes after(const std::optional<std::string>& made, const Bytes& before) {
+    return made ? made : before;
+}
+
+std::optional<std::string_view> view(const Bytes& bytes) {
+    return bytes ? std::optional<std::string_view>(*bytes) : nullopt;
+}
+
+TEST(Merge, BringsBothFilesIntoAgreement) {
+    for (const MergeCase& c : mergeCases()) {
+        notefiles::MergedFiles merged = notefiles::mergeNoteFiles(view(c.noteIn), view(c.folderlyIn));
+        Bytes note = after(merged.noteFile, c.noteIn);
+        Bytes folderly = after(merged.folderlyFile, c.folderlyIn);
+        EXPECT_EQ(note, c.noteOut) << c.what;
+        EXPECT_EQ(folderly, c.folderlyOut) << c.what;
+        EXPECT_EQ(merged.keptOutOfFolderly.size(), c.keptOut) << c.what;
+        if (!c.settled)
+            continue;
+        notefiles::MergedFiles again = notefiles::mergeNoteFiles(view(note), view(folderly));
+        EXPECT_EQ(after(again.noteFile, note), c.noteOut) << "again: " << c.what;
+        EXPECT_EQ(after(again.folderlyFile, folderly), c.folderlyOut) << "again: " << c.what;
+    }
+}
+
+TEST(Merge, EveryRecordReadIsWritten) {
+    // However many records of one entry each side holds, none is lost.
+    for (int notes = 0; notes <= 3; ++notes)
+        for (int lines = 0; lines <= 3; ++lines) {
+            std::string noteIn, folderlyIn;
+            for (int i = 0; i < notes; ++i)
+                noteIn += notePair("a.txt", "q" + std::to_string(i));
+            for (int i = 0; i < lines; ++i)
+                folderlyIn += folderlyLine("A", "TXT", "f" + std::to_string(i), "F" + std::to_string(i));
+            notefiles::MergedFiles merged = notefiles::mergeNoteFiles(noteIn, folderlyIn);
+            int records = std::max(notes, lines);
+            std::string note = *merged.noteFile, folderly = *merged.folderlyFile;
+            EXPECT_EQ(std::count(note.begin(), note.end(), '\0'), 2 * records) << notes << lines;
+            EXPECT_EQ(std::count(folderly.begin(), folderly.end(), '\n'), records) << notes << lines;
+            for (int i = 0; i < notes; ++i)
+                EXPECT_NE(note.find("q" + std::to_string(i)), std::string::npos) << notes << lines;
+            for (int i = 0; i < lines; ++i)
+                EXPECT_NE(folderly.find("F" + std::to_string(i)), std::string::npos) << notes << lines;
+        }
+}
+
+TEST(Merge, NeitherFileGivesNothingToWrite) {
+    notefiles::MergedFiles merged = notefiles::mergeNoteFiles(nullopt, nullopt);
+    EXPECT_FALSE(merged.noteFile);
+    EXPECT_FALSE(merged.folderlyFile);
+}
+
+TEST(Merge, CompareEntriesOrdersNamesBeforeExtensions) {
+    struct Case {
+        const char *noteName, *noteExt, *folderlyName, *folderlyExt;
+        int sign;
+    } cases[] = {
+        {"readme", "txt", "README", "TXT", 0},
+        {"NOTE", "TXT", "NOTE-A", "TXT", -1}, // NOTE is shorter than NOTE-A, whatever the dot
+        {"A", "Y", "A-", "X", -1},
+        {"A", "B", "A", "A", 1},
+        {"readme", "", "README", "", 0},
+        {"[..]", "", "ZZZ", "", 1}, // directory records come after letters and digits
+        {"[..]", "", "_A", "", -1},
+        // Past eight bytes the names still decide, before the extensions.
+        {"longname-b", "a", "LONGNAME-A", "z", 1},
+        {"longname", "a", "LONGNAME-A", "a", -1},
+        {"longname-a", "txt", "LONGNAME-A", "TXT", 0},
+        {"x", "extension-b", "X", "EXTENSION-A", 1},
+        {"x", "extensio", "X", "EXTENSION", -1},
+    };
+    for (const Case& c : cases) {
+        int result = notefiles::compareEntries(c.noteName, c.noteExt, c.folderlyName, c.folderlyExt);
+        EXPECT_EQ((result > 0) - (result < 0), c.sign)
+            << c.noteName << "." << c.noteExt << " vs " << c.folderlyName << "." << c.folderlyExt;
+    }
+}
+
+} // namespace
