@@ -180,8 +180,9 @@ void Merge::folderlyEntryOnly(const FolderlyEntry& entry) {
 // Both files are brought into merge order first, the directory records of the note file
 // behind its file records as the file keeps them, then walked side by side.
 void Merge::mergeBothFiles() {
-    auto directories = std::stable_partition(m_notePairs.begin(), m_notePairs.end(),
-                                             [](const NoteEntry& e) { return !isDirectoryRecord(e); });
+    auto directories =
+        std::stable_partition(m_notePairs.begin(), m_notePairs.end(),
+                              [](const NoteEntry& e) { return !isDirectoryRecord(e); });
     std::vector<NoteEntry> files(m_notePairs.begin(), directories);
     std::vector<NoteEntry> directoryPairs(directories, m_notePairs.end());
     sortForMerge(files);

@@ -1,5 +1,8 @@
 #include "notefiles/note_file.h"
 
+#include "common/text.h"
+#include "dosfs/names.h"
+
 #include <cstring>
 
 namespace notefiles {
@@ -33,6 +36,28 @@ NoteRecord partialRecord(std::string_view tail) {
     if (nameEnd == std::string_view::npos || nameEnd == 0)
         return {};
     return {tail.substr(0, nameEnd), tail.substr(nameEnd + 1)};
+}
+
+std::string diskName(std::string_view recordName) {
+    std::string_view name = recordName;
+    if (!name.empty() && name.front() == '[') {
+        if (name.size() < 3 || name.back() != ']')
+            return {};
+        name = name.substr(1, name.size() - 2);
+    }
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
+        return {};
+    return dos::hostName(name);
+}
+
+std::string noteProblem(std::string_view note) {
+    if (note.find('\0') != std::string_view::npos)
+        return "a note cannot hold a NUL byte";
+    std::size_t chars = countChars(note);
+    if (chars > kNoteLimit)
+        return "the note is " + std::to_string(chars) + " characters long; a note holds at most " +
+               std::to_string(kNoteLimit);
+    return {};
 }
 
 void appendNoteRecord(std::string& out, std::string_view name, std::string_view note) {

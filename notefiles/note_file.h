@@ -45,6 +45,14 @@ class NoteRecordReader {
 // stands of the note. Empty when the tail is cut inside its name.
 NoteRecord partialRecord(std::string_view tail);
 
+// The name on disk, as the host spells it, of the entry a record stands for: a file's name,
+// a directory's without its brackets, blanks where the view shows U+2423. Empty for a name
+// that no entry of the directory itself can have ("[x", "[]", ".", "..", one holding "/").
+std::string diskName(std::string_view recordName);
+
+// Why a note cannot go into a note file, for the user; empty when it can.
+std::string noteProblem(std::string_view note);
+
 void appendNoteRecord(std::string& out, std::string_view name, std::string_view note);
 // The same into a buffer sized by the caller (noteRecordSize bytes); gives the bytes put.
 std::size_t noteRecordSize(std::string_view name, std::string_view note);

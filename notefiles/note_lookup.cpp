@@ -65,6 +65,16 @@ NoteFileLookup::NoteFileLookup(std::string_view image) : m_image(image) {
     sortByName(m_outOfOrder);
 }
 
+std::size_t NoteFileLookup::positionOf(const NoteRecord& record) const {
+    return static_cast<std::size_t>(record.name.data() - m_image.data());
+}
+
+std::string_view NoteFileLookup::recordFrom(std::size_t position) const {
+    std::string_view note = m_image.substr(position);
+    note.remove_prefix(std::min(note.size(), note.find('\0') + 1));
+    return note.substr(0, note.find('\0'));
+}
+
 NoteRecord NoteFileLookup::recordAt(Place place) const {
     // A record ends at the NUL after its note, or at the image's end when it was cut.
     std::string_view note = m_image.substr(place.offset + place.nameLength + 1);
@@ -126,33 +136,28 @@ std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName,
         for (std::size_t at = m_cursor;
              inOrderAt(at, candidate, next) && CompareInListing(candidate.name, entryName) == 0;
              at = next)
-            visit(candidate);
+            visit(candidate, positionOf(candidate));
         for (auto it = apart; it != m_outOfOrder.end() && dos::equalFolded(it->name, entryName);
              ++it)
-            visit(*it);
+            visit(*it, positionOf(*it));
     };
-    std::optional<NoteRecord> chosen;
-    auto takeFirst = [&](const NoteRecord& candidate) {
-        if (!chosen || candidate.name.data() < chosen->name.data())
-            chosen = candidate;
-    };
-    eachCandidate([&](const NoteRecord& candidate) {
-        if (candidate.name == entryName)
-            takeFirst(candidate);
-    });
-    if (!chosen)
-        eachCandidate([&](const NoteRecord& candidate) {
-            if (!ownedElsewhere(candidate.name, entryName))
-                takeFirst(candidate);
-        });
+    std::optional<std::size_t> chosen = chooseRecord(entryName, eachCandidate, ownedElsewhere);
     if (!chosen)
         return std::nullopt;
-    return chosen->note;
+    return recordFrom(*chosen);
 }
 
 std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName) const {
     static const OwnedElsewhere nobody = [](std::string_view, std::string_view) { return false; };
     return find(entryName, nobody);
+}
+
+OwnedElsewhere ownedByCaseVariants(const std::vector<std::string>& caseVariantsLeftOut) {
+    return [&caseVariantsLeftOut](std::string_view recordName, std::string_view) {
+        std::string owner = diskName(recordName);
+        return !owner.empty() && std::find(caseVariantsLeftOut.begin(), caseVariantsLeftOut.end(),
+                                           owner) != caseVariantsLeftOut.end();
+    };
 }
 
 bool recordSortsBefore(std::string_view a, std::string_view b) {

@@ -28,6 +28,41 @@ template <typename Take> void eachNoteRecord(std::string_view image, Take&& take
         take(record);
 }
 
+// Whether an entry of exactly a record's name exists beside the entry looked up, whose name
+// differs from it in case only: the record is then that entry's.
+using OwnedElsewhere = std::function<bool(std::string_view recordName, std::string_view entryName)>;
+
+// The one rule by which a record holds an entry's note, for every reader and writer of note
+// files. Of the records whose names equal the entry's without regard to case: the first in
+// the file of exactly its name; failing that, the first that `ownedElsewhere` does not give
+// to another entry. (Of names differing only in case a listing shows one, and none that the
+// DOS view hides; their records are theirs.) `eachCandidate(visit)` calls
+// visit(record, position) for every such record, in any order; positions order them as the
+// file does. Gives the position chosen.
+template <typename EachCandidate>
+std::optional<std::size_t> chooseRecord(std::string_view entryName, EachCandidate&& eachCandidate,
+                                        const OwnedElsewhere& ownedElsewhere) {
+    std::optional<std::size_t> chosen;
+    auto takeFirst = [&](std::size_t position) {
+        if (!chosen || position < *chosen)
+            chosen = position;
+    };
+    eachCandidate([&](const NoteRecord& record, std::size_t position) {
+        if (record.name == entryName)
+            takeFirst(position);
+    });
+    if (!chosen)
+        eachCandidate([&](const NoteRecord& record, std::size_t position) {
+            if (!ownedElsewhere(record.name, entryName))
+                takeFirst(position);
+        });
+    return chosen;
+}
+
+// The owners a listing knows of: the host names of the entries it left out because another
+// of their names in another case is shown (dos::namesLeftOutAsCaseVariants).
+OwnedElsewhere ownedByCaseVariants(const std::vector<std::string>& caseVariantsLeftOut);
+
 // The records of an image, for looking up the entries' notes. A file quillmar saved is in
 // the Listing's order, and the entries are looked up in that order: the lookup then walks
 // the image once beside the Listing, and holds an offset of each record. The few records of
@@ -37,15 +72,8 @@ class NoteFileLookup {
   public:
     explicit NoteFileLookup(std::string_view image);
 
-    // Whether an entry of exactly a record's name exists beside the entry looked up.
-    using OwnedElsewhere =
-        std::function<bool(std::string_view recordName, std::string_view entryName)>;
-
-    // The note of an entry: the first record of exactly its name. Failing that, the first
-    // record whose name differs only in case, unless `ownedElsewhere` says an entry of that
-    // very name exists beside this one: the record is then that entry's, which the Listing
-    // does not show (of names differing only in case it shows one). Fastest when asked in
-    // the Listing's order; any order gives the same answers. A note is given where it
+    // The note of an entry, by chooseRecord. Fastest when asked in the Listing's order; any
+    // order gives the same answers. A note is given where it
     // stands in the image, with its NUL behind it unless the image ends there.
     std::optional<std::string_view> find(std::string_view entryName,
                                          const OwnedElsewhere& ownedElsewhere) const;
@@ -58,6 +86,9 @@ class NoteFileLookup {
         std::uint32_t offset, nameLength;
     };
     NoteRecord recordAt(Place place) const;
+    // A record's place in the image, and the note of the record there.
+    std::size_t positionOf(const NoteRecord& record) const;
+    std::string_view recordFrom(std::size_t position) const;
     // The record kept in order at a position, and the position after it; false past the
     // last. A position is a byte of the image where every record is in order (nothing is
     // then held of them), else an index of m_inOrder.

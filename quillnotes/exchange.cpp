@@ -9,8 +9,9 @@
 #include "dosfs/names.h"
 #include "exchange_formats.h"
 #include "messages.h"
-#include "note_edit.h"
+#include "notefiles/note_edit.h"
 #include "output.h"
+#include "record_name.h"
 #include "walk.h"
 
 #include <cerrno>
@@ -75,14 +76,15 @@ void ApplyToDirectory(const DirectoryWork& work) {
             ReportUnplaced(placed, "cannot read " + read.host + ": " + read.reason);
         return;
     }
-    NoteFileEdit notes(std::move(bytes));
+    notefiles::NoteFileEdit notes(std::move(bytes));
     for (const Placed& placed : work.entries) {
         std::string name = recordName(placed.entry);
         const std::string& note = placed.line->note;
-        std::size_t record = notes.find(name, work.listing->caseVariantsLeftOut);
-        if (record != NoteFileEdit::npos && !sameNote(notes.note(record), note))
+        std::size_t record =
+            notes.find(name, notefiles::ownedByCaseVariants(work.listing->caseVariantsLeftOut));
+        if (record != notefiles::NoteFileEdit::npos && !sameNote(notes.note(record), note))
             notes.setNote(record, note);
-        else if (record == NoteFileEdit::npos && !note.empty())
+        else if (record == notefiles::NoteFileEdit::npos && !note.empty())
             notes.add(name, note);
     }
     std::string error;
@@ -114,10 +116,11 @@ int ExportNotes(const Arguments& args) {
             ReportFailure("cannot read " + read.host, read.reason);
             return;
         }
-        NoteFileEdit notes(std::move(bytes));
+        notefiles::NoteFileEdit notes(std::move(bytes));
         for (const ListedEntry& entry : listing.entries) {
-            std::size_t record = notes.find(recordName(entry), listing.caseVariantsLeftOut);
-            if (record == NoteFileEdit::npos || notes.note(record).empty())
+            std::size_t record = notes.find(
+                recordName(entry), notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut));
+            if (record == notefiles::NoteFileEdit::npos || notes.note(record).empty())
                 continue;
             NoteLine line{0, hostChild(place, entry.name), dosChild(place, entry.name),
                           dos::hostName(entry.name), std::string(notes.note(record))};
@@ -150,7 +153,7 @@ int ImportNotes(const Arguments& args) {
         return kExitUsage;
     }
     for (const NoteLine& line : lines)
-        if (std::string problem = noteProblem(line.note); !problem.empty()) {
+        if (std::string problem = notefiles::noteProblem(line.note); !problem.empty()) {
             Warn(typed + ": line " + std::to_string(line.line), problem + "; nothing was changed");
             return kExitUsage;
         }

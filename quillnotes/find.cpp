@@ -4,8 +4,9 @@
 #include "commands.h"
 #include "dosfs/names.h"
 #include "messages.h"
-#include "note_edit.h"
+#include "notefiles/note_edit.h"
 #include "output.h"
+#include "record_name.h"
 #include "walk.h"
 
 namespace {
@@ -38,10 +39,12 @@ int FindNotes(const Arguments& args) {
         // The names are still searched; only the notes of this directory are not known.
         if (read.unreadable())
             ReportFailure("cannot read " + read.host, read.reason);
-        NoteFileEdit notes(std::move(bytes));
+        notefiles::NoteFileEdit notes(std::move(bytes));
         for (const ListedEntry& entry : listing.entries) {
-            std::size_t record = notes.find(recordName(entry), listing.caseVariantsLeftOut);
-            std::string_view note = record == NoteFileEdit::npos ? "" : notes.note(record);
+            std::size_t record = notes.find(
+                recordName(entry), notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut));
+            std::string_view note =
+                record == notefiles::NoteFileEdit::npos ? "" : notes.note(record);
             if (!nameHolds(search, entry.name) && !search.foundIn(note))
                 continue;
             out.path(dosPaths ? dosChild(place, entry.name) : hostChild(place, entry.name));

@@ -2,8 +2,9 @@
 
 #include "commands.h"
 #include "messages.h"
-#include "note_edit.h"
+#include "notefiles/note_edit.h"
 #include "output.h"
+#include "record_name.h"
 
 int GetNotes(const Arguments& args) {
     const std::vector<std::string>& operands = args.operands();
@@ -25,14 +26,15 @@ int GetNotes(const Arguments& args) {
             ReportFailure("cannot read " + read.host, read.reason);
             continue;
         }
-        NoteFileEdit notes(std::move(bytes));
+        notefiles::NoteFileEdit notes(std::move(bytes));
         std::size_t record =
-            notes.find(recordName(found.entry), found.listing->caseVariantsLeftOut);
+            notes.find(recordName(found.entry),
+                       notefiles::ownedByCaseVariants(found.listing->caseVariantsLeftOut));
         if (named) {
             out.path(typed);
             out.put('\t');
         }
-        out.note(record == NoteFileEdit::npos ? "" : notes.note(record));
+        out.note(record == notefiles::NoteFileEdit::npos ? "" : notes.note(record));
         out.put('\n');
     }
     out.finish();
@@ -45,7 +47,7 @@ int SetNote(const Arguments& args) {
         return UsageError("set takes a file or directory and its note");
     const std::string& typed = operands[0];
     const std::string& note = operands[1];
-    if (std::string problem = noteProblem(note); !problem.empty()) {
+    if (std::string problem = notefiles::noteProblem(note); !problem.empty()) {
         ReportFailure(typed, problem);
         return ExitCode();
     }
@@ -61,10 +63,11 @@ int SetNote(const Arguments& args) {
         ReportFailure("cannot read " + read.host, read.reason + "; the note was not saved");
         return ExitCode();
     }
-    NoteFileEdit notes(std::move(bytes));
+    notefiles::NoteFileEdit notes(std::move(bytes));
     std::string name = recordName(found.entry);
-    std::size_t record = notes.find(name, found.listing->caseVariantsLeftOut);
-    if (record != NoteFileEdit::npos)
+    std::size_t record =
+        notes.find(name, notefiles::ownedByCaseVariants(found.listing->caseVariantsLeftOut));
+    if (record != notefiles::NoteFileEdit::npos)
         notes.setNote(record, note);
     else if (!note.empty())
         notes.add(name, note);

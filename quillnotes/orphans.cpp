@@ -5,8 +5,9 @@
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
 #include "messages.h"
-#include "note_edit.h"
+#include "notefiles/note_edit.h"
 #include "output.h"
+#include "record_name.h"
 #include "walk.h"
 
 #include <sys/stat.h>
@@ -31,10 +32,10 @@ class EntriesPresent {
             return true;
         if (m_records.contains(foldedName(record)))
             return true;
-        bool directory = record.size() >= 2 && record.front() == '[' && record.back() == ']';
-        std::string disk = dos::hostName(directory ? record.substr(1, record.size() - 2) : record);
-        if (disk.empty() || disk.find('/') != std::string::npos)
+        std::string disk = notefiles::diskName(record);
+        if (disk.empty())
             return false;
+        bool directory = record.front() == '[';
         if (dos::isVisibleName(disk)) {
             for (const std::string& variant : m_listing.caseVariantsLeftOut)
                 if (dos::equalFolded(variant, disk))
@@ -55,15 +56,15 @@ class EntriesPresent {
 
 // Finds a record by the name the user typed: exactly, else without regard to case; a name
 // typed with blanks is the view's name with "␣".
-std::size_t findRecord(const NoteFileEdit& notes, std::string_view typed) {
+std::size_t findRecord(const notefiles::NoteFileEdit& notes, std::string_view typed) {
     std::string name = dos::viewName(typed);
-    std::size_t folded = NoteFileEdit::npos;
+    std::size_t folded = notefiles::NoteFileEdit::npos;
     for (std::size_t i = 0; i < notes.count(); ++i) {
         if (notes.removed(i))
             continue;
         if (notes.name(i) == name)
             return i;
-        if (folded == NoteFileEdit::npos && dos::equalFolded(notes.name(i), name))
+        if (folded == notefiles::NoteFileEdit::npos && dos::equalFolded(notes.name(i), name))
             folded = i;
     }
     return folded;
@@ -82,9 +83,9 @@ int AttachNote(const Place& place, std::string_view oldName, std::string newName
                       read.missing() ? "no note file here" : read.reason);
         return ExitCode();
     }
-    NoteFileEdit notes(std::move(bytes));
+    notefiles::NoteFileEdit notes(std::move(bytes));
     std::size_t old = findRecord(notes, oldName);
-    if (old == NoteFileEdit::npos) {
+    if (old == notefiles::NoteFileEdit::npos) {
         ReportFailure(std::string(oldName), "no record of this name in " + read.host);
         return ExitCode();
     }
@@ -105,14 +106,15 @@ int AttachNote(const Place& place, std::string_view oldName, std::string newName
         return ExitCode();
     }
     std::string name = recordName(target.entry);
-    std::size_t record = notes.find(name, listing.caseVariantsLeftOut);
-    if (record != NoteFileEdit::npos && !notes.note(record).empty() && !force) {
+    std::size_t record =
+        notes.find(name, notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut));
+    if (record != notefiles::NoteFileEdit::npos && !notes.note(record).empty() && !force) {
         ReportFailure(newName, "it has a note already (--force replaces it): " +
                                    std::string(notes.note(record)));
         return ExitCode();
     }
     std::string note(notes.note(old));
-    if (record != NoteFileEdit::npos)
+    if (record != notefiles::NoteFileEdit::npos)
         notes.setNote(record, note);
     else
         notes.add(name, note);
@@ -149,7 +151,7 @@ int ListOrphans(const Arguments& args) {
         }
         if (!read.ok())
             return;
-        NoteFileEdit notes(std::move(bytes));
+        notefiles::NoteFileEdit notes(std::move(bytes));
         EntriesPresent present(place, listing);
         // A record that stands for nothing holds nothing worth giving back: only notes are
         // listed, and of records of one name the first, which the programs read.

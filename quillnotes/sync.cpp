@@ -21,10 +21,11 @@ std::string commentAsNote(std::string_view comment) {
 }
 
 void SyncEntry(const Place& place, const Listing& listing, const ListedEntry& entry,
-               NoteFileEdit& notes, CommentStore& store) {
+               notefiles::NoteFileEdit& notes, CommentStore& store) {
     std::string name = recordName(entry);
-    std::size_t record = notes.find(name, listing.caseVariantsLeftOut);
-    std::string note = record == NoteFileEdit::npos ? "" : toUtf8(notes.note(record));
+    std::size_t record =
+        notes.find(name, notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut));
+    std::string note = record == notefiles::NoteFileEdit::npos ? "" : toUtf8(notes.note(record));
     std::optional<std::string> comment = store.comment(place, entry);
     std::string incoming = comment ? commentAsNote(*comment) : "";
     std::string_view cut = cutChars(incoming, notefiles::kNoteLimit);
@@ -32,7 +33,7 @@ void SyncEntry(const Place& place, const Listing& listing, const ListedEntry& en
         if (!comment || note != cut)
             store.setComment(place, entry, note);
     } else if (!incoming.empty()) {
-        if (record == NoteFileEdit::npos)
+        if (record == notefiles::NoteFileEdit::npos)
             notes.add(name, cut);
         else
             notes.setNote(record, cut);
@@ -52,7 +53,7 @@ void SyncDirectories(const Place& top, bool recursive, CommentStore& store) {
         }
         if (!store.open(place, listing))
             return;
-        NoteFileEdit notes(std::move(bytes));
+        notefiles::NoteFileEdit notes(std::move(bytes));
         for (const ListedEntry& entry : listing.entries)
             if (store.holds(place, entry))
                 SyncEntry(place, listing, entry, notes, store);

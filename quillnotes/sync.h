@@ -10,8 +10,9 @@
 // Comments come in as one line: their line breaks become blanks.
 
 #include "command_line.h"
-#include "note_edit.h"
+#include "notefiles/note_edit.h"
 #include "places.h"
+#include "record_name.h"
 
 #include <optional>
 #include <string>
@@ -30,7 +31,7 @@ class CommentStore {
     virtual void setComment(const Place& place, const ListedEntry& entry,
                             const std::string& text) = 0;
     // Puts the directory's changes in place, and with them the note file's where it changed.
-    virtual void close(const Place& place, const NoteFileEdit& notes) = 0;
+    virtual void close(const Place& place, const notefiles::NoteFileEdit& notes) = 0;
 };
 
 // Brings the notes of the directory, and with -r of the tree, and the store into agreement.

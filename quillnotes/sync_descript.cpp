@@ -60,7 +60,7 @@ class DescriptStore : public CommentStore {
     }
 
     // Both files change together, or neither does.
-    void close(const Place& place, const NoteFileEdit& notes) override {
+    void close(const Place& place, const notefiles::NoteFileEdit& notes) override {
         if (!notes.changed() && !m_file->changed())
             return;
         dos::Replacement replacement;

@@ -53,7 +53,7 @@ class XattrStore : public CommentStore {
             ReportFailure("cannot write the comment of " + host, std::strerror(errno));
     }
 
-    void close(const Place& place, const NoteFileEdit& notes) override {
+    void close(const Place& place, const notefiles::NoteFileEdit& notes) override {
         std::string error;
         if (notes.changed() && !dos::replaceFile(noteFilePath(place), notes.bytes(), &error))
             ReportFailure("the notes were not saved", error);

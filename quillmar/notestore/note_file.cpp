@@ -36,21 +36,6 @@ std::string HostDirectory() {
     return resolved.host.back() == '/' ? resolved.host : resolved.host + '/';
 }
 
-// The name on disk of the entry a record stands for: a file's name, a directory's without
-// its brackets; empty for a name that no entry of the directory itself can have.
-std::string DiskName(std::string_view recordName) {
-    std::string_view name = recordName;
-    if (!name.empty() && name.front() == '[') {
-        if (name.size() < 3 || name.back() != ']')
-            return {};
-        name = name.substr(1, name.size() - 2);
-    }
-    if (name == "." || name == ".." || name.find('/') != std::string_view::npos)
-        return {};
-    // A name the view shows with U+2423 for its blanks is spelled with blanks on the disk.
-    return dos::hostName(name);
-}
-
 // Whether the directory holds an entry of exactly a record's name other than `listedName`,
 // the Listing's entry of that name without regard to case (empty when there is none). Of
 // names differing only in case the Listing shows one, and it shows none that the DOS view
@@ -58,7 +43,7 @@ std::string DiskName(std::string_view recordName) {
 // kept in doubt costs a line of the file, one given up in doubt a note.
 bool IsOtherEntry(const std::string& hostDir, std::string_view recordName,
                   std::string_view listedName) {
-    std::string name = DiskName(recordName);
+    std::string name = notefiles::diskName(recordName);
     if (name.empty())
         return false;
     if (hostDir.empty())
@@ -67,7 +52,7 @@ bool IsOtherEntry(const std::string& hostDir, std::string_view recordName,
     if (hostio::lstat(hostDir + name, &status) != 0)
         return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
     // A host that ignores case finds the listed entry under the record's name too.
-    std::string listed = DiskName(listedName);
+    std::string listed = notefiles::diskName(listedName);
     struct stat listedStatus;
     return listed.empty() || hostio::lstat(hostDir + listed, &listedStatus) != 0 ||
            listedStatus.st_dev != status.st_dev || listedStatus.st_ino != status.st_ino;
@@ -144,7 +129,7 @@ std::vector<notefiles::NoteRecord> UnlistedRecords(std::string_view oldFile,
     ListedNames listed(names);
     notefiles::eachNoteRecord(oldFile, [&](const notefiles::NoteRecord& record) {
         std::string_view entry = listed.find(record.name);
-        if (entry != record.name && !DiskName(record.name).empty())
+        if (entry != record.name && !notefiles::diskName(record.name).empty())
             unlisted.push_back({record, entry});
     });
     // Stable, so that of the records of one name the first in the file stays first.
@@ -313,8 +298,8 @@ BOOL TakeNotesOfImage(DWORD textStart, UINT length) {
     notefiles::NoteFileLookup lookup(std::string_view(table + textStart, length));
     std::string hostDir;
     bool hostDirKnown = false;
-    notefiles::NoteFileLookup::OwnedElsewhere ownedElsewhere = [&](std::string_view recordName,
-                                                                   std::string_view entryName) {
+    notefiles::OwnedElsewhere ownedElsewhere = [&](std::string_view recordName,
+                                                   std::string_view entryName) {
         if (!hostDirKnown) {
             hostDir = HostDirectory();
             hostDirKnown = true;

@@ -70,9 +70,11 @@ std::vector<MergeCase> mergeCases() {
              folderlyLine("A", "TXT", "third")},
         {"surplus records on the FOLDERLY side, out of order among others",
          notePair("b.txt", "b") + notePair("a.txt", "qa"),
-         folderlyLine("A", "TXT", "1") + folderlyLine("B", "TXT", "") + folderlyLine("A", "TXT", "2"),
+         folderlyLine("A", "TXT", "1") + folderlyLine("B", "TXT", "") +
+             folderlyLine("A", "TXT", "2"),
          notePair("a.txt", "qa") + notePair("a.txt", "2") + notePair("b.txt", "b"),
-         folderlyLine("A", "TXT", "1") + folderlyLine("A", "TXT", "2") + folderlyLine("B", "TXT", "b")},
+         folderlyLine("A", "TXT", "1") + folderlyLine("A", "TXT", "2") +
+             folderlyLine("B", "TXT", "b")},
         {"directory records keep their order and every duplicate, behind the files",
          notePair("[sub]", "s2") + notePair("a.txt", "") + notePair("[..]", "") +
              notePair("[sub]", "s1"),
@@ -171,7 +173,8 @@ std::optional<std::string_view> view(const Bytes& bytes) {
 
 TEST(Merge, BringsBothFilesIntoAgreement) {
     for (const MergeCase& c : mergeCases()) {
-        notefiles::MergedFiles merged = notefiles::mergeNoteFiles(view(c.noteIn), view(c.folderlyIn));
+        notefiles::MergedFiles merged =
+            notefiles::mergeNoteFiles(view(c.noteIn), view(c.folderlyIn));
         Bytes note = after(merged.noteFile, c.noteIn);
         Bytes folderly = after(merged.folderlyFile, c.folderlyIn);
         EXPECT_EQ(note, c.noteOut) << c.what;
@@ -193,16 +196,19 @@ TEST(Merge, EveryRecordReadIsWritten) {
             for (int i = 0; i < notes; ++i)
                 noteIn += notePair("a.txt", "q" + std::to_string(i));
             for (int i = 0; i < lines; ++i)
-                folderlyIn += folderlyLine("A", "TXT", "f" + std::to_string(i), "F" + std::to_string(i));
+                folderlyIn +=
+                    folderlyLine("A", "TXT", "f" + std::to_string(i), "F" + std::to_string(i));
             notefiles::MergedFiles merged = notefiles::mergeNoteFiles(noteIn, folderlyIn);
             int records = std::max(notes, lines);
             std::string note = *merged.noteFile, folderly = *merged.folderlyFile;
             EXPECT_EQ(std::count(note.begin(), note.end(), '\0'), 2 * records) << notes << lines;
-            EXPECT_EQ(std::count(folderly.begin(), folderly.end(), '\n'), records) << notes << lines;
+            EXPECT_EQ(std::count(folderly.begin(), folderly.end(), '\n'), records)
+                << notes << lines;
             for (int i = 0; i < notes; ++i)
                 EXPECT_NE(note.find("q" + std::to_string(i)), std::string::npos) << notes << lines;
             for (int i = 0; i < lines; ++i)
-                EXPECT_NE(folderly.find("F" + std::to_string(i)), std::string::npos) << notes << lines;
+                EXPECT_NE(folderly.find("F" + std::to_string(i)), std::string::npos)
+                    << notes << lines;
         }
 }
 
@@ -232,7 +238,8 @@ TEST(Merge, CompareEntriesOrdersNamesBeforeExtensions) {
         {"x", "extensio", "X", "EXTENSION", -1},
     };
     for (const Case& c : cases) {
-        int result = notefiles::compareEntries(c.noteName, c.noteExt, c.folderlyName, c.folderlyExt);
+        int result =
+            notefiles::compareEntries(c.noteName, c.noteExt, c.folderlyName, c.folderlyExt);
         EXPECT_EQ((result > 0) - (result < 0), c.sign)
             << c.noteName << "." << c.noteExt << " vs " << c.folderlyName << "." << c.folderlyExt;
     }

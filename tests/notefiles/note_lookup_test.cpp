@@ -1,3 +1,4 @@
+#include "notefiles/note_edit.h"
 #include "notefiles/note_lookup.h"
 
 #include "dosfs/files.h"
@@ -161,6 +162,57 @@ TEST(NoteForSlot, CutsToEightyCharactersWithoutSplittingOne) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(notefiles::noteForSlot(c.note), c.slot) << c.note.size();
+}
+
+} // namespace
+
+namespace {
+
+TEST(NoteFileRules, ARecordNamesTheEntryOnDiskOrNone) {
+    struct Case {
+        const char *record, *disk;
+    } cases[] = {
+        {"readme.txt", "readme.txt"},
+        {"[letters]", "letters"},
+        {"My\xE2\x90\xA3"
+         "Documents",
+         "My Documents"}, // the view's stand-in for a blank is a blank on disk
+        {"[x", ""},       // a bracket left open is no directory's name
+        {"[]", ""},
+        {".", ""},
+        {"..", ""},
+        {"[..]", ""}, // the parent is no entry of the directory itself
+        {"a/b", ""},
+        {"[a/b]", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(notefiles::diskName(c.record), c.disk) << c.record;
+}
+
+TEST(NoteFileRules, TheEditAndTheLookupFindTheSameRecord) {
+    // One rule for every program: exactly the name first, else a case variant that no other
+    // entry owns.
+    std::string image = pair("Readme", "variant") + pair("README", "upper") +
+                        pair("notes.TXT", "left-out variant's") + pair("Notes.txt", "shown");
+    std::vector<std::string> leftOut = {"notes.TXT"};
+    notefiles::OwnedElsewhere owned = notefiles::ownedByCaseVariants(leftOut);
+    notefiles::NoteFileLookup lookup(image);
+    notefiles::NoteFileEdit edit(image);
+    struct Case {
+        const char* entry;
+        std::optional<std::string> note;
+    } cases[] = {
+        {"README", "upper"},    {"readme", "variant"},   {"NOTES.TXT", "shown"},
+        {"Notes.txt", "shown"}, {"other", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lookup.find(c.entry, owned), c.note) << c.entry;
+        std::size_t record = edit.find(c.entry, owned);
+        std::optional<std::string> edited;
+        if (record != notefiles::NoteFileEdit::npos)
+            edited = std::string(edit.note(record));
+        EXPECT_EQ(edited, c.note) << c.entry;
+    }
 }
 
 } // namespace

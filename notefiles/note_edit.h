@@ -5,7 +5,7 @@
 // follows the last whole record), and a new record goes where quillmar puts it, files
 // before directories, each in order without regard to case.
 
-#include "places.h"
+#include "notefiles/note_lookup.h"
 
 #include <cstddef>
 #include <deque>
@@ -13,10 +13,7 @@
 #include <string_view>
 #include <vector>
 
-// The name of an entry's record: a directory's in brackets ("[letters]").
-std::string recordName(const ListedEntry& entry);
-// Why a note cannot go into a note file, for the user; empty when it can.
-std::string noteProblem(std::string_view note);
+namespace notefiles {
 
 class NoteFileEdit {
   public:
@@ -27,11 +24,9 @@ class NoteFileEdit {
     NoteFileEdit(const NoteFileEdit&) = delete;
     NoteFileEdit& operator=(const NoteFileEdit&) = delete;
 
-    // The record that holds the note of the entry of this record name, as quillmar finds it:
-    // the first record of exactly the name, or else the first whose name differs only in case,
-    // unless that name is exactly one of `caseVariantsLeftOut`, whose record it is. npos
-    // when there is none.
-    std::size_t find(std::string_view name, const std::vector<std::string>& caseVariantsLeftOut);
+    // The record that holds the note of the entry of this record name, by chooseRecord (the
+    // records removed are none); npos when there is none.
+    std::size_t find(std::string_view name, const OwnedElsewhere& ownedElsewhere);
 
     // Every record, in file order for those of the file; removed ones stay counted.
     std::size_t count() const { return m_records.size(); }
@@ -68,3 +63,5 @@ class NoteFileEdit {
     bool m_indexed = false;
     bool m_changed = false;
 };
+
+} // namespace notefiles

@@ -1,42 +1,17 @@
-#include "note_edit.h"
+#include "notefiles/note_edit.h"
 
-#include "common/text.h"
 #include "dosfs/names.h"
 #include "notefiles/note_file.h"
-#include "notefiles/note_lookup.h"
 
 #include <algorithm>
 #include <numeric>
 
-namespace {
-
-// The name of the entry a record stands for, as the host spells it.
-std::string diskName(std::string_view recordName) {
-    if (recordName.size() >= 2 && recordName.front() == '[' && recordName.back() == ']')
-        recordName = recordName.substr(1, recordName.size() - 2);
-    return dos::hostName(recordName);
-}
-
-} // namespace
-
-std::string recordName(const ListedEntry& entry) {
-    return entry.isDirectory ? "[" + entry.name + "]" : entry.name;
-}
-
-std::string noteProblem(std::string_view note) {
-    if (note.find('\0') != std::string_view::npos)
-        return "a note cannot hold a NUL byte";
-    std::size_t chars = countChars(note);
-    if (chars > notefiles::kNoteLimit)
-        return "the note is " + std::to_string(chars) + " characters long; a note holds at most " +
-               std::to_string(notefiles::kNoteLimit);
-    return {};
-}
+namespace notefiles {
 
 NoteFileEdit::NoteFileEdit(std::string bytes) : m_bytes(std::move(bytes)) {
-    notefiles::NoteFileImage image = notefiles::parseNoteFile(m_bytes);
+    NoteFileImage image = parseNoteFile(m_bytes);
     m_records.reserve(image.records.size());
-    for (const notefiles::NoteRecord& record : image.records) {
+    for (const NoteRecord& record : image.records) {
         Record r;
         r.name = record.name;
         r.note = record.note;
@@ -59,8 +34,7 @@ std::vector<std::size_t>::const_iterator NoteFileEdit::firstOfName(std::string_v
                             });
 }
 
-std::size_t NoteFileEdit::find(std::string_view name,
-                               const std::vector<std::string>& caseVariantsLeftOut) {
+std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& ownedElsewhere) {
     // Made at the first look-up: a file that is only copied needs none. Stable, so that of
     // names equal without regard to case the first in the file comes first.
     if (!m_indexed) {
@@ -72,21 +46,13 @@ std::size_t NoteFileEdit::find(std::string_view name,
         m_indexed = true;
     }
     auto first = firstOfName(name);
-    auto last = first;
-    while (last != m_byName.end() && dos::equalFolded(m_records[*last].name, name))
-        ++last;
-    for (auto it = first; it != last; ++it)
-        if (!m_records[*it].removed && m_records[*it].name == name)
-            return *it;
-    for (auto it = first; it != last; ++it) {
-        if (m_records[*it].removed)
-            continue;
-        std::string owner = diskName(m_records[*it].name);
-        if (std::find(caseVariantsLeftOut.begin(), caseVariantsLeftOut.end(), owner) ==
-            caseVariantsLeftOut.end())
-            return *it;
-    }
-    return npos;
+    auto eachCandidate = [&](auto&& visit) {
+        for (auto it = first; it != m_byName.end() && dos::equalFolded(m_records[*it].name, name);
+             ++it)
+            if (!m_records[*it].removed)
+                visit(NoteRecord{m_records[*it].name, m_records[*it].note}, *it);
+    };
+    return chooseRecord(name, eachCandidate, ownedElsewhere).value_or(npos);
 }
 
 void NoteFileEdit::setNote(std::size_t record, std::string_view note) {
@@ -105,7 +71,7 @@ std::size_t NoteFileEdit::add(std::string_view name, std::string_view note) {
     r.added = true;
     r.before = m_fileRecords;
     for (std::size_t i = 0; i < m_fileRecords; ++i)
-        if (notefiles::recordSortsBefore(r.name, m_records[i].name)) {
+        if (recordSortsBefore(r.name, m_records[i].name)) {
             r.before = i;
             break;
         }
@@ -136,8 +102,7 @@ std::string NoteFileEdit::bytes() const {
     std::stable_sort(added.begin(), added.end(), [&](std::size_t a, std::size_t b) {
         const Record& x = m_records[a];
         const Record& y = m_records[b];
-        return x.before != y.before ? x.before < y.before
-                                    : notefiles::recordSortsBefore(x.name, y.name);
+        return x.before != y.before ? x.before < y.before : recordSortsBefore(x.name, y.name);
     });
     std::string out;
     out.reserve(m_bytes.size() + 64 * added.size());
@@ -147,7 +112,7 @@ std::string NoteFileEdit::bytes() const {
              ++nextAdded) {
             const Record& r = m_records[added[nextAdded]];
             if (!r.removed)
-                notefiles::appendNoteRecord(out, r.name, r.note);
+                appendNoteRecord(out, r.name, r.note);
         }
     };
     for (std::size_t i = 0; i < m_fileRecords; ++i) {
@@ -155,7 +120,7 @@ std::string NoteFileEdit::bytes() const {
         out.append(m_bytes, copied, r.begin - copied);
         putAddedBefore(i);
         if (r.edited && !r.removed)
-            notefiles::appendNoteRecord(out, r.name, r.note);
+            appendNoteRecord(out, r.name, r.note);
         else if (!r.removed)
             out.append(m_bytes, r.begin, r.end - r.begin);
         copied = r.end;
@@ -164,3 +129,5 @@ std::string NoteFileEdit::bytes() const {
     out.append(m_bytes, copied, std::string::npos);
     return out;
 }
+
+} // namespace notefiles
