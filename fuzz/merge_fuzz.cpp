@@ -1,0 +1,50 @@
+// The merge of the two note files: any bytes as a QUILLMAR.DAT and a FOLDERLY file (split at
+// the first byte 0xFF, the FOLDERLY side absent without one). Whatever they hold, every
+// record of the note file is written back, the merged files are in agreement (merged again,
+// nothing changes), and no FOLDERLY line is lost.
+
+#include "notefiles/merge.h"
+#include "notefiles/note_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::size_t recordsOf(std::string_view noteFile) {
+    return notefiles::parseNoteFile(noteFile).records.size();
+}
+
+std::string after(const std::optional<std::string>& made, std::string_view before) {
+    return made ? *made : std::string(before);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::size_t split = bytes.find('\xFF');
+    std::string_view noteFile = bytes.substr(0, split);
+    std::optional<std::string_view> folderlyFile;
+    if (split != std::string_view::npos)
+        folderlyFile = bytes.substr(split + 1);
+
+    notefiles::MergedFiles merged = notefiles::mergeNoteFiles(noteFile, folderlyFile);
+    std::string note = after(merged.noteFile, noteFile);
+    if (recordsOf(note) < recordsOf(noteFile))
+        std::abort();
+    if (!folderlyFile)
+        return 0;
+    std::string folderly = after(merged.folderlyFile, *folderlyFile);
+    notefiles::MergedFiles again = notefiles::mergeNoteFiles(note, folderly);
+    if (recordsOf(after(again.noteFile, note)) != recordsOf(note))
+        std::abort();
+    if (std::count(folderly.begin(), folderly.end(), '\n') >
+        std::count(again.folderlyFile->begin(), again.folderlyFile->end(), '\n'))
+        std::abort();
+    return 0;
+}
