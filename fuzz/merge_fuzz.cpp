@@ -1,7 +1,7 @@
 // The merge of the two note files: any bytes as a QUILLMAR.DAT and a FOLDERLY file (split at
 // the first byte 0xFF, the FOLDERLY side absent without one). Whatever they hold, every
-// record of the note file is written back, the merged files are in agreement (merged again,
-// nothing changes), and no FOLDERLY line is lost.
+// record of the note file is written back, and the merged files are in agreement: merged
+// again, they hold as many records and lines (a file must never grow run after run).
 
 #include "notefiles/merge.h"
 #include "notefiles/note_file.h"
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     notefiles::MergedFiles again = notefiles::mergeNoteFiles(note, folderly);
     if (recordsOf(after(again.noteFile, note)) != recordsOf(note))
         std::abort();
-    if (std::count(folderly.begin(), folderly.end(), '\n') >
+    if (std::count(folderly.begin(), folderly.end(), '\n') !=
         std::count(again.folderlyFile->begin(), again.folderlyFile->end(), '\n'))
         std::abort();
     return 0;

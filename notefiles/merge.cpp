@@ -44,7 +44,32 @@ struct NoteEntry {
 };
 struct FolderlyEntry : FolderlyRecord {
     MergeKey key;
+    // A malformed line whose name the note file cannot give back: written back as it
+    // stands, carried nowhere.
+    bool lineOnly = false;
 };
+
+// A FOLDERLY entry as its line reads back once rewritten: the name and the extension cut to
+// their columns. No FOLDERLY program puts a dot in the name field; the note file splits a
+// name at its first dot, so such a name is split there too, to meet its own record again.
+// Where even that cannot be held in the columns, the line stays a line only: carried over,
+// it would come back from the note file as another entry, one more with every run.
+FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
+    FolderlyEntry entry{record, {}};
+    entry.name = entry.name.substr(0, kFolderlyNameWidth);
+    entry.extension = entry.extension.substr(0, kFolderlyExtensionWidth);
+    if (std::size_t dot = entry.name.find('.'); dot != std::string_view::npos) {
+        std::string_view extension = entry.name.substr(dot + 1);
+        entry.lineOnly =
+            dot == 0 || !entry.extension.empty() || extension.find('.') != std::string_view::npos;
+        if (!entry.lineOnly) {
+            entry.name = entry.name.substr(0, dot);
+            entry.extension = extension;
+        }
+    }
+    entry.key = keyOf(entry.name, entry.extension);
+    return entry;
+}
 
 bool isDirectoryRecord(const NoteEntry& entry) {
     return entry.name.front() == '[';
@@ -102,7 +127,7 @@ Merge::Merge(std::optional<std::string_view> noteFile,
     if (folderlyFile) {
         m_folderlyText = dos::fromDosText(*folderlyFile);
         for (const FolderlyRecord& record : parseFolderlyText(m_folderlyText))
-            m_folderlyLines.push_back({record, keyOf(record.name, record.extension)});
+            m_folderlyLines.push_back(folderlyEntry(record));
     }
     if (noteFile && folderlyFile) {
         m_out.noteFile.emplace().reserve(noteFile->size() + folderlyFile->size());
@@ -153,7 +178,8 @@ void Merge::writeNotePair(std::string_view name, std::string_view extension,
 
 void Merge::copyFolderlyToNoteFile() {
     for (const FolderlyEntry& line : m_folderlyLines)
-        writeNotePair(line.name, line.extension, line.note);
+        if (!line.lineOnly)
+            writeNotePair(line.name, line.extension, line.note);
     writeNotePair("[..]", "", "");
 }
 
@@ -174,7 +200,8 @@ void Merge::noteEntryOnly(const NoteEntry& entry) {
 
 void Merge::folderlyEntryOnly(const FolderlyEntry& entry) {
     writeFolderlyLine(entry.name, entry.extension, entry.field, entry.note);
-    writeNotePair(entry.name, entry.extension, entry.note);
+    if (!entry.lineOnly)
+        writeNotePair(entry.name, entry.extension, entry.note);
 }
 
 // Both files are brought into merge order first, the directory records of the note file
@@ -196,7 +223,7 @@ void Merge::mergeBothFiles() {
         int order = compareKeyed(*pair, *line);
         if (order < 0) {
             noteEntryOnly(*pair++);
-        } else if (order > 0) {
+        } else if (order > 0 || line->lineOnly) {
             folderlyEntryOnly(*line++);
         } else {
             // Each side keeps its own note; an empty one takes the other's.

@@ -3,8 +3,6 @@
 #include "common/text.h"
 #include "dosfs/names.h"
 
-#include <cstring>
-
 namespace notefiles {
 
 bool NoteRecordReader::next(NoteRecord& record) {
@@ -71,9 +69,10 @@ std::size_t noteRecordSize(std::string_view name, std::string_view note) {
 }
 
 std::size_t putNoteRecord(char* at, std::string_view name, std::string_view note) {
-    std::memcpy(at, name.data(), name.size());
+    // copy, not memcpy: an empty note may have no bytes behind it at all (a null pointer).
+    name.copy(at, name.size());
     at[name.size()] = '\0';
-    std::memcpy(at + name.size() + 1, note.data(), note.size());
+    note.copy(at + name.size() + 1, note.size());
     at[name.size() + 1 + note.size()] = '\0';
     return noteRecordSize(name, note);
 }

@@ -82,6 +82,15 @@ std::vector<MergeCase> mergeCases() {
          notePair("a.txt", "a") + notePair("[..]", "") + notePair("[sub]", "s2") +
              notePair("[sub]", "s1"),
          folderlyLine("A", "TXT", "a")},
+        {"a FOLDERLY name too long for its columns, with a dot, meets its own record again",
+         notePair("a.txt", "q1"), "Anote.txt  \r\n",
+         notePair("a.txt", "q1") + notePair("anote.tx", ""),
+         folderlyLine("A", "TXT", "q1") + folderlyLine("ANOTE", "TX", "")},
+        {"a FOLDERLY line whose name the note file cannot give back stays a line only",
+         notePair("a.txt", "q1"), folderlyLine("A.B", "TXT", "x") + folderlyLine(".X", "", "y"),
+         notePair("a.txt", "q1"),
+         folderlyLine(".X", "", "y") + folderlyLine("A", "TXT", "q1") +
+             folderlyLine("A.B", "TXT", "x")},
         {"both notes empty stay empty", notePair("a.txt", ""), folderlyLine("A", "TXT", ""),
          notePair("a.txt", ""), folderlyLine("A", "TXT", "")},
         {"control bytes never reach the FOLDERLY file; the note file keeps every byte",
