@@ -2,9 +2,11 @@
 
 #include "common/fixed_text.h"
 #include "dosfs/directory.h"
+#include "dosfs/dos_text.h"
 #include "dosfs/drives.h"
-#include "dosfs/files.h"
 #include "dosfs/names.h"
+#include "dosfs/read_file.h"
+#include "dosfs/replace.h"
 #include "mergator/messages.h"
 #include "mergator/state.h"
 #include "notefiles/folderly_file.h"

@@ -1,0 +1,101 @@
+#pragma once
+
+// Replacing, deleting and renaming files through the DOS view. Every program writes a file
+// with replaceFile (or a Replacement, for files that must change together); nothing else
+// opens a file of the user's for writing.
+
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+class Directory;
+
+// Puts new contents in place of files so that none is ever lost or half written. Each
+// file is written to a temporary file beside the one it replaces (created with O_EXCL and
+// O_NOFOLLOW after removing any stale one, never followed), synced, given the permission
+// bits, owner and group of the old file (owner and group where the process may set them;
+// a new file gets 0666 less the umask), then renamed over it, and the directory synced.
+// A target that is a symbolic link stays a link: its file is replaced where it lives, but
+// only when the link and the file have the same owner and the file lies on a drive.
+// Every file staged in one Replacement changes, or none does: while they are put in place
+// one after the other, each keeps its old contents under a second name, which puts it
+// back if a later one fails.
+class Replacement {
+  public:
+    Replacement() = default;
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    // Removes every temporary file not put in place.
+    ~Replacement();
+
+    // Writes the new contents of a file given by its DOS path. newName and oldName, DOS
+    // paths in the same directory, name the temporary file and the copy of the old file
+    // kept while the set is put in place (a DOS program's ".new" and ".old"); left empty,
+    // both are hidden names that no listing shows.
+    [[nodiscard]] bool stage(std::string_view dosPath, std::string_view bytes,
+                             std::string_view newName = {}, std::string_view oldName = {});
+    // The same for a name of an open directory and names beside it, looked up in its
+    // listing; the listing is told of what the commit changes. The directory must stay
+    // open until the Replacement ends.
+    [[nodiscard]] bool stage(Directory& directory, std::string_view name, std::string_view bytes,
+                             std::string_view newName, std::string_view oldName);
+    // The same for a host path; the directory is made when it is missing.
+    [[nodiscard]] bool stageHost(const std::string& hostPath, std::string_view bytes);
+
+    // Puts every staged file in place; false, with every target as it was, when any
+    // could not be.
+    [[nodiscard]] bool commit();
+
+    // What failed, for the user: the path and the reason.
+    const std::string& error() const { return m_error; }
+
+  private:
+    struct Step {
+        // The directory of the names below: an open Directory, whose listing is told of
+        // the changes, or none, and then the names are whole host paths.
+        Directory* listing = nullptr;
+        int dirFd = AT_FDCWD;
+        std::string dirPath;
+        std::string target; // the file replaced (a link's file, where it is a link)
+        std::string temp;
+        std::string backup; // the old file's second name while the set is put in place
+        // Whether a stale file may hold the temporary's or the backup's name, to be removed
+        // first: a listing tells; without one, the name is removed whether there or not.
+        bool tempMayBeThere = true;
+        bool backupMayBeThere = true;
+        bool hiddenTemp = false;
+        bool hiddenBackup = false;
+        bool existed = false;
+        bool placed = false;
+        bool backedUp = false;
+
+        // The host path of a name of the step, for messages.
+        std::string path(const std::string& name) const;
+        // A name in the step's directory as the calls on its descriptor take it.
+        std::string nameHere(const std::string& name) const;
+    };
+    bool stageAt(Step step, std::string_view bytes, bool onDriveOnly);
+    bool backUp(Step& step);
+    bool fail(const std::string& path, int error);
+    void rollBack();
+
+    std::vector<Step> m_steps;
+    std::string m_error;
+};
+
+// One file replaced on its own; error, when given, receives what failed.
+[[nodiscard]] bool replaceFile(std::string_view dosPath, std::string_view bytes,
+                               std::string* error = nullptr);
+[[nodiscard]] bool replaceHostFile(const std::string& hostPath, std::string_view bytes,
+                                   std::string* error = nullptr);
+
+// 0 on success, -1 when the file is missing or cannot be deleted.
+[[nodiscard]] int unlink(std::string_view dosPath);
+// Renames a file within its drive; a target that exists under another case is replaced
+// under its existing spelling. 0 on success, -1 on failure.
+[[nodiscard]] int rename(std::string_view from, std::string_view to);
+
+} // namespace dos
