@@ -48,10 +48,6 @@ struct Listing {
 // not show is missing, and no listing of the directory is made again to find it.
 [[nodiscard]] dos::ReadResult readNoteFile(const Place& place, const Listing& listing,
                                            std::string& bytes);
-// A file of a directory under the spelling a listing has just shown (or that names it
-// exactly), read whole.
-[[nodiscard]] dos::ReadResult readShownFile(const Place& place, std::string_view shownName,
-                                            std::string& bytes);
 std::string noteFilePath(const Place& place);
 
 // A path as the user typed it, as a DOS path. "/...", "~/...", ".", "..", "./..." and

@@ -4,6 +4,7 @@
 #include "dosfs/directory.h"
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
+#include "dosfs/names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -102,6 +103,29 @@ void readAll(int fd, size_t size, ReadResult& result, std::string& bytes) {
     hostio::close(fd);
 }
 
+// Reads a name known to be in a directory (its descriptor, or AT_FDCWD for a name that is
+// a whole host path), into a result that holds the name's host path. It is opened without
+// following a link; a name the listing gave as a link, or that became one since, is read
+// by the rules for links, which need its path.
+void readNamed(int dirFd, const std::string& name, bool listedAsLink, ReadResult& result,
+               std::string& bytes) {
+    size_t size = 0;
+    int fd = -1;
+    if (!listedAsLink) {
+        fd = hostio::openAt(dirFd, name, kReadFlags);
+        if (fd < 0 && errno != ELOOP) {
+            failedOpen(result);
+            return;
+        }
+        if (fd >= 0)
+            fd = checkOpened(fd, result, &size);
+    }
+    if (fd < 0 && result.ok())
+        fd = openAt(result.host, true, result, &size);
+    if (fd >= 0)
+        readAll(fd, size, result, bytes);
+}
+
 int openResolved(std::string_view dosPath, ReadResult& result, size_t* size, bool shownSpelling) {
     ResolvedPath resolved;
     bool found = resolve(dosPath, resolved);
@@ -150,25 +174,20 @@ ReadResult readFile(Directory& directory, std::string_view name, std::string& by
         result.status = ReadStatus::Missing;
     else if (found.isDirectory)
         result = unreadable(result.host, "it is a directory");
-    if (!result.ok())
-        return result;
-    size_t size = 0;
-    int fd = -1;
-    // A name the listing gave as a link, or that became one since, is read by the rules for
-    // links, which need its path.
-    if (found.type != DT_LNK) {
-        fd = hostio::openAt(directory.fd(), found.name, kReadFlags);
-        if (fd < 0 && errno != ELOOP) {
-            failedOpen(result);
-            return result;
-        }
-        if (fd >= 0)
-            fd = checkOpened(fd, result, &size);
-    }
-    if (fd < 0 && result.ok())
-        fd = openAt(result.host, true, result, &size);
-    if (fd >= 0)
-        readAll(fd, size, result, bytes);
+    if (result.ok())
+        readNamed(directory.fd(), found.name, found.type == DT_LNK, result, bytes);
+    return result;
+}
+
+ReadResult readListedFile(const std::string& hostDirectory, std::string_view shownName,
+                          std::string& bytes) {
+    bytes.clear();
+    std::string host = hostDirectory;
+    if (host.empty() || host.back() != '/')
+        host += '/';
+    host += hostName(shownName);
+    ReadResult result{ReadStatus::Ok, host, {}};
+    readNamed(AT_FDCWD, host, false, result, bytes);
     return result;
 }
 

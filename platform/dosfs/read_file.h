@@ -32,6 +32,12 @@ struct ReadResult {
 // The same for a name of an open directory, looked up in its listing as readFile looks a
 // name up in the directory its path names.
 [[nodiscard]] ReadResult readFile(Directory& directory, std::string_view name, std::string& bytes);
+// The same for a name that a listing of a host directory has just shown (the view's
+// spelling, blanks as "␣"), or that the caller knows by its exact spelling: the name is
+// opened as it is spelled, and the directory is not read again to look for another. A
+// hidden name the view never lists (".descript.ion") is read so too.
+[[nodiscard]] ReadResult readListedFile(const std::string& hostDirectory,
+                                        std::string_view shownName, std::string& bytes);
 // Opens a regular file for reading by the same rules: its descriptor, or -1 with result
 // saying whether it was missing or why it could not be opened. Unlike readFile it takes
 // the name as spelled, without looking for a case variant the view would show instead:
