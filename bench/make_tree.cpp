@@ -15,7 +15,7 @@
 // then, longer than the 38 FOLDERLY columns now and then, and of the names in both
 // files some have a note on one side only, so every branch of the merge is taken.
 
-#include "dosfs/files.h"
+#include "dosfs/dos_text.h"
 #include "generator_support.h"
 #include "notefiles/folderly_file.h"
 #include "notefiles/note_file.h"

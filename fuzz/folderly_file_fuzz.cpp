@@ -2,7 +2,7 @@
 // within its line, and written back as a line it reads again as the same entry with the
 // same name; no line it writes holds a byte that would break a DOS text file.
 
-#include "dosfs/files.h"
+#include "dosfs/dos_text.h"
 #include "notefiles/folderly_file.h"
 
 #include <cstdint>

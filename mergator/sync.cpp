@@ -2,7 +2,8 @@
 
 #include "dosfs/directory.h"
 #include "dosfs/drives.h"
-#include "dosfs/files.h"
+#include "dosfs/read_file.h"
+#include "dosfs/replace.h"
 #include "mergator/messages.h"
 #include "notefiles/folderly_file.h"
 #include "notefiles/merge.h"

@@ -1,6 +1,6 @@
 #include "notefiles/merge.h"
 
-#include "dosfs/files.h"
+#include "dosfs/dos_text.h"
 #include "dosfs/names.h"
 #include "notefiles/folderly_file.h"
 #include "notefiles/note_file.h"

@@ -1,6 +1,6 @@
 #include "notefiles/note_lookup.h"
 
-#include "dosfs/files.h"
+#include "dosfs/dos_text.h"
 #include "notefiles/folderly_file.h"
 
 #include "common/utf8.h"

@@ -1,6 +1,7 @@
 // quillnotes get and set: one entry's note, read or written.
 
 #include "commands.h"
+#include "dosfs/replace.h"
 #include "messages.h"
 #include "notefiles/note_edit.h"
 #include "output.h"

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
+#include "dosfs/replace.h"
 #include "messages.h"
 #include "notefiles/note_edit.h"
 #include "output.h"

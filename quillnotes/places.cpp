@@ -5,10 +5,8 @@
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -57,60 +55,6 @@ std::string missingEntryReason(const dos::ResolvedPath& resolved) {
 }
 
 } // namespace
-
-// The name was just listed, so the file is opened by it: dos::readFile would read the
-// directory again to find the spelling the view shows. A link is followed only as the DOS
-// view follows it (the link and its file of one owner, the file on a drive).
-dos::ReadResult readShownFile(const Place& place, std::string_view shownName, std::string& bytes) {
-    bytes.clear();
-    std::string host = hostChild(place, shownName);
-    dos::ReadResult result{dos::ReadStatus::Ok, host, {}};
-    // O_NONBLOCK: a FIFO of the name must not hang the program; it is refused below.
-    int fd = hostio::open(host, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0 && errno == ELOOP) {
-        fd = dos::openFile(dosChild(place, shownName), result);
-    } else if (fd < 0) {
-        result.status = errno == ENOENT || errno == ENOTDIR ? dos::ReadStatus::Missing
-                                                            : dos::ReadStatus::Unreadable;
-        result.reason = std::strerror(errno);
-    }
-    if (fd < 0)
-        return result;
-    struct stat status;
-    const char* problem = nullptr;
-    if (hostio::fstat(fd, &status) != 0)
-        problem = std::strerror(errno);
-    else if (S_ISDIR(status.st_mode))
-        problem = "it is a directory";
-    else if (!S_ISREG(status.st_mode))
-        problem = "it is not a regular file";
-    if (problem) {
-        result.status = dos::ReadStatus::Unreadable;
-        result.reason = problem;
-        hostio::close(fd);
-        return result;
-    }
-    // One read of the whole file, and what it may have grown by since.
-    std::size_t chunk = static_cast<std::size_t>(status.st_size) + 1;
-    for (;;) {
-        std::size_t have = bytes.size();
-        bytes.resize(have + chunk);
-        ssize_t n = hostio::read(fd, bytes.data() + have, chunk);
-        if (n < 0) {
-            result.status = dos::ReadStatus::Unreadable;
-            result.reason = std::strerror(errno);
-            bytes.clear();
-            break;
-        }
-        bytes.resize(have + static_cast<std::size_t>(n));
-        // hostio::read stops short only at the end of the file.
-        if (static_cast<std::size_t>(n) < chunk)
-            break;
-        chunk = std::max<std::size_t>(chunk * 2, 4096);
-    }
-    hostio::close(fd);
-    return result;
-}
 
 Place placeOf(int drive, std::vector<std::string> names) {
     Place place;
@@ -169,7 +113,9 @@ dos::ReadResult readNoteFile(const Place& place, const Listing& listing, std::st
     bytes.clear();
     if (listing.noteFileName.empty())
         return {dos::ReadStatus::Missing, joinHost(place.host, "QUILLMAR.DAT"), {}};
-    return readShownFile(place, listing.noteFileName, bytes);
+    // The name was just listed, so the file is opened by it, without listing the directory
+    // again for the spelling the view shows.
+    return dos::readListedFile(place.host, listing.noteFileName, bytes);
 }
 
 bool toDosPath(std::string_view typed, std::string& dosPath, std::string& error) {

@@ -3,7 +3,7 @@
 // Where things are: a directory as both the DOS view and the host name it, what the view
 // shows in it, and the paths a user types, DOS paths and host paths alike.
 
-#include "dosfs/files.h"
+#include "dosfs/read_file.h"
 
 #include <memory>
 #include <string>
@@ -48,10 +48,6 @@ struct Listing {
 // not show is missing, and no listing of the directory is made again to find it.
 [[nodiscard]] dos::ReadResult readNoteFile(const Place& place, const Listing& listing,
                                            std::string& bytes);
-// A file of a directory under the spelling a listing has just shown (or that names it
-// exactly), read whole.
-[[nodiscard]] dos::ReadResult readShownFile(const Place& place, std::string_view shownName,
-                                            std::string& bytes);
 std::string noteFilePath(const Place& place);
 
 // A path as the user typed it, as a DOS path. "/...", "~/...", ".", "..", "./..." and

@@ -3,6 +3,8 @@
 #include "commands.h"
 #include "descript_ion.h"
 #include "dosfs/names.h"
+#include "dosfs/read_file.h"
+#include "dosfs/replace.h"
 #include "messages.h"
 #include "sync.h"
 
@@ -25,9 +27,9 @@ class DescriptStore : public CommentStore {
                 m_fileName = entry.name;
         dos::ReadResult read{dos::ReadStatus::Missing, {}, {}};
         if (!m_fileName.empty())
-            read = readShownFile(place, m_fileName, bytes);
+            read = dos::readListedFile(place.host, m_fileName, bytes);
         std::string hiddenBytes;
-        dos::ReadResult hidden = readShownFile(place, kHiddenDescriptName, hiddenBytes);
+        dos::ReadResult hidden = dos::readListedFile(place.host, kHiddenDescriptName, hiddenBytes);
         if (hidden.unreadable() || read.unreadable()) {
             const dos::ReadResult& failed = read.unreadable() ? read : hidden;
             ReportFailure("cannot read " + failed.host,

@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "dosfs/host_io.h"
+#include "dosfs/replace.h"
 #include "messages.h"
 #include "sync.h"
 

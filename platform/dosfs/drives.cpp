@@ -1,8 +1,8 @@
 #include "dosfs/drives.h"
 
-#include "dosfs/files.h"
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
+#include "dosfs/read_file.h"
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "dosfs/ini_file.h"
 
-#include "dosfs/files.h"
+#include "dosfs/read_file.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // is the scripted mode (headless/scripted.h), "terminal" or nothing the terminal driver of
 // a program built with one.
 
-#include "drivers/driver.h"
+#include "win/driver.h"
 
 #include <functional>
 #include <memory>

@@ -7,8 +7,9 @@
 #include "win/kernel.h"
 
 #include "dosfs/drives.h"
-#include "dosfs/files.h"
 #include "dosfs/host_io.h"
+#include "dosfs/read_file.h"
+#include "dosfs/replace.h"
 
 #include <cerrno>
 #include <cstring>

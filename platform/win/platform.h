@@ -3,7 +3,7 @@
 // The platform's side of the window system, beyond the Win16 interface: which driver
 // shows the screen, and running a program's WinMain on one.
 
-#include "drivers/driver.h"
+#include "win/driver.h"
 #include "win/types.h"
 
 namespace win {

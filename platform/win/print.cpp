@@ -5,8 +5,8 @@
 
 #include "common/text.h"
 #include "dosfs/drives.h"
-#include "dosfs/files.h"
 #include "dosfs/host_io.h"
+#include "dosfs/replace.h"
 #include "process/process.h"
 #include "win/detail/pdf_pages.h"
 #include "win/detail/printer.h"

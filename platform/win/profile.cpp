@@ -5,8 +5,9 @@
 #include "win/kernel.h"
 
 #include "dosfs/drives.h"
-#include "dosfs/files.h"
 #include "dosfs/ini_file.h"
+#include "dosfs/read_file.h"
+#include "dosfs/replace.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,8 @@
 #include "dosfs/directory.h"
 
-#include "dosfs/files.h"
 #include "dosfs/host_io.h"
+#include "dosfs/read_file.h"
+#include "dosfs/replace.h"
 #include "temp_drive.h"
 
 #include <algorithm>

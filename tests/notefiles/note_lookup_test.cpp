@@ -1,7 +1,7 @@
 #include "notefiles/note_edit.h"
 #include "notefiles/note_lookup.h"
 
-#include "dosfs/files.h"
+#include "dosfs/dos_text.h"
 #include "notefiles/folderly_file.h"
 #include "notefiles/note_file.h"
 

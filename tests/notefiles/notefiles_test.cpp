@@ -1,6 +1,6 @@
 // The two note formats: written, read back and compared, and a few files byte for byte.
 
-#include "dosfs/files.h"
+#include "dosfs/dos_text.h"
 #include "notefiles/folderly_file.h"
 #include "notefiles/note_file.h"
 

@@ -2,7 +2,7 @@
 
 // quillmar run in the test's process on the headless driver, over a temporary drive C.
 
-#include "drivers/headless/headless.h"
+#include "headless_driver.h"
 #include "quillmar.h"
 #include "temp_drive.h"
 

@@ -1,9 +1,9 @@
 // WinExec: words without a shell, the [programs] table, PATH, and DOS paths made host paths.
 
+#include "headless_driver.h"
 #include "outside_programs.h"
 #include "temp_drive.h"
 
-#include "drivers/headless/headless.h"
 #include "win/windows.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 // Helpers for the window system's tests: a parent window that records the notifications
 // it receives, and a program body run on the headless driver's program thread.
 
-#include "drivers/headless/headless.h"
+#include "headless_driver.h"
 #include "win/windows.h"
 
 #include <functional>

@@ -3,10 +3,10 @@
 // The driver that keeps the screen in memory and takes its input from a queue the caller
 // fills. Nothing here reads a clock: events carry the driver's clock, which moves only when
 // told. The screen reads back as text, one string a row, and as a letter a cell for what
-// each cell shows. The tests' harness (headless.h) and the scripted mode (scripted.h) run
-// programs on it.
+// each cell shows. The tests' harness (tests/support/headless_driver.h) and the scripted
+// mode (scripted.h) run programs on it.
 
-#include "drivers/driver.h"
+#include "win/driver.h"
 
 #include <cstdint>
 #include <deque>

@@ -7,7 +7,7 @@
 // handled all of it and waits for more. When the input is used up, it has ended, as when
 // a terminal hangs up.
 
-#include "drivers/driver.h"
+#include "win/driver.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // a sequence only when the caller says how much time has passed (expire), so every case
 // can be tested as a table of bytes.
 
-#include "drivers/driver.h"
+#include "win/driver.h"
 
 #include <cstdint>
 #include <optional>

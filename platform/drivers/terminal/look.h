@@ -5,7 +5,7 @@
 // look that still tells the caption, the selection, the open menu and the default button
 // apart from the text around them.
 
-#include "drivers/driver.h"
+#include "win/driver.h"
 
 #include <cstdint>
 

@@ -7,8 +7,8 @@
 // found, also after a hang-up, a signal or a crash. Everything that can be decided without a
 // terminal lives in the window system or in the decoder; this file only moves bytes.
 
-#include "drivers/driver.h"
 #include "drivers/terminal/input_decoder.h"
+#include "win/driver.h"
 
 #include <chrono>
 #include <deque>

@@ -2,7 +2,7 @@
 
 // The driver the window system runs on, installed by win::setDriver.
 
-#include "drivers/driver.h"
+#include "win/driver.h"
 #include "win/types.h"
 
 namespace win::detail {

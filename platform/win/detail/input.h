@@ -2,7 +2,7 @@
 
 // The driver's input events turned into messages.
 
-#include "drivers/driver.h"
+#include "win/driver.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // Menus inside the window system: the menus behind their handles, the menu bar of a
 // window, and the menu loop that runs one.
 
-#include "drivers/driver.h"
 #include "win/detail/window_table.h"
+#include "win/driver.h"
 #include "win/menu.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 // The message queue inside the window system, and the end of input.
 
-#include "drivers/driver.h"
+#include "win/driver.h"
 #include "win/window.h"
 
 namespace win::detail {

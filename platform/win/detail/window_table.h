@@ -3,8 +3,8 @@
 // The window table: every window's state behind its handle, the parent and owner links,
 // and the z-order of top-level windows.
 
-#include "drivers/driver.h"
 #include "win/detail/cells.h"
+#include "win/driver.h"
 #include "win/window.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "drivers/headless/headless.h"
+#include "headless_driver.h"
 
 #include "win/platform.h"
 #include "win/windows.h"

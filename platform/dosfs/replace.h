@@ -1,55 +1,17 @@
 #pragma once
 
-// Reading, replacing, deleting and renaming files through the DOS view. Every program
-// reads a whole file with readFile and writes one with replaceFile (or a Replacement, for
-// files that must change together); nothing else opens a file of the user's for writing.
+// Replacing, deleting and renaming files through the DOS view. Every program writes a file
+// with replaceFile (or a Replacement, for files that must change together); nothing else
+// opens a file of the user's for writing.
 
 #include <fcntl.h>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace dos {
 
 class Directory;
-
-// What a read found. A file that is not there (ENOENT, ENOTDIR) is Missing; one that is
-// there but could not be opened, listed, examined or read to its end is Unreadable, and
-// must never be taken for a missing or an empty file.
-enum class ReadStatus { Ok, Missing, Unreadable };
-
-struct ReadResult {
-    ReadStatus status = ReadStatus::Missing;
-    std::string host;   // the host path looked at
-    std::string reason; // why it was Unreadable, for the user
-
-    bool ok() const { return status == ReadStatus::Ok; }
-    bool missing() const { return status == ReadStatus::Missing; }
-    bool unreadable() const { return status == ReadStatus::Unreadable; }
-};
-
-// Reads a whole regular file into bytes (empty unless Ok). A symbolic link is read through
-// only when the link and its file have the same owner and the file lies on a drive, so a
-// link planted by another user can never make the program read someone else's file.
-[[nodiscard]] ReadResult readFile(std::string_view dosPath, std::string& bytes);
-// The same for a name of an open directory, looked up in its listing as readFile looks a
-// name up in the directory its path names.
-[[nodiscard]] ReadResult readFile(Directory& directory, std::string_view name, std::string& bytes);
-// Opens a regular file for reading by the same rules: its descriptor, or -1 with result
-// saying whether it was missing or why it could not be opened. Unlike readFile it takes
-// the name as spelled, without looking for a case variant the view would show instead:
-// it serves names the view has just listed.
-[[nodiscard]] int openFile(std::string_view dosPath, ReadResult& result);
-// The same for a host path (profiles in the system directory); a linked file must have
-// the link's owner.
-[[nodiscard]] ReadResult readHostFile(const std::string& hostPath, std::string& bytes);
-
-// DOS text as a program reads it: every CR dropped, the data ending at a Ctrl-Z.
-std::string fromDosText(std::string_view bytes);
-// Text as DOS writes it: every LF written as CR LF.
-std::string toDosText(std::string_view text);
-void appendDosText(std::string& bytes, std::string_view text);
 
 // Puts new contents in place of files so that none is ever lost or half written. Each
 // file is written to a temporary file beside the one it replaces (created with O_EXCL and

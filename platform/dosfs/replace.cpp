@@ -1,15 +1,14 @@
-#include "dosfs/files.h"
+#include "dosfs/replace.h"
 
+#include "dosfs/detail/file_target.h"
 #include "dosfs/directory.h"
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
-#include "dosfs/names.h"
+#include "dosfs/read_file.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
@@ -18,149 +17,13 @@
 namespace dos {
 namespace {
 
-constexpr char kCtrlZ = 26;
-
-std::string directoryOf(const std::string& hostPath) {
-    auto slash = hostPath.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
+using detail::directoryOf;
+using detail::followLinkFrom;
+using detail::isMissingError;
+using detail::takeShownSpelling;
 
 std::string baseNameOf(const std::string& hostPath) {
     return hostPath.substr(hostPath.rfind('/') + 1);
-}
-
-bool isMissingError(int error) {
-    return error == ENOENT || error == ENOTDIR;
-}
-
-// Where a host path really leads, from its own status (an lstat). A file that is no link
-// leads to itself. A link is followed only when it and its file have one owner and, where
-// asked, the file lies on a drive: otherwise another user's link could make the program
-// read or overwrite a file it was never meant to touch. False with reason set (and error
-// for a host error).
-bool followLinkFrom(const std::string& host, const struct stat& link, bool onDriveOnly,
-                    std::string& real, int& error, std::string& reason) {
-    error = 0;
-    real = host;
-    if (!S_ISLNK(link.st_mode))
-        return true;
-    struct stat file;
-    if (hostio::stat(host, &file) != 0) {
-        error = errno;
-        return false;
-    }
-    char buffer[PATH_MAX];
-    if (!::realpath(host.c_str(), buffer)) {
-        error = errno;
-        return false;
-    }
-    real = buffer;
-    if (link.st_uid != file.st_uid) {
-        reason = "it is a link to a file of another owner";
-        return false;
-    }
-    if (onDriveOnly && !isOnDrive(real)) {
-        reason = "it is a link to a file on no drive";
-        return false;
-    }
-    return true;
-}
-
-bool followLink(const std::string& host, bool onDriveOnly, std::string& real, int& error,
-                std::string& reason) {
-    struct stat link;
-    if (hostio::lstat(host, &link) != 0) {
-        error = errno;
-        return false;
-    }
-    return followLinkFrom(host, link, onDriveOnly, real, error, reason);
-}
-
-ReadResult unreadable(const std::string& host, std::string reason) {
-    return {ReadStatus::Unreadable, host, std::move(reason)};
-}
-
-// Takes a file just opened for reading when it is a regular file: its descriptor, or -1
-// (and the file closed) with result saying why not.
-int checkOpened(int fd, ReadResult& result, size_t* size) {
-    struct stat status;
-    if (hostio::fstat(fd, &status) != 0)
-        result = unreadable(result.host, std::strerror(errno));
-    else if (S_ISDIR(status.st_mode))
-        result = unreadable(result.host, "it is a directory");
-    else if (!S_ISREG(status.st_mode))
-        result = unreadable(result.host, "it is not a regular file");
-    else if (size)
-        *size = static_cast<size_t>(status.st_size);
-    if (!result.ok()) {
-        hostio::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-void failedOpen(ReadResult& result) {
-    if (isMissingError(errno))
-        result.status = ReadStatus::Missing;
-    else
-        result = unreadable(result.host, std::strerror(errno));
-}
-
-// O_NONBLOCK: a FIFO put where a file was expected must not hang the program; it is
-// refused as no regular file. Reads of a regular file never see the flag.
-constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW;
-
-// Opens a regular file for reading; -1 with result saying why not.
-int openAt(const std::string& host, bool onDriveOnly, ReadResult& result, size_t* size = nullptr) {
-    result = {ReadStatus::Ok, host, {}};
-    std::string real, reason;
-    int error;
-    if (!followLink(host, onDriveOnly, real, error, reason)) {
-        if (reason.empty() && isMissingError(error))
-            result.status = ReadStatus::Missing;
-        else
-            result = unreadable(host, reason.empty() ? std::strerror(error) : reason);
-        return -1;
-    }
-    int fd = hostio::open(real, kReadFlags);
-    if (fd < 0) {
-        failedOpen(result);
-        return -1;
-    }
-    return checkOpened(fd, result, size);
-}
-
-// Reads an opened file of the size its status gave to its end, and closes it. One read of
-// a byte more than the size finds the whole file and its end; a file that grew, or a file
-// system that gives less than asked before the end, takes more, a page at least each.
-void readAll(int fd, size_t size, ReadResult& result, std::string& bytes) {
-    size_t chunk = size + 1;
-    for (;; chunk = std::max<size_t>(chunk, 4096)) {
-        size_t have = bytes.size();
-        bytes.resize(have + chunk);
-        ssize_t n = hostio::readOnce(fd, bytes.data() + have, chunk);
-        if (n < 0) {
-            result = unreadable(result.host, std::strerror(errno));
-            bytes.clear();
-            break;
-        }
-        bytes.resize(have + static_cast<size_t>(n));
-        if (n == 0 || (static_cast<size_t>(n) < chunk && bytes.size() >= size))
-            break;
-    }
-    hostio::close(fd);
-}
-
-ReadResult readAt(const std::string& host, std::string& bytes, bool onDriveOnly) {
-    bytes.clear();
-    ReadResult result;
-    size_t size = 0;
-    int fd = openAt(host, onDriveOnly, result, &size);
-    if (fd >= 0)
-        readAll(fd, size, result, bytes);
-    return result;
 }
 
 // A name no listing shows, for a file beside `base`.
@@ -200,140 +63,6 @@ int syncDirectoryOf(int dirFd, const std::string& dirPath) {
 }
 
 } // namespace
-
-namespace {
-
-// Of files whose names differ only in case (quillmar.dat and QUILLMAR.DAT) the view shows
-// the first in byte order, and a file it leaves out is never read or replaced: whichever
-// spelling a program asks for, both programs use the same file. Only a name holding a
-// small letter can have a variant before it, so only then is the directory read.
-void takeShownSpelling(ResolvedPath& resolved) {
-    if (!resolved.exists || resolved.names.empty())
-        return;
-    const std::string& name = resolved.names.back();
-    if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-        return;
-    std::string dir = directoryOf(resolved.host);
-    std::vector<std::string> entries;
-    if (!hostio::readDirectory(dir, entries)) {
-        resolved.error = errno ? errno : EIO;
-        return;
-    }
-    const std::string* first = &name;
-    for (const std::string& entry : entries)
-        if (entry < *first && equalFolded(entry, name) && isVisibleName(entry))
-            first = &entry;
-    if (first == &name)
-        return;
-    std::string shown = *first;
-    resolved.names.back() = shown;
-    resolved.host = (dir == "/" ? "/" : dir + "/") + shown;
-}
-
-int openResolved(std::string_view dosPath, ReadResult& result, size_t* size, bool shownSpelling) {
-    ResolvedPath resolved;
-    bool found = resolve(dosPath, resolved);
-    if (found && shownSpelling)
-        takeShownSpelling(resolved);
-    std::string shown = resolved.host.empty() ? std::string(dosPath) : resolved.host;
-    if (resolved.error != 0)
-        result = unreadable(shown, std::strerror(resolved.error));
-    else if (!found || !resolved.exists)
-        result = {ReadStatus::Missing, shown, {}};
-    else if (resolved.isDirectory)
-        result = unreadable(shown, "it is a directory");
-    else
-        return openAt(resolved.host, true, result, size);
-    return -1;
-}
-
-} // namespace
-
-int openFile(std::string_view dosPath, ReadResult& result) {
-    // Opening is for names the view listed, already the shown spelling: a listing of the
-    // directory for each would make a listing with sizes quadratic.
-    return openResolved(dosPath, result, nullptr, false);
-}
-
-ReadResult readFile(std::string_view dosPath, std::string& bytes) {
-    bytes.clear();
-    ReadResult result;
-    size_t size = 0;
-    int fd = openResolved(dosPath, result, &size, true);
-    if (fd >= 0)
-        readAll(fd, size, result, bytes);
-    return result;
-}
-
-ReadResult readFile(Directory& directory, std::string_view name, std::string& bytes) {
-    bytes.clear();
-    Directory::Found found = directory.findShown(name);
-    ReadResult result{ReadStatus::Ok, directory.pathOf(found.name), {}};
-    if (directory.missing())
-        result.status = ReadStatus::Missing;
-    else if (found.error != 0 || !directory.isOpen())
-        result =
-            unreadable(result.host, std::strerror(found.error ? found.error : directory.error()));
-    else if (!found.exists)
-        result.status = ReadStatus::Missing;
-    else if (found.isDirectory)
-        result = unreadable(result.host, "it is a directory");
-    if (!result.ok())
-        return result;
-    size_t size = 0;
-    int fd = -1;
-    // A name the listing gave as a link, or that became one since, is read by the rules for
-    // links, which need its path.
-    if (found.type != DT_LNK) {
-        fd = hostio::openAt(directory.fd(), found.name, kReadFlags);
-        if (fd < 0 && errno != ELOOP) {
-            failedOpen(result);
-            return result;
-        }
-        if (fd >= 0)
-            fd = checkOpened(fd, result, &size);
-    }
-    if (fd < 0 && result.ok())
-        fd = openAt(result.host, true, result, &size);
-    if (fd >= 0)
-        readAll(fd, size, result, bytes);
-    return result;
-}
-
-ReadResult readHostFile(const std::string& hostPath, std::string& bytes) {
-    return readAt(hostPath, bytes, false);
-}
-
-std::string fromDosText(std::string_view bytes) {
-    bytes = bytes.substr(0, bytes.find(kCtrlZ));
-    std::string text;
-    text.reserve(bytes.size());
-    for (;;) {
-        std::size_t cr = bytes.find('\r');
-        text.append(bytes.substr(0, cr));
-        if (cr == std::string_view::npos)
-            return text;
-        bytes.remove_prefix(cr + 1);
-    }
-}
-
-std::string toDosText(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size() + text.size() / 64);
-    appendDosText(bytes, text);
-    return bytes;
-}
-
-void appendDosText(std::string& bytes, std::string_view text) {
-    for (;;) {
-        std::size_t lf = text.find('\n');
-        bytes.append(text.substr(0, lf));
-        if (lf == std::string_view::npos)
-            return;
-        bytes.append("\r\n");
-        text.remove_prefix(lf + 1);
-    }
-}
 
 std::string Replacement::Step::path(const std::string& name) const {
     if (dirFd == AT_FDCWD)
@@ -536,7 +265,7 @@ bool keepSecondName(int dirFd, const std::string& target, const std::string& pat
     if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK)
         return false;
     std::string bytes;
-    if (!readAt(path, bytes, false).ok())
+    if (!readHostFile(path, bytes).ok())
         return false;
     int out = createExclusive(dirFd, backup, 0600);
     if (out < 0)

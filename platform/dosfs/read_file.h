@@ -1,0 +1,50 @@
+#pragma once
+
+// Reading whole files through the DOS view. Every program reads a file of the user's with
+// readFile, and learns from it whether the file is missing or there but unreadable.
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+class Directory;
+
+// What a read found. A file that is not there (ENOENT, ENOTDIR) is Missing; one that is
+// there but could not be opened, listed, examined or read to its end is Unreadable, and
+// must never be taken for a missing or an empty file.
+enum class ReadStatus { Ok, Missing, Unreadable };
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Missing;
+    std::string host;   // the host path looked at
+    std::string reason; // why it was Unreadable, for the user
+
+    bool ok() const { return status == ReadStatus::Ok; }
+    bool missing() const { return status == ReadStatus::Missing; }
+    bool unreadable() const { return status == ReadStatus::Unreadable; }
+};
+
+// Reads a whole regular file into bytes (empty unless Ok). A symbolic link is read through
+// only when the link and its file have the same owner and the file lies on a drive, so a
+// link planted by another user can never make the program read someone else's file.
+[[nodiscard]] ReadResult readFile(std::string_view dosPath, std::string& bytes);
+// The same for a name of an open directory, looked up in its listing as readFile looks a
+// name up in the directory its path names.
+[[nodiscard]] ReadResult readFile(Directory& directory, std::string_view name, std::string& bytes);
+// The same for a name that a listing of a host directory has just shown (the view's
+// spelling, blanks as "␣"), or that the caller knows by its exact spelling: the name is
+// opened as it is spelled, and the directory is not read again to look for another. A
+// hidden name the view never lists (".descript.ion") is read so too.
+[[nodiscard]] ReadResult readListedFile(const std::string& hostDirectory,
+                                        std::string_view shownName, std::string& bytes);
+// Opens a regular file for reading by the same rules: its descriptor, or -1 with result
+// saying whether it was missing or why it could not be opened. Unlike readFile it takes
+// the name as spelled, without looking for a case variant the view would show instead:
+// it serves names the view has just listed.
+[[nodiscard]] int openFile(std::string_view dosPath, ReadResult& result);
+// The same for a host path (profiles in the system directory); a linked file must have
+// the link's owner.
+[[nodiscard]] ReadResult readHostFile(const std::string& hostPath, std::string& bytes);
+
+} // namespace dos
