@@ -19,6 +19,9 @@ constexpr std::size_t kPathBytes = 4096;
 constexpr std::size_t kSlotBytes = notefiles::kNoteLimit * 4 + 1;
 
 using PathText = FixedText<kPathBytes>;
+// A message box's text names paths and says why; it holds as many bytes as a path, and a
+// longer one is cut there.
+using MessageText = FixedText<kPathBytes>;
 
 // Child windows and commands.
 constexpr int kListBoxId = 404;
@@ -59,8 +62,6 @@ using PatternText = FixedText<256>;
 struct ProgramState {
     // The directory ChangeDirectory goes to; every repaint puts the current directory here.
     PathText currentDir = "\\";
-    // Scratch for paths, message texts and command lines, valid until its next use.
-    PathText workPath;
 
     DWORD entryCount = 0;
     // Listing indices: 32-bit, so directories of any size can be shown.
@@ -94,6 +95,8 @@ struct ProgramState {
     // 10000 until the first WM_SIZE, which only resets the indices.
     LONG firstSizeMarker = 10000;
     FixedText<kSlotBytes> copiedNote;
+    // The prefix the search dialog was given, for the search once the dialog has ended.
+    FixedText<128> searchPrefix;
     PatternText listPattern = "*.*";
 
     // Printing.
@@ -118,7 +121,9 @@ inline void PlaceListBox(int lineHeight, int charWidth) {
 // Directory listing and note table.
 BOOL BuildListing();
 void ChangeDirectory();
-void AppendBackslash();
+// The path with a backslash behind it, ready for a name. An empty path, one that already
+// ends in a backslash, and a pattern (a path holding * or ?) come back as they are.
+PathText AppendBackslash(std::string_view path);
 void ReportOutOfMemory();
 BOOL ResolveListedDirectory();
 // "Cannot list DIR:" and the reason, in a box.
@@ -186,7 +191,7 @@ void HandleNoteAreaClick(int x, int y);
 
 // Commands.
 void HandleCommand(int command);
-void SearchByPrefix();
+void SearchByPrefix(const char* prefix);
 void CentreOverMainWindow(HWND dialog);
 void CopyNote();
 void PasteNote();
@@ -220,6 +225,10 @@ void ResetProgramState();
 
 // Tools: viewing and printing.
 void ViewEntry();
+// The command line that views a file of a directory: the program its kind names, then the
+// file's path, quoted when it holds a blank. Empty, after the box that says why, when the
+// path cannot be passed on or the line would not hold it whole.
+PathText ViewCommandLine(std::string_view directory, LineText name);
 void PrintListing();
 HDC OpenPrinterContext();
 BOOL CALLBACK ABORTPROC(HDC printer, int code);

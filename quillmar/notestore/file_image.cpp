@@ -91,12 +91,12 @@ ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathT
 
 void ReportUnreadableFile(std::string_view fileName, std::string_view failure,
                           std::string_view consequence) {
-    state.workPath = fileName;
-    state.workPath.append(" could not be read:\n");
-    state.workPath.append(failure);
-    state.workPath.append('\n');
-    state.workPath.append(consequence);
-    MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK);
+    MessageText message = fileName;
+    message.append(" could not be read:\n");
+    message.append(failure);
+    message.append('\n');
+    message.append(consequence);
+    MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK);
 }
 
 BOOL LoadNoteOfEntry(DWORD index, std::string_view note) {

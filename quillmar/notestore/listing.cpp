@@ -40,12 +40,12 @@ LineText EntryName(int index) {
     return name;
 }
 
-void AppendBackslash() {
-    if (state.workPath.view().find_first_of("*?") != std::string_view::npos ||
-        state.workPath.empty())
-        return;
-    if (state.workPath.back() != '\\')
-        state.workPath.append('\\');
+PathText AppendBackslash(std::string_view path) {
+    PathText result = path;
+    if (!result.empty() && result.back() != '\\' &&
+        result.view().find_first_of("*?") == std::string_view::npos)
+        result.append('\\');
+    return result;
 }
 
 void ReportOutOfMemory() {
@@ -216,11 +216,11 @@ void EnterCurrentDir() {
 }
 
 void ReportUnlistable(std::string_view dir, std::string_view reason) {
-    state.workPath = "Cannot list ";
-    state.workPath.append(dir);
-    state.workPath.append(":\n");
-    state.workPath.append(reason);
-    MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK | MB_ICONHAND);
+    MessageText message = "Cannot list ";
+    message.append(dir);
+    message.append(":\n");
+    message.append(reason);
+    MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK | MB_ICONHAND);
 }
 
 void ChangeDirectory() {
