@@ -10,6 +10,8 @@
 #include "win/windows.h"
 
 #include <ctime>
+#include <string>
+#include <vector>
 
 // DOS held a path in 128 bytes; the DOS view names paths as long as the host allows.
 constexpr std::size_t kPathBytes = 4096;
@@ -80,6 +82,9 @@ struct ProgramState {
     // No save ever writes a table over the note file of another directory.
     PathText notesBelongTo;
     BOOL importPending = FALSE;
+    // The note files the user has been told are ignored beside QUILLMAR.DAT (quillmar.dat
+    // and the like), as host paths: each is told of once a session.
+    std::vector<std::string> warnedOfNoteFiles;
 
     BOOL showSizeTime = FALSE, listingHasSizeTime = FALSE, useFixedFont = FALSE;
     BOOL optionsChanged = FALSE;
@@ -91,6 +96,8 @@ struct ProgramState {
     HACCEL accelTable = nullptr;
     HCURSOR waitCursor = nullptr;
     HFONT fixedFont = nullptr;
+    // What the command line asked for that cannot be had, told once the window is there.
+    std::string startupMessage;
     int clientWidth = 0, clientHeight = 0;
     // 10000 until the first WM_SIZE, which only resets the indices.
     LONG firstSizeMarker = 10000;

@@ -287,7 +287,6 @@ namespace {
 // Of quillmar.dat and QUILLMAR.DAT in one directory, both programs use the one the view
 // shows; the user is told, once for each directory, that the other is not.
 void WarnOfAnotherNoteFile() {
-    static std::vector<std::string> warned;
     std::string hostDir = HostDirectory();
     if (hostDir.empty())
         return;
@@ -295,6 +294,7 @@ void WarnOfAnotherNoteFile() {
         if (!dos::equalFolded(name, "QUILLMAR.DAT"))
             continue;
         std::string key = hostDir + name;
+        std::vector<std::string>& warned = state.warnedOfNoteFiles;
         if (std::find(warned.begin(), warned.end(), key) != warned.end())
             return;
         warned.push_back(key);
