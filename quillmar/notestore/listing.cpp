@@ -11,7 +11,6 @@
 #include "common/text.h"
 #include "dosfs/drives.h"
 #include "dosfs/find.h"
-#include "dosfs/host_io.h"
 #include "dosfs/names.h"
 #include "notestore/entry_text.h"
 

@@ -185,11 +185,11 @@ void PrintListing() {
 
     TEXTMETRIC metrics;
     GetTextMetrics(printer, &metrics);
-    Page page{printer, metrics.tmHeight + metrics.tmExternalLeading, kHeaderChars};
-    int linesPerPage = GetDeviceCaps(printer, VERTRES) / page.lineHeight - 1;
     int pageChars = GetDeviceCaps(printer, HORZRES) / std::max(metrics.tmAveCharWidth, 1);
-    page.headerChars =
-        std::min<std::size_t>(kHeaderChars, static_cast<std::size_t>(std::max(pageChars, 40)));
+    const Page page{
+        printer, metrics.tmHeight + metrics.tmExternalLeading,
+        std::min<std::size_t>(kHeaderChars, static_cast<std::size_t>(std::max(pageChars, 40)))};
+    int linesPerPage = GetDeviceCaps(printer, VERTRES) / page.lineHeight - 1;
 
     static const char kNoNotes[kSlotBytes] = "";
     const char* notes =
