@@ -10,6 +10,8 @@
 #include "win/windows.h"
 
 #include <ctime>
+#include <string>
+#include <vector>
 
 // DOS held a path in 128 bytes; the DOS view names paths as long as the host allows.
 constexpr std::size_t kPathBytes = 4096;
@@ -19,6 +21,9 @@ constexpr std::size_t kPathBytes = 4096;
 constexpr std::size_t kSlotBytes = notefiles::kNoteLimit * 4 + 1;
 
 using PathText = FixedText<kPathBytes>;
+// A message box's text names paths and says why; it holds as many bytes as a path, and a
+// longer one is cut there.
+using MessageText = FixedText<kPathBytes>;
 
 // Child windows and commands.
 constexpr int kListBoxId = 404;
@@ -59,8 +64,6 @@ using PatternText = FixedText<256>;
 struct ProgramState {
     // The directory ChangeDirectory goes to; every repaint puts the current directory here.
     PathText currentDir = "\\";
-    // Scratch for paths, message texts and command lines, valid until its next use.
-    PathText workPath;
 
     DWORD entryCount = 0;
     // Listing indices: 32-bit, so directories of any size can be shown.
@@ -79,6 +82,9 @@ struct ProgramState {
     // No save ever writes a table over the note file of another directory.
     PathText notesBelongTo;
     BOOL importPending = FALSE;
+    // The note files the user has been told are ignored beside QUILLMAR.DAT (quillmar.dat
+    // and the like), as host paths: each is told of once a session.
+    std::vector<std::string> warnedOfNoteFiles;
 
     BOOL showSizeTime = FALSE, listingHasSizeTime = FALSE, useFixedFont = FALSE;
     BOOL optionsChanged = FALSE;
@@ -90,10 +96,14 @@ struct ProgramState {
     HACCEL accelTable = nullptr;
     HCURSOR waitCursor = nullptr;
     HFONT fixedFont = nullptr;
+    // What the command line asked for that cannot be had, told once the window is there.
+    std::string startupMessage;
     int clientWidth = 0, clientHeight = 0;
     // 10000 until the first WM_SIZE, which only resets the indices.
     LONG firstSizeMarker = 10000;
     FixedText<kSlotBytes> copiedNote;
+    // The prefix the search dialog was given, for the search once the dialog has ended.
+    FixedText<128> searchPrefix;
     PatternText listPattern = "*.*";
 
     // Printing.
@@ -118,7 +128,9 @@ inline void PlaceListBox(int lineHeight, int charWidth) {
 // Directory listing and note table.
 BOOL BuildListing();
 void ChangeDirectory();
-void AppendBackslash();
+// The path with a backslash behind it, ready for a name. An empty path, one that already
+// ends in a backslash, and a pattern (a path holding * or ?) come back as they are.
+PathText AppendBackslash(std::string_view path);
 void ReportOutOfMemory();
 BOOL ResolveListedDirectory();
 // "Cannot list DIR:" and the reason, in a box.
@@ -186,7 +198,7 @@ void HandleNoteAreaClick(int x, int y);
 
 // Commands.
 void HandleCommand(int command);
-void SearchByPrefix();
+void SearchByPrefix(const char* prefix);
 void CentreOverMainWindow(HWND dialog);
 void CopyNote();
 void PasteNote();
@@ -220,6 +232,10 @@ void ResetProgramState();
 
 // Tools: viewing and printing.
 void ViewEntry();
+// The command line that views a file of a directory: the program its kind names, then the
+// file's path, quoted when it holds a blank. Empty, after the box that says why, when the
+// path cannot be passed on or the line would not hold it whole.
+PathText ViewCommandLine(std::string_view directory, LineText name);
 void PrintListing();
 HDC OpenPrinterContext();
 BOOL CALLBACK ABORTPROC(HDC printer, int code);

@@ -55,7 +55,7 @@ void HandleCommand(int command) {
         break;
     case CmdSearch:
         if (RunDialog(MAKEINTRESOURCE(100), FOLDERLYMSGPROC))
-            SearchByPrefix();
+            SearchByPrefix(state.searchPrefix.c_str());
         break;
     case CmdView:
         CommitEdit();
@@ -124,8 +124,8 @@ BOOL CALLBACK FOLDERLYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
         return TRUE;
     case WM_COMMAND:
         if (wParam == IDOK) {
-            state.workPath.write([&](char* bytes, std::size_t size) {
-                GetDlgItemText(dialog, 2001, bytes, static_cast<int>(size < 128 ? size : 128));
+            state.searchPrefix.write([&](char* bytes, std::size_t size) {
+                GetDlgItemText(dialog, 2001, bytes, static_cast<int>(size));
             });
             EndDialog(dialog, 1);
         } else if (wParam == IDCANCEL) {
@@ -149,10 +149,10 @@ void CentreOverMainWindow(HWND dialog) {
     MoveWindow(dialog, centre.x - width / 2, centre.y - height / 2, width, height, FALSE);
 }
 
-void SearchByPrefix() {
+void SearchByPrefix(const char* prefix) {
     CommitEdit();
     LRESULT found = SendMessage(state.listBox, LB_SELECTSTRING, static_cast<WPARAM>(-1),
-                                reinterpret_cast<LPARAM>(state.workPath.c_str()));
+                                reinterpret_cast<LPARAM>(prefix));
     if (found == LB_ERR) {
         MessageBox(GetFocus(), "Prefix not found.", nullptr, MB_OK);
     } else {
@@ -219,17 +219,15 @@ void DeleteCurrentFile() {
         MessageBox(state.mainWindow, "Not a file.", nullptr, MB_ICONHAND);
         return;
     }
-    state.workPath.write(
-        [&](char* bytes, std::size_t) { wsprintf(bytes, "Delete the file: %s ?", name.c_str()); });
-    if (MessageBox(state.mainWindow, state.workPath.c_str(), "Delete File", MB_YESNO) != IDYES)
+    std::string question = std::string("Delete the file: ") + name.c_str() + " ?";
+    if (MessageBox(state.mainWindow, question.c_str(), "Delete File", MB_YESNO) != IDYES)
         return;
     if (!SaveNotesBeforeLeaving())
         return;
-    state.workPath = dos::getcwd();
-    AppendBackslash();
-    state.workPath.append(name);
+    PathText path = AppendBackslash(dos::getcwd());
+    path.append(name);
     OFSTRUCT of;
-    OpenFile(state.workPath.c_str(), &of, OF_DELETE);
+    OpenFile(path.c_str(), &of, OF_DELETE);
     ChangeDirectory();
     InvalidateRect(state.mainWindow, nullptr, TRUE);
 }

@@ -33,13 +33,6 @@ BOOL RegisterMainClass(HINSTANCE instance) {
     return RegisterClass(&wc) != 0;
 }
 
-namespace {
-
-// What the command line asked for that cannot be had, told once the window is there.
-std::string startupMessage;
-
-} // namespace
-
 BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
     state.appInstance = instance;
     state.accelTable = LoadAccelerators(instance, "quillmarsAcc");
@@ -84,8 +77,8 @@ BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
     }
     SendMessage(state.noteEdit, EM_LIMITTEXT, notefiles::kNoteLimit, 0);
 
-    if (!startupMessage.empty())
-        MessageBox(state.mainWindow, startupMessage.c_str(), nullptr, MB_OK | MB_ICONHAND);
+    if (!state.startupMessage.empty())
+        MessageBox(state.mainWindow, state.startupMessage.c_str(), nullptr, MB_OK | MB_ICONHAND);
     // The saved options come first, so the first listing is the only one, made as they say.
     LoadOptions();
     ChangeDirectory();
@@ -118,10 +111,11 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
             offDrive = commandLine;
         }
     }
-    startupMessage.clear();
+    state.startupMessage.clear();
     if (!offDrive.empty())
-        startupMessage = "Cannot list " + offDrive + ":\nit lies on no drive (the drives are " +
-                         dos::describeDrives() + ")";
+        state.startupMessage = "Cannot list " + offDrive +
+                               ":\nit lies on no drive (the drives are " + dos::describeDrives() +
+                               ")";
     RegisterResources();
     if (!previous && !RegisterMainClass(instance))
         return 0;

@@ -2,7 +2,6 @@
 
 #include "quillmar.h"
 
-#include "dosfs/host_io.h"
 #include "notefiles/note_lookup.h"
 #include "notestore/note_loading.h"
 
@@ -10,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <sys/stat.h>
 
 namespace {
 
@@ -22,6 +20,19 @@ void Describe(PathText& failure, std::string_view dosPath, std::string_view reas
     failure = dosPath;
     failure.append(": ");
     failure.append(reason);
+}
+
+// The size of an open file, from where its end lies; the file is then read from its start.
+// False, with errno, when the file cannot be sought. _llseek speaks in 32 bits, so a file of
+// 4 GiB or more gives only the rest of its size: the read finds the bytes behind it.
+bool FileSize(HFILE file, DWORD& size) {
+    errno = 0;
+    LONG end = _llseek(file, 0, 2);
+    // -1 is also the rest of a size of 4 GiB less a byte; only a failure says why.
+    if ((end == HFILE_ERROR && errno != 0) || _llseek(file, 0, 0) != 0)
+        return false;
+    size = static_cast<DWORD>(end);
+    return true;
 }
 
 // "Not enough memory.", and the end of the main window.
@@ -48,33 +59,35 @@ ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathT
             failure = LastFileError();
         return ImageRead::Unreadable;
     }
-    // The size comes from the file's status; one that cannot be had is no empty file.
-    struct stat status;
-    if (hostio::fstat(file, &status) != 0) {
+    // A size that cannot be had is no empty file.
+    DWORD size = 0;
+    if (!FileSize(file, size)) {
         Describe(failure, dosPath, std::strerror(errno));
         _lclose(file);
         return ImageRead::Unreadable;
     }
-    if (status.st_size < 0 ||
-        static_cast<std::uint64_t>(status.st_size) >= std::numeric_limits<UINT>::max() - lead) {
+    if (size >= std::numeric_limits<UINT>::max() - lead) {
         Describe(failure, dosPath, "it is too large");
         _lclose(file);
         return ImageRead::Unreadable;
     }
-    auto size = static_cast<UINT>(status.st_size);
-    block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, lead + static_cast<DWORD>(size) + 1);
+    block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, lead + size + 1);
     if (!block) {
         _lclose(file);
         EndForWantOfMemory();
         return ImageRead::NoMemory;
     }
-    length = _lread(file, static_cast<char*>(GlobalLock(block)) + lead, size);
+    // A byte more than the size, into the place of the NUL: a file that holds it is longer
+    // than its size said, and none of it is taken for the whole.
+    length = _lread(file, static_cast<char*>(GlobalLock(block)) + lead, size + 1);
     int readError = errno;
     GlobalUnlock(block);
     _lclose(file);
-    if (length == static_cast<UINT>(HFILE_ERROR) || length < size) {
+    if (length != size) {
         if (length == static_cast<UINT>(HFILE_ERROR)) {
             Describe(failure, dosPath, std::strerror(readError));
+        } else if (length > size) {
+            Describe(failure, dosPath, "it is too large");
         } else {
             char counts[96];
             std::snprintf(counts, sizeof counts, "disk read error (%u of %u bytes read)", length,
@@ -91,12 +104,12 @@ ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathT
 
 void ReportUnreadableFile(std::string_view fileName, std::string_view failure,
                           std::string_view consequence) {
-    state.workPath = fileName;
-    state.workPath.append(" could not be read:\n");
-    state.workPath.append(failure);
-    state.workPath.append('\n');
-    state.workPath.append(consequence);
-    MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK);
+    MessageText message = fileName;
+    message.append(" could not be read:\n");
+    message.append(failure);
+    message.append('\n');
+    message.append(consequence);
+    MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK);
 }
 
 BOOL LoadNoteOfEntry(DWORD index, std::string_view note) {

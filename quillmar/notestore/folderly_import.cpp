@@ -10,23 +10,20 @@
 void ImportFolderlyFile() {
     std::string cwd = dos::getcwd();
     std::string fileName = FolderlyFileName(cwd);
-    state.workPath = cwd;
-    AppendBackslash();
-    state.workPath.append(fileName);
+    PathText path = AppendBackslash(cwd);
+    path.append(fileName);
 
     HGLOBAL imageBlock;
     UINT length;
     PathText failure;
-    ImageRead read = ReadFileImage(state.workPath.c_str(), imageBlock, length, failure);
+    ImageRead read = ReadFileImage(path.c_str(), imageBlock, length, failure);
     if (read == ImageRead::NoMemory)
         return;
     if (read != ImageRead::Whole) {
         // Nothing is imported: the directory keeps the notes of its QUILLMAR.DAT.
         if (read == ImageRead::Missing) {
-            state.workPath.write([&](char* bytes, std::size_t) {
-                wsprintf(bytes, "file %s not found", fileName.c_str());
-            });
-            MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK);
+            std::string message = "file " + fileName + " not found";
+            MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK);
         } else {
             ReportUnreadableFile(fileName, failure, "Nothing was imported.");
         }

@@ -1,5 +1,5 @@
-// The Listing (the lines of the main list box) and the NoteTable that runs parallel to
-// it, and the change of directory that rebuilds both.
+// The Listing (the lines of the main list box), and the change of directory that rebuilds
+// it and the NoteTable that runs parallel to it.
 
 #include "quillmar.h"
 
@@ -11,9 +11,7 @@
 #include "common/text.h"
 #include "dosfs/drives.h"
 #include "dosfs/find.h"
-#include "dosfs/host_io.h"
 #include "dosfs/names.h"
-#include "notefiles/note_lookup.h"
 #include "notestore/entry_text.h"
 
 #include <string>
@@ -41,161 +39,12 @@ LineText EntryName(int index) {
     return name;
 }
 
-void AppendBackslash() {
-    if (state.workPath.view().find_first_of("*?") != std::string_view::npos ||
-        state.workPath.empty())
-        return;
-    if (state.workPath.back() != '\\')
-        state.workPath.append('\\');
-}
-
-namespace {
-
-struct NoteTableHeader {
-    DWORD entries;
-    DWORD end; // the first byte after the text in use
-};
-static_assert(sizeof(NoteTableHeader) == kNoteTableHeader);
-
-NoteTableHeader& HeaderOf(void* table) {
-    return *static_cast<NoteTableHeader*>(table);
-}
-DWORD* OffsetsOf(void* table) {
-    return reinterpret_cast<DWORD*>(static_cast<char*>(table) + kNoteTableHeader);
-}
-DWORD TextStart(DWORD entries) {
-    return static_cast<DWORD>(kNoteTableHeader + std::size_t(entries) * sizeof(DWORD));
-}
-
-// The bytes of the notes in use, each with its NUL.
-DWORD LiveText(char* table) {
-    const NoteTableHeader& header = HeaderOf(table);
-    const DWORD* offsets = OffsetsOf(table);
-    DWORD live = 0;
-    for (DWORD i = 0; i < header.entries; ++i)
-        if (offsets[i])
-            live += static_cast<DWORD>(std::strlen(table + offsets[i]) + 1);
-    return live;
-}
-
-// Moves the notes in use to the start of the text area, in entry order.
-void CompactNoteText(char* table) {
-    NoteTableHeader& header = HeaderOf(table);
-    DWORD* offsets = OffsetsOf(table);
-    std::string text;
-    text.reserve(LiveText(table));
-    DWORD end = TextStart(header.entries);
-    for (DWORD i = 0; i < header.entries; ++i) {
-        if (!offsets[i])
-            continue;
-        std::string_view note = table + offsets[i];
-        offsets[i] = end + static_cast<DWORD>(text.size());
-        text.append(note);
-        text.push_back('\0');
-    }
-    std::memcpy(table + end, text.data(), text.size());
-    header.end = end + static_cast<DWORD>(text.size());
-}
-
-// Room for `bytes` more at the end of the text: compacted when the notes given up outweigh
-// those in use, grown by half again when that is not enough.
-BOOL MakeNoteRoom(DWORD bytes, bool exactly) {
-    char* table = static_cast<char*>(GlobalLock(state.noteTable));
-    NoteTableHeader& header = HeaderOf(table);
-    DWORD capacity = GlobalSize(state.noteTable);
-    if (header.end + bytes <= capacity) {
-        GlobalUnlock(state.noteTable);
-        return TRUE;
-    }
-    DWORD start = TextStart(header.entries);
-    DWORD live = LiveText(table);
-    if (header.end - start >= 2 * live)
-        CompactNoteText(table);
-    DWORD needed = header.end + bytes;
-    GlobalUnlock(state.noteTable);
-    if (needed <= capacity)
-        return TRUE;
-    DWORD size = exactly ? needed : needed + (needed - start) / 2 + 64;
-    return GlobalReAlloc(state.noteTable, size, GMEM_MOVEABLE) != nullptr;
-}
-
-} // namespace
-
-HGLOBAL AllocNoteTable(DWORD entries) {
-    DWORD start = TextStart(entries);
-    HGLOBAL table = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, start);
-    if (!table)
-        return nullptr;
-    void* bytes = GlobalLock(table);
-    HeaderOf(bytes) = {entries, start};
-    GlobalUnlock(table);
-    return table;
-}
-
-const char* NoteOfEntry(const void* table, DWORD index) {
-    const auto& header = *static_cast<const NoteTableHeader*>(table);
-    if (index >= header.entries)
-        return "";
-    DWORD offset = OffsetsOf(const_cast<void*>(table))[index];
-    return offset ? static_cast<const char*>(table) + offset : "";
-}
-
-BOOL SetNoteOfEntry(DWORD index, std::string_view note) {
-    if (!state.noteTable)
-        return FALSE;
-    note = notefiles::noteForSlot(note);
-    char* table = static_cast<char*>(GlobalLock(state.noteTable));
-    if (index >= HeaderOf(table).entries || NoteOfEntry(table, index) == note) {
-        GlobalUnlock(state.noteTable);
-        return TRUE;
-    }
-    DWORD& offset = OffsetsOf(table)[index];
-    // A note that fits where the old one stands takes its place.
-    if (note.empty() || (offset && note.size() <= std::strlen(table + offset))) {
-        if (note.empty()) {
-            offset = 0;
-        } else {
-            std::memmove(table + offset, note.data(), note.size());
-            table[offset + note.size()] = '\0';
-        }
-        GlobalUnlock(state.noteTable);
-        return TRUE;
-    }
-    GlobalUnlock(state.noteTable);
-    // The note's own bytes may lie in the block, which may move: it is copied first.
-    FixedText<kSlotBytes> copy = note;
-    if (!MakeNoteRoom(static_cast<DWORD>(copy.size() + 1), false))
-        return FALSE;
-    table = static_cast<char*>(GlobalLock(state.noteTable));
-    NoteTableHeader& header = HeaderOf(table);
-    std::memcpy(table + header.end, copy.c_str(), copy.size() + 1);
-    OffsetsOf(table)[index] = header.end;
-    header.end += static_cast<DWORD>(copy.size() + 1);
-    GlobalUnlock(state.noteTable);
-    return TRUE;
-}
-
-void ReserveNoteText(DWORD bytes) {
-    if (state.noteTable)
-        (void)MakeNoteRoom(bytes, true);
-}
-
-DWORD NoteTextStart(DWORD entries) {
-    return TextStart(entries);
-}
-
-void AdoptNoteTable(HGLOBAL block, DWORD textBytes) {
-    if (state.noteTable)
-        GlobalFree(state.noteTable);
-    state.noteTable = block;
-    HeaderOf(GlobalLock(block)) = {state.entryCount, TextStart(state.entryCount) + textBytes};
-    GlobalUnlock(block);
-}
-
-void SetNoteInText(void* table, DWORD index, DWORD offset) {
-    const NoteTableHeader& header = HeaderOf(table);
-    if (index < header.entries && offset >= TextStart(header.entries) && offset < header.end)
-        OffsetsOf(table)[index] = offset;
+PathText AppendBackslash(std::string_view path) {
+    PathText result = path;
+    if (!result.empty() && result.back() != '\\' &&
+        result.view().find_first_of("*?") == std::string_view::npos)
+        result.append('\\');
+    return result;
 }
 
 void ReportOutOfMemory() {
@@ -366,11 +215,11 @@ void EnterCurrentDir() {
 }
 
 void ReportUnlistable(std::string_view dir, std::string_view reason) {
-    state.workPath = "Cannot list ";
-    state.workPath.append(dir);
-    state.workPath.append(":\n");
-    state.workPath.append(reason);
-    MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK | MB_ICONHAND);
+    MessageText message = "Cannot list ";
+    message.append(dir);
+    message.append(":\n");
+    message.append(reason);
+    MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK | MB_ICONHAND);
 }
 
 void ChangeDirectory() {

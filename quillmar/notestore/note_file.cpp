@@ -19,12 +19,17 @@
 
 namespace {
 
+// The note file of a directory given as getcwd gives it.
+PathText NoteFileIn(std::string_view directory) {
+    PathText path = AppendBackslash(directory);
+    path.append("QUILLMAR.DAT");
+    return path;
+}
+
 // The note file of the process's current directory, never of currentDir: a caller may
 // already have put the next directory there, and the notes go to the one being left.
-void NoteFileName() {
-    state.workPath = dos::getcwd();
-    AppendBackslash();
-    state.workPath.append("QUILLMAR.DAT");
+PathText NoteFileName() {
+    return NoteFileIn(dos::getcwd());
 }
 
 // The host directory of the process's current directory. Records' names are looked for
@@ -150,10 +155,10 @@ std::vector<notefiles::NoteRecord> UnlistedRecords(std::string_view oldFile,
 
 // The notes stay unsaved: `failure` says why, naming the file, and the box tells the user.
 void NotesNotSaved(std::string_view boxText) {
-    state.workPath = boxText;
-    state.workPath.append('\n');
-    state.workPath.append(state.saveFailure);
-    MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK);
+    MessageText message = boxText;
+    message.append('\n');
+    message.append(state.saveFailure);
+    MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK);
 }
 
 void DescribeSaveFailure(std::string_view fileName, std::string_view reason) {
@@ -165,15 +170,16 @@ void DescribeSaveFailure(std::string_view fileName, std::string_view reason) {
 // A save over a QUILLMAR.DAT whose notes were not read would lose them.
 void RefuseUnreadFile(std::string_view fileName, std::string_view failure) {
     DescribeSaveFailure(fileName, "it could not be read");
-    state.workPath = "The notes were not saved: QUILLMAR.DAT of this directory could not be read.";
+    MessageText message =
+        "The notes were not saved: QUILLMAR.DAT of this directory could not be read.";
     if (!failure.empty()) {
         state.saveFailure.append(" (");
         state.saveFailure.append(failure);
         state.saveFailure.append(")");
-        state.workPath.append('\n');
-        state.workPath.append(failure);
+        message.append('\n');
+        message.append(failure);
     }
-    MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK);
+    MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK);
 }
 
 void PutRecord(char* buffer, DWORD& length, std::string_view name, std::string_view note) {
@@ -266,7 +272,6 @@ namespace {
 // Of quillmar.dat and QUILLMAR.DAT in one directory, both programs use the one the view
 // shows; the user is told, once for each directory, that the other is not.
 void WarnOfAnotherNoteFile() {
-    static std::vector<std::string> warned;
     std::string hostDir = HostDirectory();
     if (hostDir.empty())
         return;
@@ -274,15 +279,16 @@ void WarnOfAnotherNoteFile() {
         if (!dos::equalFolded(name, "QUILLMAR.DAT"))
             continue;
         std::string key = hostDir + name;
+        std::vector<std::string>& warned = state.warnedOfNoteFiles;
         if (std::find(warned.begin(), warned.end(), key) != warned.end())
             return;
         warned.push_back(key);
-        state.workPath = "This directory holds ";
-        state.workPath.append(name);
-        state.workPath.append(" beside QUILLMAR.DAT.\n");
-        state.workPath.append(name);
-        state.workPath.append(" is ignored: the notes shown and saved are those of QUILLMAR.DAT.");
-        MessageBox(state.mainWindow, state.workPath.c_str(), nullptr, MB_OK);
+        MessageText message = "This directory holds ";
+        message.append(name);
+        message.append(" beside QUILLMAR.DAT.\n");
+        message.append(name);
+        message.append(" is ignored: the notes shown and saved are those of QUILLMAR.DAT.");
+        MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK);
         return;
     }
 }
@@ -331,8 +337,7 @@ BOOL TakeNotesOfImage(DWORD textStart, UINT length) {
 
 void LoadNotes() {
     state.notesUnreadable = FALSE;
-    NoteFileName();
-    PathText fileName = state.workPath;
+    PathText fileName = NoteFileName();
     HGLOBAL imageBlock;
     UINT length;
     PathText failure;
@@ -368,14 +373,10 @@ void SaveNotes() {
         return;
     // The Listing and the table must describe the directory the file is written to.
     if (state.notesBelongTo.empty() || state.notesBelongTo.view() != dos::getcwd()) {
-        state.workPath = state.notesBelongTo;
-        AppendBackslash();
-        state.workPath.append("QUILLMAR.DAT");
-        DescribeSaveFailure(state.workPath, "the program had left its directory");
+        DescribeSaveFailure(NoteFileIn(state.notesBelongTo), "the program had left its directory");
         return;
     }
-    NoteFileName();
-    PathText fileName = state.workPath;
+    PathText fileName = NoteFileName();
     if (state.notesUnreadable) {
         RefuseUnreadFile(fileName, {});
         return;

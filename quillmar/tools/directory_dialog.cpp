@@ -45,25 +45,24 @@ enum class Entry { Taken, Empty, OffDrive };
 // Reads the entry and takes it apart: the directory into currentDir, the rest into
 // listPattern.
 Entry TakeEntry(HWND dialog) {
-    state.workPath.write([&](char* bytes, std::size_t size) {
+    PathText typed;
+    typed.write([&](char* bytes, std::size_t size) {
         GetDlgItemText(dialog, kPathEdit, bytes, static_cast<int>(size));
     });
     // A host path (/home/..., ~/...) stands for the DOS path of its drive; one on no drive
     // is no DOS path at all.
     std::string dosPath;
-    if (!dos::fromUserPath(state.workPath, dosPath)) {
-        std::string typed(state.workPath.view());
-        state.workPath =
-            typed + " lies on no drive.\nThe drives are " + dos::describeDrives() + ".";
-        MessageBox(dialog, state.workPath.c_str(), nullptr, MB_OK | MB_ICONHAND);
+    if (!dos::fromUserPath(typed, dosPath)) {
+        MessageText message(std::string(typed.view()) + " lies on no drive.\nThe drives are " +
+                            dos::describeDrives() + ".");
+        MessageBox(dialog, message.c_str(), nullptr, MB_OK | MB_ICONHAND);
         return Entry::OffDrive;
     }
-    state.workPath = dosPath;
-    AppendBackslash();
-    if (state.workPath.empty())
+    PathText entry = AppendBackslash(dosPath);
+    if (entry.empty())
         return Entry::Empty;
     PathText directory;
-    SplitPath(state.workPath, directory, state.listPattern);
+    SplitPath(entry, directory, state.listPattern);
     if (!directory.empty())
         state.currentDir = directory;
     return Entry::Taken;

@@ -19,15 +19,19 @@ using PrintLine = FixedText<kLineBytes + 2 + kSlotBytes>;
 // too long for it loses its start behind an ellipsis, so that the innermost names, the
 // count and the date are still printed.
 constexpr std::size_t kHeaderChars = 127;
-std::size_t headerChars = kHeaderChars;
 constexpr std::size_t kWrapColumn = 75;
 constexpr int kNameColumn = 14;
 constexpr int kIndent = 16;
 
-int printerLineHeight = 0;
+// The pages of the job being printed, as its printer measures them.
+struct Page {
+    HDC printer;
+    int lineHeight;
+    std::size_t headerChars;
+};
 
-void DrawLine(HDC printer, int line, std::string_view text) {
-    TextOut(printer, 0, line * printerLineHeight, text.data(), static_cast<int>(text.size()));
+void DrawLine(const Page& page, int line, std::string_view text) {
+    TextOut(page.printer, 0, line * page.lineHeight, text.data(), static_cast<int>(text.size()));
 }
 
 // "Www Mmm dd hh:mm:ss yyyy": the day with its leading zero, as the header always had it.
@@ -42,17 +46,18 @@ FixedText<28> DateText() {
     return date;
 }
 
-void PrintHeader(HDC printer) {
+void PrintHeader(const Page& page) {
     state.currentDir = dos::getcwd();
     FixedText<28> date = DateText();
     char count[16];
     wsprintf(count, "%lu", static_cast<DWORD>(state.entryCount));
     std::size_t fixed = std::strlen("Directory    ") + std::strlen(count) +
                         std::strlen(" files      ") + date.size();
-    std::string dir = shortenLeft(state.currentDir, headerChars > fixed ? headerChars - fixed : 0);
+    std::string dir =
+        shortenLeft(state.currentDir, page.headerChars > fixed ? page.headerChars - fixed : 0);
     std::string header =
         std::string("Directory ") + dir.c_str() + "   " + count + " files      " + date.c_str();
-    DrawLine(printer, 1, cutCells(header, headerChars));
+    DrawLine(page, 1, cutCells(header, page.headerChars));
 }
 
 // Bytes of the first `cells` cells of a text (a wide character takes two).
@@ -84,10 +89,10 @@ PrintLine EntryLine(int index, const char* notes) {
 
 // A line longer than the wrap column (in cells) goes on two: up to the last blank before
 // the column, then the rest from that blank on behind an indent. Gives the lines used.
-int DrawEntry(HDC printer, int line, const PrintLine& text) {
+int DrawEntry(const Page& page, int line, const PrintLine& text) {
     std::string_view all = text.view();
     if (textCells(all) <= kWrapColumn) {
-        DrawLine(printer, line, all);
+        DrawLine(page, line, all);
         return 1;
     }
     std::string_view fits = cutCells(all, kWrapColumn);
@@ -95,10 +100,10 @@ int DrawEntry(HDC printer, int line, const PrintLine& text) {
     // Only a name longer than the column has no blank there; it is broken at the column.
     if (cut == std::string_view::npos || cut == 0)
         cut = fits.size();
-    DrawLine(printer, line, all.substr(0, cut));
+    DrawLine(page, line, all.substr(0, cut));
     PrintLine continuation = std::string_view("                ", kIndent);
     continuation.append(all.substr(cut));
-    DrawLine(printer, line + 1, continuation);
+    DrawLine(page, line + 1, continuation);
     return 2;
 }
 
@@ -180,27 +185,27 @@ void PrintListing() {
 
     TEXTMETRIC metrics;
     GetTextMetrics(printer, &metrics);
-    printerLineHeight = metrics.tmHeight + metrics.tmExternalLeading;
-    int linesPerPage = GetDeviceCaps(printer, VERTRES) / printerLineHeight - 1;
     int pageChars = GetDeviceCaps(printer, HORZRES) / std::max(metrics.tmAveCharWidth, 1);
-    headerChars =
-        std::min<std::size_t>(kHeaderChars, static_cast<std::size_t>(std::max(pageChars, 40)));
+    const Page page{
+        printer, metrics.tmHeight + metrics.tmExternalLeading,
+        std::min<std::size_t>(kHeaderChars, static_cast<std::size_t>(std::max(pageChars, 40)))};
+    int linesPerPage = GetDeviceCaps(printer, VERTRES) / page.lineHeight - 1;
 
     static const char kNoNotes[kSlotBytes] = "";
     const char* notes =
         state.noteTable ? static_cast<const char*>(GlobalLock(state.noteTable)) : nullptr;
-    PrintHeader(printer);
+    PrintHeader(page);
     int line = 3;
     int result = 0;
     for (DWORD i = 0; i < state.entryCount; ++i) {
-        line += DrawEntry(printer, line, EntryLine(static_cast<int>(i), notes ? notes : kNoNotes));
+        line += DrawEntry(page, line, EntryLine(static_cast<int>(i), notes ? notes : kNoNotes));
         // A wrapped entry may end on the page's last line and pass it.
         if (line >= linesPerPage) {
             line = 1;
             result = Escape(printer, NEWFRAME, 0, nullptr, nullptr);
             if (result < 0 || state.printAborted)
                 break;
-            PrintHeader(printer);
+            PrintHeader(page);
             line = 3;
         }
     }

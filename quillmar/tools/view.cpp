@@ -31,24 +31,22 @@ const ViewKind& KindOf(const char* name) {
 
 // The program part of the command line: an association keeps only its first word, as
 // "program ^.ext" associations name the program first.
-void BuildProgramPart(const ViewKind& kind) {
-    if (!kind.key) {
-        state.workPath = kind.program;
-        return;
-    }
-    state.workPath.write([&](char* bytes, std::size_t) {
+PathText ProgramPart(const ViewKind& kind) {
+    if (!kind.key)
+        return kind.program;
+    FixedText<80> association;
+    association.write([&](char* bytes, std::size_t) {
         GetProfileString("extensions", kind.key, kind.program, bytes, 79);
     });
-    std::string_view value = state.workPath.view();
+    std::string_view value = association.view();
+    PathText part;
     std::size_t start = value.find_first_not_of(' ');
-    if (start == std::string_view::npos) {
-        state.workPath.clear();
-    } else {
+    if (start != std::string_view::npos) {
         std::size_t end = value.find(' ', start);
-        PathText program = value.substr(start, end == std::string_view::npos ? end : end - start);
-        state.workPath = program;
+        part = value.substr(start, end == std::string_view::npos ? end : end - start);
     }
-    state.workPath.append(' ');
+    part.append(' ');
+    return part;
 }
 
 } // namespace
@@ -57,6 +55,34 @@ void BuildProgramPart(const ViewKind& kind) {
 // the directory can, when the program was started in one whose name the view does not show
 // (quillmar "~/My Documents"). A path with a blank is quoted, so it stays one word of the
 // command line, and WinExec turns it into one host argument whatever the host path holds.
+PathText ViewCommandLine(std::string_view directory, LineText name) {
+    PathText program = ProgramPart(KindOf(name.c_str()));
+    if (std::strchr(name.c_str(), '.') == nullptr)
+        name.append('.');
+    PathText path = AppendBackslash(directory);
+    bool quoted = path.view().find(' ') != std::string_view::npos;
+    if (path.view().find('"') != std::string_view::npos) {
+        MessageBox(state.mainWindow, "The file's path holds a quote and cannot be passed on.",
+                   nullptr, MB_ICONHAND);
+        return {};
+    }
+    // A command line cut short could name another file: one that does not fit whole is
+    // not started at all.
+    std::size_t needed = program.size() + path.size() + name.size() + (quoted ? 2 : 0);
+    if (needed > PathText::capacity) {
+        MessageBox(state.mainWindow, "Command line too long.", nullptr, MB_ICONHAND);
+        return {};
+    }
+    path.append(name);
+    PathText line = program;
+    if (quoted)
+        line.append('"');
+    line.append(path);
+    if (quoted)
+        line.append('"');
+    return line;
+}
+
 void ViewEntry() {
     state.currentDir = dos::getcwd();
     // An empty listing has no entry to view.
@@ -69,33 +95,7 @@ void ViewEntry() {
         MessageBox(state.mainWindow, "Not a file.", nullptr, MB_ICONHAND);
         return;
     }
-    BuildProgramPart(KindOf(name.c_str()));
-    bool addDot = std::strchr(name.c_str(), '.') == nullptr;
-    // A command line cut short could name another file: one that does not fit whole is
-    // not started at all.
-    PathText program = state.workPath;
-    state.workPath = state.currentDir;
-    AppendBackslash();
-    if (addDot)
-        name.append('.');
-    bool quoted = state.workPath.view().find(' ') != std::string_view::npos;
-    if (state.workPath.view().find('"') != std::string_view::npos) {
-        MessageBox(state.mainWindow, "The file's path holds a quote and cannot be passed on.",
-                   nullptr, MB_ICONHAND);
-        return;
-    }
-    std::size_t needed = program.size() + state.workPath.size() + name.size() + (quoted ? 2 : 0);
-    if (needed > PathText::capacity) {
-        MessageBox(state.mainWindow, "Command line too long.", nullptr, MB_ICONHAND);
-        return;
-    }
-    PathText path = state.workPath;
-    path.append(name);
-    state.workPath = program;
-    if (quoted)
-        state.workPath.append('"');
-    state.workPath.append(path);
-    if (quoted)
-        state.workPath.append('"');
-    WinExec(state.workPath.c_str(), SW_SHOWNORMAL);
+    PathText line = ViewCommandLine(state.currentDir, name);
+    if (!line.empty())
+        WinExec(line.c_str(), SW_SHOWNORMAL);
 }

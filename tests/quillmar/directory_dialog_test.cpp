@@ -200,4 +200,17 @@ TEST_F(DirectoryDialog, CancelAfterBrowsingReturnsToTheShownDirectory) {
     EXPECT_FALSE(drive.exists("WORK/SUB/QUILLMAR.DAT"));
 }
 
+TEST(AppendBackslash, AddsOneOnlyWhereANameCanFollow) {
+    struct Case {
+        const char* path;
+        const char* made;
+    } cases[] = {
+        {"C:\\WORK", "C:\\WORK\\"}, {"C:", "C:\\"},         {"sub", "sub\\"},
+        {"C:\\", "C:\\"},           {"SUB\\", "SUB\\"},     {"", ""},
+        {"*.txt", "*.txt"},         {"..\\*.*", "..\\*.*"}, {"C:\\a?", "C:\\a?"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AppendBackslash(c.path).view(), c.made) << c.path;
+}
+
 } // namespace

@@ -91,7 +91,8 @@ TEST(NoteFaults, NotesLeftUnsavedAtTheEndOfTheInputAreToldOnStandardError) {
 
 TEST(NoteFaults, EveryFailingFileOperationKeepsTheNotesWholeOrIsTold) {
     TempDrive drive;
-    const char* ops[] = {"open", "read", "write", "fsync", "rename", "fstat", "close", "fchmod"};
+    const char* ops[] = {"open",  "read", "write", "fsync", "rename",
+                         "fstat", "seek", "close", "fchmod"};
     // The screen shows what the load told; standard error what the save did.
     const std::string script = "screen\ntext new \nscreen\n";
     for (const char* op : ops) {

@@ -255,6 +255,9 @@ TEST_F(QuillmarTest, OfTwoNoteFilesTheUserIsToldWhichIsIgnored) {
     EXPECT_EQ(drive.readFile("WORK/QUILLMAR.DAT"),
               notePair("a.txt", "*upper") + notePair("QUILLMAR.DAT", "") + notePair("[..]", ""));
     EXPECT_EQ(drive.readFile("WORK/quillmar.dat"), notePair("a.txt", "lower"));
+    // A fresh start tells it again.
+    start("C:\\WORK");
+    EXPECT_NE(screenDump().find("quillmar.dat is ignored"), std::string::npos) << screenDump();
 }
 
 TEST_F(QuillmarTest, ASaveKeepsTheRecordsOfEntriesTheListingDoesNotShow) {

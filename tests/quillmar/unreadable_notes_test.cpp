@@ -31,6 +31,15 @@ struct Unreadable {
 
 const std::string kNotes = notePair("a.txt", "alpha") + notePair("b.txt", "beta");
 
+// WORK's QUILLMAR.DAT as it is, with a fault armed for its reading.
+std::function<bool(TempDrive&)> failing(hostio::Fault fault) {
+    return [fault](TempDrive& drive) {
+        drive.writeFile("WORK/QUILLMAR.DAT", kNotes);
+        hostio::armFault(fault);
+        return true;
+    };
+}
+
 const Unreadable kUnreadable[] = {
     {"a directory in its place",
      [](TempDrive& drive) {
@@ -45,27 +54,12 @@ const Unreadable kUnreadable[] = {
          return lchown(drive.path("WORK/QUILLMAR.DAT").c_str(), getuid() + 1, getgid()) == 0;
      },
      "owner"},
-    {"the open fails",
-     [](TempDrive& drive) {
-         drive.writeFile("WORK/QUILLMAR.DAT", kNotes);
-         hostio::armFault({hostio::Op::Open, 1, EACCES, false});
-         return true;
-     },
-     "Permission"},
-    {"its size cannot be had",
-     [](TempDrive& drive) {
-         drive.writeFile("WORK/QUILLMAR.DAT", kNotes);
-         hostio::armFault({hostio::Op::Fstat, 2, EIO, false}); // the first is the open's
-         return true;
-     },
-     "Input/output"},
-    {"the read fails",
-     [](TempDrive& drive) {
-         drive.writeFile("WORK/QUILLMAR.DAT", kNotes);
-         hostio::armFault({hostio::Op::Read, 1, EIO, false});
-         return true;
-     },
-     "Input/output"},
+    {"the open fails", failing({hostio::Op::Open, 1, EACCES, false}), "Permission"},
+    // The first fstat is the listing's.
+    {"the open cannot examine it", failing({hostio::Op::Fstat, 2, EIO, false}), "Input/output"},
+    {"its size cannot be had", failing({hostio::Op::Seek, 1, EIO, false}),
+     "C:\\WORK\\QUILLMAR.DAT: Input/output"},
+    {"the read fails", failing({hostio::Op::Read, 1, EIO, false}), "Input/output"},
 };
 
 TEST_F(UnreadableNotes, AreReportedAndNeverWrittenOver) {
@@ -104,6 +98,29 @@ TEST_F(UnreadableNotes, AreReportedAndNeverWrittenOver) {
             EXPECT_EQ(readHostFile(drive.path("WORK/QUILLMAR.DAT")), before) << c.what;
         }
         hostio::clearFaults();
+    }
+}
+
+// A file's size is learnt in 32 bits: these would pass for a file of 5 bytes and for a
+// failed seek, and a save would put a small file in the place of the first.
+TEST_F(UnreadableNotes, AFileOfFourGibibytesOrMoreIsTooLargeAndKept) {
+    for (std::uintmax_t size : {(std::uintmax_t{1} << 32) + 5, (std::uintmax_t{1} << 32) - 1}) {
+        fs::remove_all(drive.path("WORK"));
+        drive.writeFile("WORK/a.txt", "x");
+        drive.writeFile("WORK/QUILLMAR.DAT", kNotes);
+        std::error_code error;
+        fs::resize_file(drive.path("WORK/QUILLMAR.DAT"), size, error); // sparse: no disk used
+        if (error) {
+            std::printf("not tried here: a file of %ju bytes\n", size);
+            continue;
+        }
+        start("C:\\WORK");
+        EXPECT_TRUE(showing("C:\\WORK\\QUILLMAR.DAT: it is too large")) << size << screenDump();
+        screen->key(VK_RETURN);
+        idle();
+        screen->text("typed");
+        hangUp();
+        EXPECT_EQ(fs::file_size(drive.path("WORK/QUILLMAR.DAT")), size);
     }
 }
 

@@ -96,7 +96,7 @@ TEST_F(View, InTheRootThePathHasOneBackslash) {
     start();
     viewLine(0);
     EXPECT_EQ(programs.arguments("NOTEPAD"), Words{drive.path("notes.txt")});
-    EXPECT_EQ(state.workPath.view(), "NOTEPAD C:\\notes.txt");
+    EXPECT_EQ(ViewCommandLine(state.currentDir, EntryName(0)).view(), "NOTEPAD C:\\notes.txt");
 }
 
 TEST_F(View, ACommandLineThatDoesNotFitStartsNothing) {
