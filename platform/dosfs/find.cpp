@@ -176,4 +176,14 @@ int findnext(ffblk& block) {
     return 0;
 }
 
+bool holdsEntryBeside(const std::string& hostDir, const std::string& name,
+                      const std::string& other) {
+    struct stat status;
+    if (hostio::lstat(hostDir + name, &status) != 0)
+        return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
+    struct stat otherStatus;
+    return other.empty() || hostio::lstat(hostDir + other, &otherStatus) != 0 ||
+           otherStatus.st_dev != status.st_dev || otherStatus.st_ino != status.st_ino;
+}
+
 } // namespace dos

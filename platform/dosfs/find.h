@@ -68,6 +68,12 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
 // not the directory listed last.
 const std::vector<std::string>& namesLeftOutAsCaseVariants(const std::string& hostDir);
 
+// Whether a host directory (ending in "/") holds an entry of exactly this host name that is
+// not the entry of `other`, another spelling of it (empty for none): a host that ignores
+// case reaches one entry by both. Where the host cannot tell, the answer is yes.
+bool holdsEntryBeside(const std::string& hostDir, const std::string& name,
+                      const std::string& other);
+
 // 0 and the first entry matching the pattern's last name, or -1 when there is none.
 [[nodiscard]] int findfirst(std::string_view pattern, ffblk& block, int attrib);
 [[nodiscard]] int findnext(ffblk& block);

@@ -4,17 +4,15 @@
 
 #include "dosfs/drives.h"
 #include "dosfs/find.h"
-#include "dosfs/host_io.h"
 #include "dosfs/names.h"
 #include "notefiles/note_lookup.h"
+#include "notefiles/saved_file.h"
 #include "notestore/note_loading.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -42,115 +40,35 @@ std::string HostDirectory() {
 }
 
 // Whether the directory holds an entry of exactly a record's name other than `listedName`,
-// the Listing's entry of that name without regard to case (empty when there is none). Of
-// names differing only in case the Listing shows one, and it shows none that the DOS view
-// hides; their records are theirs. Where the host cannot tell, the answer is yes: a record
-// kept in doubt costs a line of the file, one given up in doubt a note.
+// the Listing's entry of that name without regard to case (empty when there is none), by
+// the names on disk. Where the host cannot tell, the answer is yes: a record kept in doubt
+// costs a line of the file, one given up in doubt a note.
 bool IsOtherEntry(const std::string& hostDir, std::string_view recordName,
                   std::string_view listedName) {
     std::string name = notefiles::diskName(recordName);
     if (name.empty())
         return false;
-    if (hostDir.empty())
-        return true;
-    struct stat status;
-    if (hostio::lstat(hostDir + name, &status) != 0)
-        return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
-    // A host that ignores case finds the listed entry under the record's name too.
-    std::string listed = notefiles::diskName(listedName);
-    struct stat listedStatus;
-    return listed.empty() || hostio::lstat(hostDir + listed, &listedStatus) != 0 ||
-           listedStatus.st_dev != status.st_dev || listedStatus.st_ino != status.st_ino;
+    return hostDir.empty() || dos::holdsEntryBeside(hostDir, name, notefiles::diskName(listedName));
 }
 
-// The names of the Listing's entries, in its order, back to back in one text.
-class EntryNames {
-  public:
-    EntryNames() {
-        m_ends.reserve(state.entryCount);
-        for (DWORD i = 0; i < state.entryCount; ++i) {
-            m_text.append(EntryName(static_cast<int>(i)).view());
-            m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
+// IsOtherEntry in the process's current directory, found when a record first needs it.
+notefiles::OwnedElsewhere OwnedInCurrentDirectory(std::string& hostDir, bool& hostDirKnown) {
+    return [&](std::string_view recordName, std::string_view entryName) {
+        if (!hostDirKnown) {
+            hostDir = HostDirectory();
+            hostDirKnown = true;
         }
-    }
-    std::size_t size() const { return m_ends.size(); }
-    std::string_view operator[](std::size_t i) const {
-        std::uint32_t start = i == 0 ? 0 : m_ends[i - 1];
-        return std::string_view(m_text).substr(start, m_ends[i] - start);
-    }
-
-  private:
-    std::string m_text;
-    std::vector<std::uint32_t> m_ends;
-};
-
-// The Listing's entry of a record's name. A file is mostly in the Listing's order, as the
-// program writes it, so a record is first taken for the entry after the last one found;
-// only the others are looked up, in a sorted index made when the first one needs it.
-class ListedNames {
-  public:
-    explicit ListedNames(const EntryNames& names) : m_names(names) {}
-
-    // The entry of this name without regard to case (the Listing shows one at most), or
-    // empty.
-    std::string_view find(std::string_view name) {
-        if (m_next < m_names.size() && m_names[m_next] == name)
-            return m_names[m_next++];
-        if (m_sorted.empty()) {
-            m_sorted.resize(m_names.size());
-            for (std::uint32_t i = 0; i < m_sorted.size(); ++i)
-                m_sorted[i] = i;
-            std::sort(m_sorted.begin(), m_sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
-                return dos::compareFolded(m_names[a], m_names[b]) < 0;
-            });
-        }
-        auto found = std::lower_bound(m_sorted.begin(), m_sorted.end(), name,
-                                      [&](std::uint32_t i, std::string_view n) {
-                                          return dos::compareFolded(m_names[i], n) < 0;
-                                      });
-        if (found == m_sorted.end() || !dos::equalFolded(m_names[*found], name))
-            return {};
-        if (m_names[*found] == name)
-            m_next = *found + 1;
-        return m_names[*found];
-    }
-
-  private:
-    const EntryNames& m_names;
-    std::size_t m_next = 0;
-    std::vector<std::uint32_t> m_sorted;
-};
-
-// The records of the file as it stands that a save keeps beside the Listing's entries: of
-// each name the first record, where no entry has exactly that name and the directory holds
-// an entry of it. In the order of the saved file.
-std::vector<notefiles::NoteRecord> UnlistedRecords(std::string_view oldFile,
-                                                   const EntryNames& names) {
-    struct Unlisted {
-        notefiles::NoteRecord record;
-        std::string_view listedAs; // the entry of the name in another case, if any
+        return IsOtherEntry(hostDir, recordName, entryName);
     };
-    std::vector<Unlisted> unlisted;
-    ListedNames listed(names);
-    notefiles::eachNoteRecord(oldFile, [&](const notefiles::NoteRecord& record) {
-        std::string_view entry = listed.find(record.name);
-        if (entry != record.name && !notefiles::diskName(record.name).empty())
-            unlisted.push_back({record, entry});
-    });
-    // Stable, so that of the records of one name the first in the file stays first.
-    std::stable_sort(unlisted.begin(), unlisted.end(), [](const Unlisted& a, const Unlisted& b) {
-        return notefiles::recordSortsBefore(a.record.name, b.record.name);
-    });
-    std::vector<notefiles::NoteRecord> kept;
-    std::string hostDir = unlisted.empty() ? std::string() : HostDirectory();
-    for (std::size_t i = 0; i < unlisted.size(); ++i) {
-        const Unlisted& u = unlisted[i];
-        if (i > 0 && unlisted[i - 1].record.name == u.record.name)
-            continue;
-        if (IsOtherEntry(hostDir, u.record.name, u.listedAs))
-            kept.push_back(u.record);
-    }
-    return kept;
+}
+
+// The names of the Listing's entries, in its order.
+notefiles::EntryNames ListingNames() {
+    notefiles::EntryNames names;
+    names.reserve(state.entryCount);
+    for (DWORD i = 0; i < state.entryCount; ++i)
+        names.add(EntryName(static_cast<int>(i)).view());
+    return names;
 }
 
 // The notes stay unsaved: `failure` says why, naming the file, and the box tells the user.
@@ -182,23 +100,19 @@ void RefuseUnreadFile(std::string_view fileName, std::string_view failure) {
     MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK);
 }
 
-void PutRecord(char* buffer, DWORD& length, std::string_view name, std::string_view note) {
-    length += static_cast<DWORD>(notefiles::putNoteRecord(buffer + length, name, note));
-}
-
 // The new file's bytes in a new block: the table's notes with the records kept of the old
 // file. Null, after the report, when no block could be had.
 HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DWORD& length) {
-    EntryNames names;
-    std::vector<notefiles::NoteRecord> kept = UnlistedRecords(oldFile, names);
+    notefiles::EntryNames names = ListingNames();
+    std::string hostDir;
+    bool hostDirKnown = false;
+    std::vector<notefiles::NoteRecord> kept =
+        notefiles::unlistedRecords(oldFile, names, OwnedInCurrentDirectory(hostDir, hostDirKnown));
 
     // Sized in advance from the names and notes, so the buffer is allocated once.
     const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
-    DWORD size = 0;
-    for (DWORD i = 0; i < state.entryCount; ++i)
-        size += static_cast<DWORD>(notefiles::noteRecordSize(names[i], NoteOfEntry(table, i)));
-    for (const notefiles::NoteRecord& record : kept)
-        size += static_cast<DWORD>(notefiles::noteRecordSize(record.name, record.note));
+    auto noteOf = [&](std::size_t i) { return NoteOfEntry(table, static_cast<DWORD>(i)); };
+    std::size_t size = notefiles::savedFileSize(names, noteOf, kept);
     HGLOBAL bufferBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
     if (!bufferBlock) {
         GlobalUnlock(state.noteTable);
@@ -207,17 +121,7 @@ HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DW
         return nullptr;
     }
     char* buffer = static_cast<char*>(GlobalLock(bufferBlock));
-    length = 0;
-    std::size_t next = 0;
-    for (DWORD i = 0; i < state.entryCount; ++i) {
-        while (next < kept.size() && notefiles::recordSortsBefore(kept[next].name, names[i])) {
-            PutRecord(buffer, length, kept[next].name, kept[next].note);
-            ++next;
-        }
-        PutRecord(buffer, length, names[i], NoteOfEntry(table, i));
-    }
-    for (; next < kept.size(); ++next)
-        PutRecord(buffer, length, kept[next].name, kept[next].note);
+    length = static_cast<DWORD>(notefiles::putSavedFile(buffer, names, noteOf, kept));
     GlobalUnlock(bufferBlock);
     GlobalUnlock(state.noteTable);
     return bufferBlock;
@@ -304,14 +208,7 @@ BOOL TakeNotesOfImage(DWORD textStart, UINT length) {
     notefiles::NoteFileLookup lookup(std::string_view(table + textStart, length));
     std::string hostDir;
     bool hostDirKnown = false;
-    notefiles::OwnedElsewhere ownedElsewhere = [&](std::string_view recordName,
-                                                   std::string_view entryName) {
-        if (!hostDirKnown) {
-            hostDir = HostDirectory();
-            hostDirKnown = true;
-        }
-        return IsOtherEntry(hostDir, recordName, entryName);
-    };
+    notefiles::OwnedElsewhere ownedElsewhere = OwnedInCurrentDirectory(hostDir, hostDirKnown);
     // A note too long for its slot is cut in a copy, given its entry after the walk: the
     // table may then move.
     std::vector<std::pair<DWORD, std::string>> cut;

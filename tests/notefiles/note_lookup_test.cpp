@@ -1,5 +1,6 @@
 #include "notefiles/note_edit.h"
 #include "notefiles/note_lookup.h"
+#include "notefiles/saved_file.h"
 
 #include "dosfs/dos_text.h"
 #include "notefiles/folderly_file.h"
@@ -213,6 +214,34 @@ TEST(NoteFileRules, TheEditAndTheLookupFindTheSameRecord) {
             edited = std::string(edit.note(record));
         EXPECT_EQ(edited, c.note) << c.entry;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SavedFile, KeepsTheRecordsOfEntriesTheListingDoesNotShow) {
+    notefiles::EntryNames names;
+    for (const char* name : {"a.txt", "Readme", "[sub]"})
+        names.add(name);
+    // On disk beside the listed entries: README (a case variant of Readme) and .hidden.
+    notefiles::OwnedElsewhere onDisk = [](std::string_view record, std::string_view) {
+        return record == "README" || record == ".hidden";
+    };
+    std::string old = pair("[sub]", "s") + pair("README", "variant") + pair("a.txt", "listed") +
+                      pair("gone.txt", "no such file") + pair(".hidden", "h") +
+                      pair("README", "repeated") + pair("[x", "no entry's name");
+    std::vector<notefiles::NoteRecord> kept = notefiles::unlistedRecords(old, names, onDisk);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].name, ".hidden");
+    EXPECT_EQ(kept[1].name, "README");
+    EXPECT_EQ(kept[1].note, "variant"); // of one name the first record in the file
+
+    auto noteOf = [](std::size_t i) { return std::string_view(i == 0 ? "new a" : ""); };
+    std::string saved(notefiles::savedFileSize(names, noteOf, kept), '\0');
+    saved.resize(notefiles::putSavedFile(saved.data(), names, noteOf, kept));
+    EXPECT_EQ(saved, pair(".hidden", "h") + pair("a.txt", "new a") + pair("README", "variant") +
+                         pair("Readme", "") + pair("[sub]", ""));
 }
 
 } // namespace
