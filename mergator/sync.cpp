@@ -1,5 +1,6 @@
 #include "mergator/sync.h"
 
+#include "dosfs/commit.h"
 #include "dosfs/directory.h"
 #include "dosfs/drives.h"
 #include "dosfs/read_file.h"
@@ -33,6 +34,7 @@ struct FileSet {
 struct Input {
     std::string bytes;
     bool present = false;
+    dos::FileIdentity identity;
 
     std::optional<std::string_view> view() const {
         return present ? std::optional<std::string_view>(bytes) : std::nullopt;
@@ -44,6 +46,7 @@ struct Input {
 bool ReadInput(RunState& run, dos::Directory& directory, const std::string& name, Input& input) {
     dos::ReadResult result = dos::readFile(directory, name, input.bytes);
     input.present = result.ok();
+    input.identity = result.identity;
     if (!result.unreadable())
         return true;
     ReportFailure("cannot read " + result.host, result.reason);
@@ -62,28 +65,34 @@ void DropTrailingBackslash(RunState& run) {
 // The note file is put in place first, then the FOLDERLY file. A failure on the way puts
 // back whatever was put in place, so both keep their old content; a kill between the two
 // renames leaves the note file new and the FOLDERLY file old, each whole, which the next
-// run brings into agreement. A file whose new content is what it holds already is left alone.
-bool ReplaceFiles(dos::Directory& directory, const FileSet& files, const Input& note,
-                  const Input& folderly, const notefiles::MergedFiles& merged) {
-    dos::Replacement replacement;
-    bool ok = true;
-    if (merged.noteFile && (!note.present || *merged.noteFile != note.bytes) &&
-        !replacement.stage(directory, files.noteDat, *merged.noteFile, files.noteNew,
-                           files.noteOld)) {
+// run brings into agreement. A file whose new content is what it holds already is left
+// alone. The commit merges again what another program changed since the files were read.
+bool ReplaceFiles(RunState& run, dos::Directory& directory, const std::vector<dos::CommitFile>& set,
+                  const Input& note, const Input& folderly, notefiles::MergedFiles& merged) {
+    std::vector<dos::KnownFile> known = {{note.view(), note.identity},
+                                         {folderly.view(), folderly.identity}};
+    bool first = true;
+    dos::CommitResult result = dos::commit(
+        directory, run.targetDir.view(), set,
+        [&](const dos::FileContents& now) {
+            if (!first)
+                merged = notefiles::mergeNoteFiles(now[0], now[1]);
+            first = false;
+            return dos::FileContents{merged.noteFile, merged.folderlyFile};
+        },
+        &known);
+    for (const std::string& leftover : result.leftovers)
+        ReportFailure("cannot remove " + leftover, "");
+    if (!result.leftovers.empty())
+        run.dirFailed = 1;
+    if (result.ok)
+        return true;
+    if (result.failedFile == 0)
         std::fputs("Cannot create new QUILLMAR file.\n", stderr);
-        ok = false;
-    }
-    if (ok && merged.folderlyFile &&
-        (!folderly.present || *merged.folderlyFile != folderly.bytes) &&
-        !replacement.stage(directory, files.folderlyDat, *merged.folderlyFile, files.folderlyNew,
-                           files.folderlyOld)) {
+    else if (result.failedFile == 1)
         std::fputs("Cannot create new FOLDERLY file.\n", stderr);
-        ok = false;
-    }
-    ok = ok && replacement.commit();
-    if (!ok)
-        ReportFailure(replacement.error(), "");
-    return ok;
+    ReportFailure(result.error, "");
+    return false;
 }
 
 } // namespace
@@ -120,7 +129,13 @@ void SyncDirectory(RunState& run, dos::Directory& directory) {
     ++run.syncCount;
 
     notefiles::MergedFiles merged = notefiles::mergeNoteFiles(note.view(), folderly.view());
-    if (!ReplaceFiles(directory, files, note, folderly, merged))
+    bool changes =
+        (merged.noteFile && (!note.present || *merged.noteFile != note.bytes)) ||
+        (merged.folderlyFile && (!folderly.present || *merged.folderlyFile != folderly.bytes));
+    std::vector<dos::CommitFile> set = {{files.noteDat, files.noteNew, files.noteOld},
+                                        {files.folderlyDat, files.folderlyNew, files.folderlyOld}};
+    if ((changes || dos::hasLeftovers(directory, set)) &&
+        !ReplaceFiles(run, directory, set, note, folderly, merged))
         run.dirFailed = 1;
     if (!merged.keptOutOfFolderly.empty()) {
         std::size_t kept = merged.keptOutOfFolderly.size();

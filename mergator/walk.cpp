@@ -38,6 +38,8 @@ struct WalkFrame {
 
 // One walk over a drive.
 struct Walk {
+    explicit Walk(RunState& run) : run(run) {}
+
     RunState& run;
     // The directory being visited: drive, colon, backslash and path, ending in a backslash.
     std::string walkDir;

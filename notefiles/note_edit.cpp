@@ -62,6 +62,7 @@ void NoteFileEdit::setNote(std::size_t record, std::string_view note) {
     r.note = keep(note);
     r.edited = true;
     m_changed = true;
+    m_log.push_back({Change::Kind::Set, std::string(r.name), std::string(note)});
 }
 
 std::size_t NoteFileEdit::add(std::string_view name, std::string_view note) {
@@ -85,12 +86,14 @@ std::size_t NoteFileEdit::add(std::string_view name, std::string_view note) {
         m_byName.insert(at, index);
     }
     m_changed = true;
+    m_log.push_back({Change::Kind::Add, std::string(name), std::string(note)});
     return index;
 }
 
 void NoteFileEdit::remove(std::size_t record) {
     m_records[record].removed = true;
     m_changed = true;
+    m_log.push_back({Change::Kind::Remove, std::string(m_records[record].name), {}});
 }
 
 std::string NoteFileEdit::bytes() const {
@@ -128,6 +131,25 @@ std::string NoteFileEdit::bytes() const {
     putAddedBefore(m_fileRecords);
     out.append(m_bytes, copied, std::string::npos);
     return out;
+}
+
+std::string NoteFileEdit::bytesOn(std::string_view current,
+                                  const OwnedElsewhere& ownedElsewhere) const {
+    if (current == m_bytes)
+        return bytes();
+    NoteFileEdit again{std::string(current)};
+    for (const Change& change : m_log) {
+        std::size_t record = again.find(change.name, ownedElsewhere);
+        if (change.kind == Change::Kind::Remove) {
+            if (record != npos)
+                again.remove(record);
+        } else if (record != npos) {
+            again.setNote(record, change.note);
+        } else {
+            again.add(change.name, change.note);
+        }
+    }
+    return again.bytes();
 }
 
 } // namespace notefiles

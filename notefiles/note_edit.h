@@ -43,8 +43,19 @@ class NoteFileEdit {
     const std::string& original() const { return m_bytes; }
     // The file with the changes made.
     std::string bytes() const;
+    // The same changes made on a file as another writer left it: each record set, added or
+    // removed is looked up again by its name there (by chooseRecord), so that every record
+    // the edit did not change stays as that file holds it.
+    std::string bytesOn(std::string_view current, const OwnedElsewhere& ownedElsewhere) const;
 
   private:
+    // What was changed, by record name, in the order it was done.
+    struct Change {
+        enum class Kind { Set, Add, Remove } kind;
+        std::string name, note;
+    };
+    std::vector<Change> m_log;
+
     struct Record {
         std::string_view name, note;
         std::size_t begin = 0, end = 0; // the record's bytes in the file; 0, 0 for a new one

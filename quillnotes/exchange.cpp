@@ -2,11 +2,11 @@
 // such a file applied back.
 
 #include "commands.h"
+#include "commit_notes.h"
 #include "common/text.h"
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
-#include "dosfs/replace.h"
 #include "exchange_formats.h"
 #include "messages.h"
 #include "notefiles/note_edit.h"
@@ -77,18 +77,19 @@ void ApplyToDirectory(const DirectoryWork& work) {
         return;
     }
     notefiles::NoteFileEdit notes(std::move(bytes));
+    notefiles::OwnedElsewhere owned =
+        notefiles::ownedByCaseVariants(work.listing->caseVariantsLeftOut);
     for (const Placed& placed : work.entries) {
         std::string name = recordName(placed.entry);
         const std::string& note = placed.line->note;
-        std::size_t record =
-            notes.find(name, notefiles::ownedByCaseVariants(work.listing->caseVariantsLeftOut));
+        std::size_t record = notes.find(name, owned);
         if (record != notefiles::NoteFileEdit::npos && !sameNote(notes.note(record), note))
             notes.setNote(record, note);
         else if (record == notefiles::NoteFileEdit::npos && !note.empty())
             notes.add(name, note);
     }
     std::string error;
-    if (notes.changed() && !dos::replaceFile(noteFilePath(work.place), notes.bytes(), &error))
+    if (!CommitNotes(work.place, notes, read.identity, owned, error))
         for (const Placed& placed : work.entries)
             ReportUnplaced(placed, "not saved: " + error);
 }

@@ -1,7 +1,7 @@
 // quillnotes get and set: one entry's note, read or written.
 
 #include "commands.h"
-#include "dosfs/replace.h"
+#include "commit_notes.h"
 #include "messages.h"
 #include "notefiles/note_edit.h"
 #include "output.h"
@@ -66,13 +66,14 @@ int SetNote(const Arguments& args) {
     }
     notefiles::NoteFileEdit notes(std::move(bytes));
     std::string name = recordName(found.entry);
-    std::size_t record =
-        notes.find(name, notefiles::ownedByCaseVariants(found.listing->caseVariantsLeftOut));
+    notefiles::OwnedElsewhere owned =
+        notefiles::ownedByCaseVariants(found.listing->caseVariantsLeftOut);
+    std::size_t record = notes.find(name, owned);
     if (record != notefiles::NoteFileEdit::npos)
         notes.setNote(record, note);
     else if (!note.empty())
         notes.add(name, note);
-    if (notes.changed() && !dos::replaceFile(noteFilePath(found.parent), notes.bytes(), &error))
+    if (!CommitNotes(found.parent, notes, read.identity, owned, error))
         ReportFailure("the note was not saved", error);
     return ExitCode();
 }

@@ -2,9 +2,9 @@
 // program), and --attach to give such a note to the entry that now holds the file.
 
 #include "commands.h"
+#include "commit_notes.h"
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
-#include "dosfs/replace.h"
 #include "messages.h"
 #include "notefiles/note_edit.h"
 #include "output.h"
@@ -107,8 +107,8 @@ int AttachNote(const Place& place, std::string_view oldName, std::string newName
         return ExitCode();
     }
     std::string name = recordName(target.entry);
-    std::size_t record =
-        notes.find(name, notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut));
+    notefiles::OwnedElsewhere owned = notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut);
+    std::size_t record = notes.find(name, owned);
     if (record != notefiles::NoteFileEdit::npos && !notes.note(record).empty() && !force) {
         ReportFailure(newName, "it has a note already (--force replaces it): " +
                                    std::string(notes.note(record)));
@@ -120,7 +120,7 @@ int AttachNote(const Place& place, std::string_view oldName, std::string newName
     else
         notes.add(name, note);
     notes.remove(old);
-    if (!dos::replaceFile(noteFilePath(place), notes.bytes(), &reason))
+    if (!CommitNotes(place, notes, read.identity, owned, reason))
         ReportFailure("the note was not moved", reason);
     return ExitCode();
 }

@@ -57,7 +57,7 @@ void SyncDirectories(const Place& top, bool recursive, CommentStore& store) {
         for (const ListedEntry& entry : listing.entries)
             if (store.holds(place, entry))
                 SyncEntry(place, listing, entry, notes, store);
-        store.close(place, notes);
+        store.close(place, listing, notes, read.identity);
         bytes.clear();
     });
 }

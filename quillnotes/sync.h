@@ -31,7 +31,9 @@ class CommentStore {
     virtual void setComment(const Place& place, const ListedEntry& entry,
                             const std::string& text) = 0;
     // Puts the directory's changes in place, and with them the note file's where it changed.
-    virtual void close(const Place& place, const notefiles::NoteFileEdit& notes) = 0;
+    // The note file was read as `readAs`; its changes and the store's go to disk together.
+    virtual void close(const Place& place, const Listing& listing,
+                       const notefiles::NoteFileEdit& notes, const dos::FileIdentity& readAs) = 0;
 };
 
 // Brings the notes of the directory, and with -r of the tree, and the store into agreement.

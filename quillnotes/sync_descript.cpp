@@ -1,10 +1,10 @@
 // quillnotes sync-descript: the notes and descript.ion, both ways.
 
 #include "commands.h"
+#include "commit_notes.h"
 #include "descript_ion.h"
 #include "dosfs/names.h"
 #include "dosfs/read_file.h"
-#include "dosfs/replace.h"
 #include "messages.h"
 #include "sync.h"
 
@@ -44,6 +44,9 @@ class DescriptStore : public CommentStore {
         }
         if (m_fileName.empty())
             m_fileName = kDescriptName;
+        m_read = hidden.ok() && !read.ok() ? hidden : read;
+        m_original = bytes;
+        m_set.clear();
         m_file = std::make_unique<DescriptIon>(std::move(bytes));
         return true;
     }
@@ -59,24 +62,45 @@ class DescriptStore : public CommentStore {
         std::string error;
         if (!m_file->setDescription(dos::hostName(entry.name), text, error))
             ReportFailure(hostChild(place, entry.name), error);
+        else
+            m_set.emplace_back(dos::hostName(entry.name), text);
     }
 
-    // Both files change together, or neither does.
-    void close(const Place& place, const notefiles::NoteFileEdit& notes) override {
-        if (!notes.changed() && !m_file->changed())
-            return;
-        dos::Replacement replacement;
-        bool ok = (!notes.changed() || replacement.stage(noteFilePath(place), notes.bytes())) &&
-                  (!m_file->changed() ||
-                   replacement.stage(dosChild(place, m_fileName), m_file->bytes())) &&
-                  replacement.commit();
-        if (!ok)
-            ReportFailure("the directory was left as it was", replacement.error());
+    // Both files change together, or neither does; each change is made again on what
+    // another program left in either.
+    void close(const Place& place, const Listing& listing, const notefiles::NoteFileEdit& notes,
+               const dos::FileIdentity& readAs) override {
+        CommittedBeside descript;
+        descript.file = {m_fileName, {}, {}};
+        descript.changed = m_file->changed();
+        descript.known = {m_read.ok() ? std::optional<std::string_view>(m_original) : std::nullopt,
+                          m_read.identity};
+        descript.change = [&](const std::optional<std::string>& now) -> std::optional<std::string> {
+            if (!m_file->changed())
+                return std::nullopt;
+            if (now.value_or("") == m_original)
+                return m_file->bytes();
+            DescriptIon again(now.value_or(""));
+            std::string error;
+            for (const auto& [name, text] : m_set)
+                if (!again.setDescription(name, text, error))
+                    ReportFailure(hostChild(place, name), error);
+            return again.changed() ? std::optional<std::string>(again.bytes()) : std::nullopt;
+        };
+        std::string error;
+        if (!CommitNotes(place, notes, readAs,
+                         notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut), error,
+                         &descript))
+            ReportFailure("the directory was left as it was", error);
     }
 
   private:
     std::string m_fileName;
+    dos::ReadResult m_read; // what reading it found, with its identity
+    std::string m_original;
     std::unique_ptr<DescriptIon> m_file;
+    // The descriptions set, by host name, to make again on a file another program changed.
+    std::vector<std::pair<std::string, std::string>> m_set;
 };
 
 } // namespace

@@ -2,8 +2,8 @@
 // managers of the free desktops show as a file's comment, both ways.
 
 #include "commands.h"
+#include "commit_notes.h"
 #include "dosfs/host_io.h"
-#include "dosfs/replace.h"
 #include "messages.h"
 #include "sync.h"
 
@@ -54,9 +54,11 @@ class XattrStore : public CommentStore {
             ReportFailure("cannot write the comment of " + host, std::strerror(errno));
     }
 
-    void close(const Place& place, const notefiles::NoteFileEdit& notes) override {
+    void close(const Place& place, const Listing& listing, const notefiles::NoteFileEdit& notes,
+               const dos::FileIdentity& readAs) override {
         std::string error;
-        if (notes.changed() && !dos::replaceFile(noteFilePath(place), notes.bytes(), &error))
+        if (!CommitNotes(place, notes, readAs,
+                         notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut), error))
             ReportFailure("the notes were not saved", error);
     }
 

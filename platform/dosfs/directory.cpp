@@ -234,7 +234,10 @@ bool Directory::list() {
     m_names.clear();
     constexpr std::size_t kFirstRoom = 64; // most directories hold fewer names
     m_names.reserve(kFirstRoom);
+    m_temporaries.clear();
     bool read = hostio::readDirectory(m_fd, [this](std::string_view name, unsigned char type) {
+        if (name.front() == '.' && !temporaryBase(name).empty())
+            m_temporaries.emplace_back(name);
         takeVisible(m_names, name, type);
     });
     if (!read) {
@@ -305,6 +308,24 @@ Directory::Found Directory::findShown(std::string_view name) {
     return lookUp(name, true);
 }
 
+Directory::Found Directory::lookUpHidden(Found found) {
+    struct stat status;
+    if (hostio::statAt(m_fd, found.name, &status, false) != 0) {
+        if (!isMissingError(errno))
+            found.error = errno;
+        return found;
+    }
+    found.type = S_ISLNK(status.st_mode) ? DT_LNK : S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+    if (S_ISLNK(status.st_mode) && hostio::statAt(m_fd, found.name, &status, true) != 0) {
+        if (!isMissingError(errno))
+            found.error = errno;
+        return found;
+    }
+    found.exists = S_ISREG(status.st_mode) || S_ISDIR(status.st_mode);
+    found.isDirectory = S_ISDIR(status.st_mode);
+    return found;
+}
+
 Directory::Found Directory::lookUp(std::string_view name, bool shownSpelling) {
     Found found;
     found.name = hostName(name);
@@ -312,6 +333,9 @@ Directory::Found Directory::lookUp(std::string_view name, bool shownSpelling) {
         found.error = missing() ? 0 : m_error;
         return found;
     }
+    // A name the view hides (".descript.ion") is in no listing: it is looked up as spelled.
+    if (!isVisibleName(found.name))
+        return lookUpHidden(std::move(found));
     std::uint32_t set = m_index.find(m_names, found.name);
     if (set == FoldedIndex::kNone)
         return found;

@@ -110,6 +110,9 @@ class Directory {
     // The visible names of the listing in the order the host gave them, of each set of
     // case variants the first in byte order shown in the view; as of the last list().
     const std::vector<ListedName>& names() const { return m_names; }
+    // The hidden temporaries of replaces that the listing found (temporaryBase): what a
+    // killed or failed writer left, as of the last list().
+    const std::vector<std::string>& temporaries() const { return m_temporaries; }
     // Whether a listed name is a directory itself, no link to one: what a walk may enter.
     bool isDirectoryItself(const ListedName& entry);
 
@@ -145,6 +148,7 @@ class Directory {
 
   private:
     Found lookUp(std::string_view name, bool shownSpelling);
+    Found lookUpHidden(Found found);
     mode_t leadsTo(std::uint32_t i, int& error);
     void index();
 
@@ -158,6 +162,7 @@ class Directory {
     bool m_listFailed = false;
     bool m_indexed = false;
     std::vector<ListedName> m_names;
+    std::vector<std::string> m_temporaries;
     FoldedIndex m_index;
 };
 

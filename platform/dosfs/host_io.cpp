@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -71,13 +72,13 @@ bool parseOp(std::string_view name, Op& op) {
     static const struct {
         const char* name;
         Op op;
-    } ops[] = {{"open", Op::Open},        {"read", Op::Read},       {"write", Op::Write},
-               {"close", Op::Close},      {"fsync", Op::Fsync},     {"rename", Op::Rename},
-               {"link", Op::Link},        {"unlink", Op::Unlink},   {"stat", Op::Stat},
-               {"mkdir", Op::Mkdir},      {"readdir", Op::ReadDir}, {"chdir", Op::Chdir},
-               {"fstat", Op::Fstat},      {"fchmod", Op::Fchmod},   {"fchown", Op::Fchown},
-               {"opendir", Op::OpenDir},  {"seek", Op::Seek},       {"getxattr", Op::GetXattr},
-               {"setxattr", Op::SetXattr}};
+    } ops[] = {{"open", Op::Open},         {"read", Op::Read},       {"write", Op::Write},
+               {"close", Op::Close},       {"fsync", Op::Fsync},     {"rename", Op::Rename},
+               {"link", Op::Link},         {"unlink", Op::Unlink},   {"stat", Op::Stat},
+               {"mkdir", Op::Mkdir},       {"readdir", Op::ReadDir}, {"chdir", Op::Chdir},
+               {"fstat", Op::Fstat},       {"fchmod", Op::Fchmod},   {"fchown", Op::Fchown},
+               {"opendir", Op::OpenDir},   {"seek", Op::Seek},       {"getxattr", Op::GetXattr},
+               {"setxattr", Op::SetXattr}, {"flock", Op::Flock}};
     for (const auto& entry : ops)
         if (name == entry.name) {
             op = entry.op;
@@ -96,6 +97,10 @@ bool parseError(std::string_view name, int& error, bool& shortWrite) {
         error = EACCES;
     else if (name == "ENOTSUP")
         error = ENOTSUP;
+    else if (name == "ENOLCK")
+        error = ENOLCK;
+    else if (name == "EWOULDBLOCK")
+        error = EWOULDBLOCK;
     else if (name == "short") {
         error = 0;
         shortWrite = true;
@@ -285,6 +290,12 @@ int chdir(const std::string& path) {
     if (fires(Op::Chdir))
         return -1;
     return ::chdir(path.c_str());
+}
+
+int flock(int fd, int operation) {
+    if (fires(Op::Flock))
+        return -1;
+    return ::flock(fd, operation);
 }
 
 bool readDirectory(const std::string& path, std::vector<DirectoryEntry>& entries) {

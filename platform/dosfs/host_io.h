@@ -33,7 +33,8 @@ enum class Op {
     OpenDir,
     Seek,
     GetXattr,
-    SetXattr
+    SetXattr,
+    Flock
 };
 
 struct Fault {
@@ -73,6 +74,9 @@ int fchown(int fd, uid_t owner, gid_t group);
 off_t lseek(int fd, off_t offset, int whence);
 int mkdir(const std::string& path, mode_t mode = 0777);
 int chdir(const std::string& path);
+// flock(2) of an open file or directory: LOCK_EX, LOCK_UN, with LOCK_NB where a caller must
+// not block.
+int flock(int fd, int operation);
 
 // Names in a host directory, without "." and ".."; false, with errno set, when it cannot be
 // opened or read to its end.

@@ -170,4 +170,21 @@ bool matchesPattern(std::string_view pattern, std::string_view name) {
     return false;
 }
 
+std::string_view temporaryBase(std::string_view hiddenName) {
+    constexpr std::size_t kSuffix = 8; // hexadecimal digits
+    if (hiddenName.size() < 1 + 1 + 1 + kSuffix || hiddenName.front() != '.')
+        return {};
+    std::string_view suffix = hiddenName.substr(hiddenName.size() - kSuffix);
+    if (suffix.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return {};
+    std::string_view rest = hiddenName.substr(1, hiddenName.size() - 1 - kSuffix);
+    if (rest.ends_with(".old"))
+        rest.remove_suffix(4);
+    else if (rest.ends_with("."))
+        rest.remove_suffix(1);
+    else
+        return {};
+    return rest;
+}
+
 } // namespace dos

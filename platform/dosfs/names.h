@@ -40,6 +40,11 @@ inline constexpr std::string_view kBlankShown = "\xE2\x90\xA3";
 std::string viewName(std::string_view hostName);
 std::string hostName(std::string_view viewName);
 
+// The hidden names a replace writes beside a file of the directory (".NAME.1a2b3c4d" for the
+// new content, ".NAME.old1a2b3c4d" for the old one kept while a set is put in place), so
+// that a writer can clear what a killed one left: the file's name, or empty for any other.
+std::string_view temporaryBase(std::string_view hiddenName);
+
 // DOS wildcard match without regard to case: "*" and "?" as usual, and "X.*" also
 // matches a name without an extension, so "*.*" matches every name.
 bool matchesPattern(std::string_view pattern, std::string_view name);

@@ -32,6 +32,15 @@ ReadResult unreadable(const std::string& host, std::string reason) {
     return {ReadStatus::Unreadable, host, std::move(reason)};
 }
 
+FileIdentity identityFrom(const struct stat& status) {
+    return {true,
+            static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::uint64_t>(status.st_size),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec),
+            static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
 // Takes a file just opened for reading when it is a regular file: its descriptor, or -1
 // (and the file closed) with result saying why not.
 int checkOpened(int fd, ReadResult& result, size_t* size) {
@@ -44,6 +53,8 @@ int checkOpened(int fd, ReadResult& result, size_t* size) {
         result = unreadable(result.host, "it is not a regular file");
     else if (size)
         *size = static_cast<size_t>(status.st_size);
+    if (result.ok())
+        result.identity = identityFrom(status);
     if (!result.ok()) {
         hostio::close(fd);
         return -1;
@@ -199,6 +210,16 @@ ReadResult readHostFile(const std::string& hostPath, std::string& bytes) {
     if (fd >= 0)
         readAll(fd, size, result, bytes);
     return result;
+}
+
+bool identityOf(const std::string& hostPath, FileIdentity& identity) {
+    struct stat status;
+    identity = {};
+    if (hostio::stat(hostPath, &status) == 0) {
+        identity = identityFrom(status);
+        return true;
+    }
+    return isMissingError(errno);
 }
 
 } // namespace dos

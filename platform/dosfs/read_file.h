@@ -3,10 +3,22 @@
 // Reading whole files through the DOS view. Every program reads a file of the user's with
 // readFile, and learns from it whether the file is missing or there but unreadable.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dos {
+
+// Which file a read found, and as what: a writer that read a file checks, before it puts
+// its own in place, that the file is still this one, unchanged.
+struct FileIdentity {
+    bool exists = false;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
 
 class Directory;
 
@@ -16,9 +28,14 @@ class Directory;
 enum class ReadStatus { Ok, Missing, Unreadable };
 
 struct ReadResult {
+    ReadResult() = default;
+    ReadResult(ReadStatus status, std::string host, std::string reason)
+        : status(status), host(std::move(host)), reason(std::move(reason)) {}
+
     ReadStatus status = ReadStatus::Missing;
-    std::string host;   // the host path looked at
-    std::string reason; // why it was Unreadable, for the user
+    std::string host;      // the host path looked at
+    std::string reason;    // why it was Unreadable, for the user
+    FileIdentity identity; // of the file read, when Ok
 
     bool ok() const { return status == ReadStatus::Ok; }
     bool missing() const { return status == ReadStatus::Missing; }
@@ -46,5 +63,9 @@ struct ReadResult {
 // The same for a host path (profiles in the system directory); a linked file must have
 // the link's owner.
 [[nodiscard]] ReadResult readHostFile(const std::string& hostPath, std::string& bytes);
+
+// The identity of the file a host path leads to (through links, as reads and replaces go),
+// not existing when there is none; false, with errno set, when the host cannot tell.
+[[nodiscard]] bool identityOf(const std::string& hostPath, FileIdentity& identity);
 
 } // namespace dos

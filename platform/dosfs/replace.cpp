@@ -366,8 +366,11 @@ bool Replacement::commit() {
     bool byPath = false;
     for (const Step& step : m_steps) {
         bool backupGone = true;
-        if (step.backedUp || (!step.hiddenBackup && step.backupMayBeThere))
+        if (step.backedUp || (!step.hiddenBackup && step.backupMayBeThere)) {
             backupGone = hostio::unlinkAt(step.dirFd, step.backup) == 0 || errno == ENOENT;
+            if (!backupGone)
+                m_leftovers.push_back(step.path(step.backup) + ": " + std::strerror(errno));
+        }
         if (!step.listing) {
             byPath = true;
             continue;

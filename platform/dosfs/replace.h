@@ -51,6 +51,9 @@ class Replacement {
 
     // What failed, for the user: the path and the reason.
     const std::string& error() const { return m_error; }
+    // The second names a commit put in place but could not remove, each with the reason:
+    // the new contents are in place, and the user is told what stayed beside them.
+    const std::vector<std::string>& leftovers() const { return m_leftovers; }
 
   private:
     struct Step {
@@ -84,6 +87,7 @@ class Replacement {
 
     std::vector<Step> m_steps;
     std::string m_error;
+    std::vector<std::string> m_leftovers;
 };
 
 // One file replaced on its own; error, when given, receives what failed.

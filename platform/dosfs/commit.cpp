@@ -1,0 +1,217 @@
+#include "dosfs/commit.h"
+
+#include "dosfs/directory.h"
+#include "dosfs/host_io.h"
+#include "dosfs/names.h"
+#include "dosfs/replace.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/file.h>
+#include <thread>
+
+namespace dos {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+LockWaitNotice& lockWaitNotice() {
+    static LockWaitNotice notice = [](std::string_view shownDir) {
+        std::fprintf(stderr, "waiting for another program to finish with %.*s\n",
+                     static_cast<int>(shownDir.size()), shownDir.data());
+    };
+    return notice;
+}
+
+// A writer gives up on a file that changes under it again and again (only possible where
+// the lock is refused) rather than spin for ever.
+constexpr int kAttempts = 8;
+
+std::string pathIn(Directory& directory, const std::string& name) {
+    return directory.pathOf(directory.findShown(name).name);
+}
+
+// Removes what a killed or failed writer of the set left: the DOS program's ".new" and
+// ".old", the hidden temporaries of a replace. Only under the lock: a writer at work
+// cannot be told from a killed one.
+void clearLeftovers(Directory& directory, const std::vector<CommitFile>& files,
+                    CommitResult& result) {
+    auto remove = [&](const std::string& name, bool listed) {
+        if (hostio::unlinkAt(directory.fd(), name) == 0 || errno == ENOENT) {
+            if (listed)
+                directory.removed(name);
+            return;
+        }
+        result.leftovers.push_back(directory.pathOf(name) + ": " + std::strerror(errno));
+    };
+    for (const CommitFile& file : files)
+        for (const std::string* name : {&file.newName, &file.oldName}) {
+            if (name->empty())
+                continue;
+            Directory::Found found = directory.find(*name);
+            if (found.exists && !found.isDirectory)
+                remove(found.name, true);
+        }
+    for (const std::string& temporary : std::vector<std::string>(directory.temporaries()))
+        for (const CommitFile& file : files)
+            if (equalFolded(temporaryBase(temporary), file.name)) {
+                remove(temporary, false);
+                break;
+            }
+}
+
+} // namespace
+
+bool DirectoryLock::take(int dirFd, std::string_view shownDir, std::string& error) {
+    release();
+    Clock::time_point start = Clock::now();
+    bool told = false;
+    for (;;) {
+        if (hostio::flock(dirFd, LOCK_EX | LOCK_NB) == 0) {
+            m_fd = dirFd;
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            // ENOLCK, EOPNOTSUPP, EINVAL...: the file system keeps no such locks, and the
+            // check before each rename is all there is.
+            m_refused = true;
+            return true;
+        }
+        Clock::duration waited = Clock::now() - start;
+        if (waited >= lockWaitBound()) {
+            error = "another program kept the notes of " + std::string(shownDir) +
+                    " busy; nothing was changed";
+            return false;
+        }
+        if (!told && waited >= std::chrono::seconds(1)) {
+            lockWaitNotice()(shownDir);
+            told = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void DirectoryLock::release() {
+    if (m_fd >= 0)
+        static_cast<void>(hostio::flock(m_fd, LOCK_UN));
+    m_fd = -1;
+    m_refused = false;
+}
+
+std::chrono::milliseconds lockWaitBound() {
+    if (const char* text = std::getenv("QUILLMAR_LOCK_WAIT_MS")) {
+        char* end = nullptr;
+        long ms = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && ms >= 0)
+            return std::chrono::milliseconds(ms);
+    }
+    return std::chrono::seconds(10);
+}
+
+void setLockWaitNotice(LockWaitNotice notice) {
+    lockWaitNotice() = std::move(notice);
+}
+
+bool hasLeftovers(Directory& directory, const std::vector<CommitFile>& files) {
+    for (const CommitFile& file : files) {
+        for (const std::string* name : {&file.newName, &file.oldName})
+            if (!name->empty() && directory.find(*name).exists)
+                return true;
+        for (const std::string& temporary : directory.temporaries())
+            if (equalFolded(temporaryBase(temporary), file.name))
+                return true;
+    }
+    return false;
+}
+
+CommitResult commit(Directory& directory, std::string_view shownDir,
+                    const std::vector<CommitFile>& files, const CommitChange& change,
+                    const std::vector<KnownFile>* known) {
+    CommitResult result;
+    DirectoryLock lock;
+    if (!lock.take(directory.fd(), shownDir, result.error))
+        return result;
+    // A file missing when it was read may have been made since, under any spelling: only
+    // a listing made now tells.
+    bool knownAll = known && known->size() == files.size();
+    if (!knownAll || std::any_of(known->begin(), known->end(),
+                                 [](const KnownFile& file) { return !file.identity.exists; }))
+        directory.outOfDate();
+
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        FileContents now(files.size());
+        std::vector<FileIdentity> read(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (knownAll && attempt == 0) {
+                FileIdentity identity;
+                if (identityOf(pathIn(directory, files[i].name), identity) &&
+                    identity == (*known)[i].identity) {
+                    if ((*known)[i].bytes)
+                        now[i] = std::string(*(*known)[i].bytes);
+                    read[i] = identity;
+                    continue;
+                }
+            }
+            std::string bytes;
+            ReadResult got = readFile(directory, files[i].name, bytes);
+            if (got.unreadable()) {
+                result.error = "cannot read " + got.host + ": " + got.reason;
+                return result;
+            }
+            if (got.ok())
+                now[i] = std::move(bytes);
+            read[i] = got.identity;
+        }
+        FileContents wanted = change(now);
+        if (lock.held())
+            clearLeftovers(directory, files, result);
+
+        Replacement replacement;
+        bool staged = false;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (i >= wanted.size() || !wanted[i] || wanted[i] == now[i])
+                continue;
+            if (!replacement.stage(directory, files[i].name, *wanted[i], files[i].newName,
+                                   files[i].oldName)) {
+                result.error = replacement.error();
+                result.failedFile = static_cast<int>(i);
+                return result;
+            }
+            staged = true;
+        }
+        if (!staged) {
+            result.ok = true;
+            return result;
+        }
+        // The last look before the renames: a file another writer replaced since it was
+        // read is read again and the change made anew on what it holds.
+        bool unchanged = true;
+        for (std::size_t i = 0; i < files.size() && unchanged; ++i) {
+            FileIdentity identity;
+            unchanged = identityOf(pathIn(directory, files[i].name), identity) &&
+                        identity == read[i];
+        }
+        if (!unchanged) {
+            directory.outOfDate();
+            continue;
+        }
+        if (!replacement.commit()) {
+            result.error = replacement.error();
+            return result;
+        }
+        result.ok = result.written = true;
+        result.leftovers.insert(result.leftovers.end(), replacement.leftovers().begin(),
+                                replacement.leftovers().end());
+        return result;
+    }
+    result.error = "the notes of " + std::string(shownDir) +
+                   " kept changing while they were written; nothing was changed";
+    return result;
+}
+
+} // namespace dos
