@@ -193,8 +193,8 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
         bool unchanged = true;
         for (std::size_t i = 0; i < files.size() && unchanged; ++i) {
             FileIdentity identity;
-            unchanged = identityOf(pathIn(directory, files[i].name), identity) &&
-                        identity == read[i];
+            unchanged =
+                identityOf(pathIn(directory, files[i].name), identity) && identity == read[i];
         }
         if (!unchanged) {
             directory.outOfDate();

@@ -78,7 +78,7 @@ using CommitChange = std::function<FileContents(const FileContents& now)>;
 // is no longer that file.
 struct KnownFile {
     std::optional<std::string_view> bytes; // what it held, the caller's until the commit ends
-    FileIdentity identity; // not existing for a file that was missing
+    FileIdentity identity;                 // not existing for a file that was missing
 };
 
 struct CommitResult {

@@ -1,0 +1,139 @@
+// The one commit of a directory's files: two writers that meet in it lose nothing.
+
+#include "dosfs/commit.h"
+#include "dosfs/directory.h"
+#include "dosfs/host_io.h"
+#include "temp_drive.h"
+
+#include <cerrno>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::vector<dos::CommitFile> kNotes = {{"notes.txt", {}, {}}};
+
+// A change that adds one line to whatever the file holds when the commit reads it.
+dos::CommitChange appending(std::string line, std::function<void()> meanwhile = {}) {
+    return [line, meanwhile](const dos::FileContents& now) {
+        if (meanwhile)
+            meanwhile();
+        return dos::FileContents{now[0].value_or("") + line};
+    };
+}
+
+class Commit : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        drive.makeDirectory("W");
+        drive.writeFile("W/notes.txt", "first\n");
+        ASSERT_TRUE(directory.open("C:\\W"));
+        ASSERT_TRUE(directory.list());
+    }
+    void TearDown() override { hostio::clearFaults(); }
+
+    dos::CommitResult commitIn(const dos::CommitChange& change) {
+        dos::Directory other;
+        EXPECT_TRUE(other.open("C:\\W"));
+        return dos::commit(other, "C:\\W", kNotes, change);
+    }
+
+    TempDrive drive;
+    dos::Directory directory;
+};
+
+TEST_F(Commit, AWriterThatReadBeforeAnotherCommittedMakesItsChangeOnTheOthersFile) {
+    // Where the file system keeps no locks, only the last check stands between two
+    // writers: A reads, B commits, A commits; both lines are on disk.
+    for (int refusals : {1, 2}) {
+        drive.writeFile("W/notes.txt", "first\n");
+        for (int i = 1; i <= refusals; ++i)
+            hostio::armFault({hostio::Op::Flock, i, ENOLCK, false});
+        bool bDone = false;
+        auto b = [&] {
+            if (!bDone) {
+                bDone = true;
+                EXPECT_TRUE(commitIn(appending("b\n")).ok);
+            }
+        };
+        dos::CommitResult a = dos::commit(directory, "C:\\W", kNotes, appending("a\n", b));
+        EXPECT_TRUE(a.ok) << a.error;
+        EXPECT_EQ(drive.readFile("W/notes.txt"), "first\nb\na\n") << refusals << " refused";
+        hostio::clearFaults();
+    }
+}
+
+TEST_F(Commit, AFileKnownAsReadIsCheckedAndReadAgainWhenAnotherChangedIt) {
+    std::string bytes;
+    dos::ReadResult read = dos::readFile(directory, "notes.txt", bytes);
+    ASSERT_TRUE(read.ok());
+    EXPECT_TRUE(commitIn(appending("b\n")).ok); // another writer, after the read
+    std::vector<dos::KnownFile> known = {{std::string_view(bytes), read.identity}};
+    dos::CommitResult a = dos::commit(directory, "C:\\W", kNotes, appending("a\n"), &known);
+    EXPECT_TRUE(a.ok) << a.error;
+    EXPECT_EQ(drive.readFile("W/notes.txt"), "first\nb\na\n");
+}
+
+TEST_F(Commit, AHeldLockIsWaitedForAndAKilledHoldersIsNot) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        int fd = open(drive.path("W").c_str(), O_RDONLY | O_DIRECTORY);
+        flock(fd, LOCK_EX);
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+
+    setenv("QUILLMAR_LOCK_WAIT_MS", "300", 1);
+    std::string told;
+    dos::setLockWaitNotice([&](std::string_view dir) { told = dir; });
+    dos::CommitResult busy = dos::commit(directory, "C:\\W", kNotes, appending("a\n"));
+    EXPECT_FALSE(busy.ok);
+    EXPECT_NE(busy.error.find("C:\\W"), std::string::npos) << busy.error;
+    EXPECT_EQ(drive.readFile("W/notes.txt"), "first\n"); // nothing changed
+
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    dos::CommitResult after = dos::commit(directory, "C:\\W", kNotes, appending("a\n"));
+    EXPECT_TRUE(after.ok) << after.error;
+    EXPECT_EQ(drive.readFile("W/notes.txt"), "first\na\n");
+    unsetenv("QUILLMAR_LOCK_WAIT_MS");
+    dos::setLockWaitNotice({});
+    close(ready[0]);
+    close(ready[1]);
+}
+
+TEST_F(Commit, WhatAKilledWriterLeftIsClearedAndWhatCannotBeIsTold) {
+    drive.writeFile("W/.notes.txt.1a2b3c4d", "half");
+    drive.writeFile("W/.notes.txt.old0badf00d", "old");
+    drive.writeFile("W/.other.txt.1a2b3c4d", "another file's"); // not of this set
+    std::vector<dos::CommitFile> set = {{"notes.txt", "notes.new", "notes.old"}};
+    drive.writeFile("W/notes.old", "old");
+    directory.outOfDate();
+    ASSERT_TRUE(directory.list());
+    EXPECT_TRUE(dos::hasLeftovers(directory, set));
+    dos::CommitResult result = dos::commit(directory, "C:\\W", set, [](const dos::FileContents&) {
+        return dos::FileContents{std::nullopt}; // nothing else changes
+    });
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result.leftovers.empty());
+    EXPECT_EQ(namesIn(drive.path("W")),
+              (std::vector<std::string>{".other.txt.1a2b3c4d", "notes.txt"}));
+
+    drive.writeFile("W/notes.old", "old");
+    directory.outOfDate();
+    hostio::armFault({hostio::Op::Unlink, 1, EACCES, false});
+    result = dos::commit(directory, "C:\\W", set,
+                         [](const dos::FileContents&) { return dos::FileContents{std::nullopt}; });
+    ASSERT_EQ(result.leftovers.size(), 1u);
+    EXPECT_NE(result.leftovers[0].find("notes.old"), std::string::npos) << result.leftovers[0];
+}
+
+} // namespace
