@@ -10,6 +10,7 @@
 #include "win/windows.h"
 
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,12 @@ struct ProgramState {
     // The note files the user has been told are ignored beside QUILLMAR.DAT (quillmar.dat
     // and the like), as host paths: each is told of once a session.
     std::vector<std::string> warnedOfNoteFiles;
+    // The notes the user changed since the directory was read, by Listing index, each with
+    // the note it had before: a save writes these onto the file as it then stands and every
+    // other note as that file holds it, so that what another program wrote meanwhile stays.
+    std::map<DWORD, std::string> userChanges;
+    // An import replaced every note of the directory: its save writes them all.
+    BOOL allNotesChanged = FALSE;
 
     BOOL showSizeTime = FALSE, listingHasSizeTime = FALSE, useFixedFont = FALSE;
     BOOL optionsChanged = FALSE;
@@ -164,6 +171,10 @@ void ReserveNoteText(DWORD bytes);
 DWORD NoteTextStart(DWORD entries);
 void AdoptNoteTable(HGLOBAL block, DWORD textBytes);
 void SetNoteInText(void* table, DWORD index, DWORD offset);
+
+// The user is about to change the note of an entry: a save writes it over what another
+// program may have written there meanwhile (asking, where that changed too).
+void NoteChangedByUser(DWORD index);
 
 // Note files.
 void LoadNotes();

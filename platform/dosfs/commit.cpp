@@ -18,6 +18,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The directories whose locks this process holds, by the names they were taken under.
+std::vector<std::string>& heldHere() {
+    static std::vector<std::string> held;
+    return held;
+}
+
 LockWaitNotice& lockWaitNotice() {
     static LockWaitNotice notice = [](std::string_view shownDir) {
         std::fprintf(stderr, "waiting for another program to finish with %.*s\n",
@@ -67,11 +73,18 @@ void clearLeftovers(Directory& directory, const std::vector<CommitFile>& files,
 
 bool DirectoryLock::take(int dirFd, std::string_view shownDir, std::string& error) {
     release();
+    std::vector<std::string>& held = heldHere();
+    if (std::find(held.begin(), held.end(), shownDir) != held.end()) {
+        m_nested = true;
+        return true;
+    }
     Clock::time_point start = Clock::now();
     bool told = false;
     for (;;) {
         if (hostio::flock(dirFd, LOCK_EX | LOCK_NB) == 0) {
             m_fd = dirFd;
+            m_dir = shownDir;
+            held.emplace_back(shownDir);
             return true;
         }
         if (errno == EINTR)
@@ -97,10 +110,15 @@ bool DirectoryLock::take(int dirFd, std::string_view shownDir, std::string& erro
 }
 
 void DirectoryLock::release() {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
         static_cast<void>(hostio::flock(m_fd, LOCK_UN));
+        std::vector<std::string>& held = heldHere();
+        if (auto it = std::find(held.begin(), held.end(), m_dir); it != held.end())
+            held.erase(it);
+    }
     m_fd = -1;
-    m_refused = false;
+    m_refused = m_nested = false;
+    m_dir.clear();
 }
 
 std::chrono::milliseconds lockWaitBound() {

@@ -47,13 +47,17 @@ class DirectoryLock {
     // error naming the directory, when another program held it for the whole bound; true
     // when it is held, or when the file system keeps no such locks (refused()).
     [[nodiscard]] bool take(int dirFd, std::string_view shownDir, std::string& error);
-    bool held() const { return m_fd >= 0; }
+    bool held() const { return m_fd >= 0 || m_nested; }
     bool refused() const { return m_refused; }
     void release();
 
   private:
     int m_fd = -1;
     bool m_refused = false;
+    // The process holds the lock already, in a commit this one runs inside of (a save
+    // while the window that saves is destroyed): it is not taken twice.
+    bool m_nested = false;
+    std::string m_dir;
 };
 
 // How long a writer waits for another to finish, and what it does after the first second:

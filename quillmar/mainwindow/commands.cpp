@@ -175,6 +175,8 @@ void CopyNote() {
 }
 
 void PasteNote() {
+    if (state.entryCount > 0)
+        NoteChangedByUser(static_cast<DWORD>(state.currentIndex));
     SendMessage(state.noteEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.copiedNote.c_str()));
     CommitEdit();
     // An empty Listing has no slot the note could go to.

@@ -36,8 +36,10 @@ void ScrollListTo(int top) {
 void CommitEdit() {
     if (!CurrentSlotExists())
         return;
-    if (SendMessage(state.noteEdit, EM_GETMODIFY, 0, 0))
+    if (SendMessage(state.noteEdit, EM_GETMODIFY, 0, 0)) {
         state.notesDirty = TRUE;
+        NoteChangedByUser(static_cast<DWORD>(state.currentIndex));
+    }
     char note[kSlotBytes] = "";
     SendMessage(state.noteEdit, WM_GETTEXT, kSlotBytes, reinterpret_cast<LPARAM>(note));
     if (!SetNoteOfEntry(static_cast<DWORD>(state.currentIndex), note))

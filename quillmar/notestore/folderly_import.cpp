@@ -43,6 +43,7 @@ void ImportFolderlyFile() {
 
     ShowCurrentNote();
     state.notesDirty = TRUE;
+    state.allNotesChanged = TRUE;
     state.importPending = FALSE;
     InvalidateRect(state.mainWindow, nullptr, TRUE);
 }

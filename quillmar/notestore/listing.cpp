@@ -244,6 +244,8 @@ void ChangeDirectory() {
     if (state.noteTable)
         GlobalFree(state.noteTable);
     state.noteTable = AllocNoteTable(state.entryCount);
+    state.userChanges.clear();
+    state.allNotesChanged = FALSE;
     if (!state.noteTable) {
         ReportOutOfMemory();
         return;

@@ -2,6 +2,8 @@
 
 #include "quillmar.h"
 
+#include "dosfs/commit.h"
+#include "dosfs/directory.h"
 #include "dosfs/drives.h"
 #include "dosfs/find.h"
 #include "dosfs/names.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -100,18 +103,38 @@ void RefuseUnreadFile(std::string_view fileName, std::string_view failure) {
     MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK);
 }
 
-// The new file's bytes in a new block: the table's notes with the records kept of the old
-// file. Null, after the report, when no block could be had.
+// Whether the user changed an entry's note since the directory was read.
+bool ChangedByUser(DWORD index) {
+    return state.allNotesChanged || state.userChanges.count(index) != 0;
+}
+
+// The note the file as it stands holds for an entry, as a slot holds it.
+std::string_view NoteInFile(const notefiles::NoteFileLookup& lookup, DWORD index,
+                            const notefiles::OwnedElsewhere& ownedElsewhere) {
+    std::optional<std::string_view> note =
+        lookup.find(EntryName(static_cast<int>(index)), ownedElsewhere);
+    return note ? notefiles::noteForSlot(*note) : std::string_view();
+}
+
+// The new file's bytes in a new block, made on the file as it stands: the notes the user
+// changed from the table, every other note as that file holds it, and its records of
+// entries the Listing does not show. Null, after the report, when no block could be had.
 HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DWORD& length) {
     notefiles::EntryNames names = ListingNames();
     std::string hostDir;
     bool hostDirKnown = false;
+    notefiles::OwnedElsewhere ownedElsewhere = OwnedInCurrentDirectory(hostDir, hostDirKnown);
     std::vector<notefiles::NoteRecord> kept =
-        notefiles::unlistedRecords(oldFile, names, OwnedInCurrentDirectory(hostDir, hostDirKnown));
+        notefiles::unlistedRecords(oldFile, names, ownedElsewhere);
+    notefiles::NoteFileLookup lookup(oldFile);
 
     // Sized in advance from the names and notes, so the buffer is allocated once.
     const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
-    auto noteOf = [&](std::size_t i) { return NoteOfEntry(table, static_cast<DWORD>(i)); };
+    auto noteOf = [&](std::size_t i) {
+        DWORD index = static_cast<DWORD>(i);
+        return ChangedByUser(index) ? std::string_view(NoteOfEntry(table, index))
+                                    : NoteInFile(lookup, index, ownedElsewhere);
+    };
     std::size_t size = notefiles::savedFileSize(names, noteOf, kept);
     HGLOBAL bufferBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
     if (!bufferBlock) {
@@ -127,9 +150,97 @@ HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DW
     return bufferBlock;
 }
 
+// A note the user changed that another program changed too, since the directory was read.
+struct SaveConflict {
+    DWORD index;
+    std::string theirs;
+};
+
+std::vector<SaveConflict> ConflictsWith(std::string_view file) {
+    std::vector<SaveConflict> conflicts;
+    if (state.allNotesChanged || state.userChanges.empty())
+        return conflicts;
+    notefiles::NoteFileLookup lookup(file);
+    std::string hostDir;
+    bool hostDirKnown = false;
+    notefiles::OwnedElsewhere ownedElsewhere = OwnedInCurrentDirectory(hostDir, hostDirKnown);
+    const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
+    for (const auto& [index, before] : state.userChanges) {
+        std::string_view theirs = NoteInFile(lookup, index, ownedElsewhere);
+        if (theirs != before && theirs != NoteOfEntry(table, index))
+            conflicts.push_back({index, std::string(theirs)});
+    }
+    GlobalUnlock(state.noteTable);
+    return conflicts;
+}
+
+// Closing without questions keeps the user's note; the other text is never lost unseen.
+void TellReplacedNote(const SaveConflict& conflict) {
+    PathText entry = AppendBackslash(dos::getcwd());
+    entry.append(EntryName(static_cast<int>(conflict.index)).view());
+    std::fprintf(stderr, "quillmar: %s: another program's note was replaced by yours: %s\n",
+                 entry.c_str(), conflict.theirs.c_str());
+}
+
+// Asks, for each note that another program changed as the user did, which to keep.
+void ResolveConflicts(std::string_view file) {
+    for (const SaveConflict& conflict : ConflictsWith(file)) {
+        if (IsHangingUp()) {
+            TellReplacedNote(conflict);
+            state.userChanges[conflict.index] = conflict.theirs;
+            continue;
+        }
+        const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
+        MessageText question = "Another program changed the note of ";
+        question.append(EntryName(static_cast<int>(conflict.index)).view());
+        question.append(" too:\n");
+        question.append(conflict.theirs);
+        question.append("\nYours:\n");
+        question.append(NoteOfEntry(table, conflict.index));
+        question.append("\nKeep yours?");
+        GlobalUnlock(state.noteTable);
+        if (MessageBox(state.mainWindow, question.c_str(), "Notes", MB_YESNO) == IDYES) {
+            state.userChanges[conflict.index] = conflict.theirs; // asked once
+            continue;
+        }
+        state.userChanges.erase(conflict.index);
+        static_cast<void>(SetNoteOfEntry(conflict.index, conflict.theirs));
+        if (static_cast<int>(conflict.index) == state.currentIndex)
+            ShowCurrentNote();
+    }
+}
+
+// Gives every entry whose note the user did not change its note as `file` holds it, in
+// place: the selection and the scroll position stay, and so does a note being typed.
+void TakeNotesOf(std::string_view file) {
+    notefiles::NoteFileLookup lookup(file);
+    std::string hostDir;
+    bool hostDirKnown = false;
+    notefiles::OwnedElsewhere ownedElsewhere = OwnedInCurrentDirectory(hostDir, hostDirKnown);
+    std::vector<std::pair<DWORD, std::string>> changed;
+    const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
+    for (DWORD i = 0; i < state.entryCount; ++i) {
+        if (ChangedByUser(i))
+            continue;
+        std::string_view note = NoteInFile(lookup, i, ownedElsewhere);
+        if (note != NoteOfEntry(table, i))
+            changed.emplace_back(i, note);
+    }
+    GlobalUnlock(state.noteTable);
+    bool current = false;
+    for (const auto& [index, note] : changed) {
+        static_cast<void>(SetNoteOfEntry(index, note));
+        current = current || static_cast<int>(index) == state.currentIndex;
+    }
+    if (current && !SendMessage(state.noteEdit, EM_GETMODIFY, 0, 0))
+        ShowCurrentNote();
+    if (!changed.empty())
+        InvalidateRect(state.mainWindow, nullptr, TRUE);
+}
+
 // Writes the table's notes with the records kept of the old file, whose block (null when
 // there was none) is freed once the new bytes are made; clears notesDirty when they are in
-// place.
+// place, and the table then holds what the file does.
 void WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength) {
     DWORD length = 0;
     std::string_view oldFile =
@@ -163,6 +274,9 @@ void WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength) 
         } else {
             state.notesDirty = FALSE;
             state.saveFailure.clear();
+            state.userChanges.clear();
+            state.allNotesChanged = FALSE;
+            TakeNotesOf(std::string_view(buffer, length));
         }
     }
     GlobalUnlock(bufferBlock);
@@ -278,12 +392,31 @@ void SaveNotes() {
         RefuseUnreadFile(fileName, {});
         return;
     }
-    // The file as it stands now: the records of entries the Listing does not show stay.
-    // (Should no block be had for it, the window is gone and with it the notes.)
-    DescribeSaveFailure(fileName, "not enough memory");
+    // Where another program changed a note the user changed too, the user says which
+    // stays; the questions come before the lock, so that no other writer waits for them.
     HGLOBAL oldBlock;
     UINT oldLength;
     PathText failure;
+    if (ReadFileImage(fileName.c_str(), oldBlock, oldLength, failure) == ImageRead::Whole) {
+        ResolveConflicts(
+            std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength));
+        GlobalUnlock(oldBlock);
+        GlobalFree(oldBlock);
+    }
+    // Every writer of the directory's note files takes its lock, and the file is read
+    // again under it: what another program wrote up to now stays.
+    dos::Directory directory;
+    static_cast<void>(directory.open(dos::getcwd()));
+    dos::DirectoryLock lock;
+    std::string busy;
+    if (directory.isOpen() && !lock.take(directory.fd(), dos::getcwd(), busy)) {
+        DescribeSaveFailure(fileName, busy);
+        NotesNotSaved("The notes were not saved: another program is changing them.");
+        return;
+    }
+    // The file as it stands now: the records of entries the Listing does not show stay.
+    // (Should no block be had for it, the window is gone and with it the notes.)
+    DescribeSaveFailure(fileName, "not enough memory");
     switch (ReadFileImage(fileName.c_str(), oldBlock, oldLength, failure)) {
     case ImageRead::NoMemory:
         return;
@@ -294,9 +427,21 @@ void SaveNotes() {
         WriteNoteFile(fileName, nullptr, 0);
         return;
     case ImageRead::Whole:
+        for (const SaveConflict& conflict : ConflictsWith(
+                 std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength)))
+            TellReplacedNote(conflict);
+        GlobalUnlock(oldBlock);
         WriteNoteFile(fileName, oldBlock, oldLength);
         return;
     }
+}
+
+void NoteChangedByUser(DWORD index) {
+    if (!state.noteTable || index >= state.entryCount || state.userChanges.count(index))
+        return;
+    const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
+    state.userChanges.emplace(index, NoteOfEntry(table, index));
+    GlobalUnlock(state.noteTable);
 }
 
 BOOL SaveNotesBeforeLeaving() {

@@ -15,8 +15,8 @@ std::string importRows(TempDrive& drive, const std::string& prefix, int count) {
     std::string csv = "host_path,dos_path,name,note\r\n";
     for (int i = 0; i < count; ++i) {
         std::string name = prefix + std::to_string(i) + ".txt";
-        csv += drive.path("W/" + name) + ",C:\\W\\" + name + "," + name + ",note of " + name +
-               "\r\n";
+        csv +=
+            drive.path("W/" + name) + ",C:\\W\\" + name + "," + name + ",note of " + name + "\r\n";
     }
     return csv;
 }
@@ -32,8 +32,12 @@ TEST_F(Writers, TwoImportsAtOnceKeepEveryNote) {
     drive.writeFile("../b.csv", importRows(drive, "b", kEach));
     for (int round = 0; round < 8; ++round) {
         std::remove(drive.path("W/QUILLMAR.DAT").c_str());
-        auto a = std::async(std::launch::async, [&] { return run({"import", drive.path("../a.csv")}); });
-        auto b = std::async(std::launch::async, [&] { return run({"import", drive.path("../b.csv")}); });
+        auto a = std::async(std::launch::async, [&] {
+            return run({"import", drive.path("../a.csv")});
+        });
+        auto b = std::async(std::launch::async, [&] {
+            return run({"import", drive.path("../b.csv")});
+        });
         ProgramResult ra = a.get(), rb = b.get();
         ASSERT_EQ(ra.exitCode, 0) << ra.err;
         ASSERT_EQ(rb.exitCode, 0) << rb.err;
@@ -54,10 +58,12 @@ TEST_F(Writers, ASetWhileMergatorWalksTheDriveStays) {
                         noteFile({{"x.txt", ""}, {"y.txt", "old"}}));
     }
     touch(files);
-    auto walk = std::async(std::launch::async,
-                           [&] { return runProgram(MERGATOR_PROGRAM, {"C:\\", "/S"}, drive.root()); });
+    auto walk = std::async(std::launch::async, [&] {
+        return runProgram(MERGATOR_PROGRAM, {"C:\\", "/S"}, drive.root());
+    });
     for (int d = 0; d < 40; ++d) {
-        ProgramResult set = run({"set", "D" + std::to_string(d) + "/x.txt", "set " + std::to_string(d)});
+        ProgramResult set =
+            run({"set", "D" + std::to_string(d) + "/x.txt", "set " + std::to_string(d)});
         ASSERT_EQ(set.exitCode, 0) << set.err;
     }
     ProgramResult walked = walk.get();

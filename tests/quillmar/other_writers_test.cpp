@@ -1,0 +1,73 @@
+// quillmar open on a directory while other programs change its notes.
+
+#include "quillmar_fixture.h"
+
+namespace {
+
+using OtherWriters = QuillmarTest;
+
+TEST_F(OtherWriters, ASaveKeepsTheNotesAnotherProgramWroteMeanwhile) {
+    for (const char* file : {"a.txt", "b.txt", "c.txt"})
+        drive.writeFile(file, "x");
+    drive.writeFile("QUILLMAR.DAT",
+                    notePair("a.txt", "") + notePair("b.txt", "old b") + notePair("c.txt", ""));
+    start();
+    // quillnotes sets two other notes while quillmar shows the directory.
+    drive.writeFile("QUILLMAR.DAT",
+                    notePair("a.txt", "") + notePair("b.txt", "new b") + notePair("c.txt", "c"));
+    screen->text("typed on a");
+    idle();
+    hangUp();
+    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"), notePair("a.txt", "typed on a") +
+                                                  notePair("b.txt", "new b") +
+                                                  notePair("c.txt", "c") +
+                                                  notePair("QUILLMAR.DAT", ""));
+}
+
+TEST_F(OtherWriters, ANoteChangedOnBothSidesIsTheUsersToChoose) {
+    struct Case {
+        const char* what;
+        char32_t answer; // 0: no question, the program is closed without one
+        std::string kept;
+    } cases[] = {
+        {"kept", U'y', "mine"},
+        {"the other's taken", U'n', "theirs"},
+        {"closing without questions keeps the user's", 0, "mine"},
+    };
+    for (const Case& c : cases) {
+        drive.writeFile("a.txt", "x");
+        drive.writeFile("b.txt", "x");
+        std::string rest = notePair("b.txt", "") + notePair("QUILLMAR.DAT", "");
+        drive.writeFile("QUILLMAR.DAT", notePair("a.txt", "base") + rest);
+        start();
+        drive.writeFile("QUILLMAR.DAT", notePair("a.txt", "theirs") + rest);
+        screen->key(VK_END);
+        screen->key(VK_BACK, 0);
+        screen->key(VK_BACK, 0);
+        screen->key(VK_BACK, 0);
+        screen->key(VK_BACK, 0);
+        screen->text("mine");
+        if (c.answer) {
+            screen->key(VK_DOWN); // the note is committed; a save asks when it runs
+            idle();
+            screen->key('F', drv::ModAlt);
+            screen->character(U'd'); // Dir...: leaving the directory saves
+            idle();
+            EXPECT_NE(screenDump().find("theirs"), std::string::npos) << c.what << screenDump();
+            screen->character(c.answer);
+            idle();
+            screen->key(VK_ESCAPE);
+            idle();
+        }
+        testing::internal::CaptureStderr();
+        hangUp();
+        std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(drive.readFile("QUILLMAR.DAT"), notePair("a.txt", c.kept) + rest) << c.what;
+        if (!c.answer) { // the other text is never lost unseen
+            EXPECT_EQ(told, "quillmar: C:\\a.txt: another program's note was replaced by yours: "
+                            "theirs\n");
+        }
+    }
+}
+
+} // namespace
