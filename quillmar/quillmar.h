@@ -5,6 +5,7 @@
 // message loop.
 
 #include "common/fixed_text.h"
+#include "dosfs/read_file.h"
 #include "notefiles/note_file.h"
 #include "notestore/entry_text.h"
 #include "win/windows.h"
@@ -29,6 +30,9 @@ using MessageText = FixedText<kPathBytes>;
 // Child windows and commands.
 constexpr int kListBoxId = 404;
 constexpr int kNoteEditId = 401;
+// The timer that looks for other programs' changes of the note file shown, and how often.
+constexpr UINT kNoteFileTimer = 1;
+constexpr UINT kNoteFileCheckMs = 1000;
 
 enum Command {
     CmdDir = 101,
@@ -92,6 +96,10 @@ struct ProgramState {
     std::map<DWORD, std::string> userChanges;
     // An import replaced every note of the directory: its save writes them all.
     BOOL allNotesChanged = FALSE;
+    // The host directory of the notes shown, and what its note file was when they were
+    // last read or written: a file that is no longer that one was changed by another program.
+    std::string notesHostDir;
+    dos::FileIdentity noteFileSeen;
 
     BOOL showSizeTime = FALSE, listingHasSizeTime = FALSE, useFixedFont = FALSE;
     BOOL optionsChanged = FALSE;
@@ -178,6 +186,9 @@ void NoteChangedByUser(DWORD index);
 
 // Note files.
 void LoadNotes();
+// Brings in the notes another program changed in the note file shown, in place; cheap when
+// nothing changed (a look at the file's identity).
+void TakeOthersNotes();
 void SaveNotes();
 void ImportFolderlyFile();
 // SaveNotes before the notes in memory are dropped; when they could not be saved, asks

@@ -99,6 +99,10 @@ class Driver {
     virtual InputEvent waitEvent() = 0;
     // The next input event if one is ready; false at once otherwise.
     virtual bool pollEvent(InputEvent& event) = 0;
+    // The window system wants an event by this time on the driver's clock (a timer is
+    // due), input or not: a driver with a clock of its own gives Kind::Refresh then.
+    // Nothing: no time is wanted. A driver whose clock moves only when told ignores it.
+    virtual void wakeAt(std::optional<std::uint64_t> time) { (void)time; }
 
     // Where the driver has a terminal to lend: runs an outside program (argv[0] its path) in
     // the foreground and takes the screen back once it has ended. Gives WinExec's result:

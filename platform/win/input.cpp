@@ -174,6 +174,7 @@ void followResize() {
 void translateInput(const drv::InputEvent& event) {
     using K = drv::InputEvent::Kind;
     input.lastTime = std::max(input.lastTime, event.time);
+    timersAt(input.lastTime);
     switch (event.kind) {
     case K::Key:
         input.mods = event.mods;

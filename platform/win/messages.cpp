@@ -12,14 +12,23 @@
 #include "win/detail/screen.h"
 #include "win/gdi.h"
 
+#include <algorithm>
 #include <deque>
+#include <optional>
 
 namespace win::detail {
 namespace {
 
 // A new one is what a fresh process starts with.
+struct Timer {
+    HWND hwnd;
+    UINT id, elapse;
+    std::uint64_t due;
+};
+
 struct Queue {
     std::deque<MSG> posted;
+    std::vector<Timer> timers;
     bool quitPending = false;
     int quitCode = 0;
     bool hangUp = false; // the input has ended
@@ -48,6 +57,15 @@ bool paintPending(MSG& msg) {
             return true;
         }
     return false;
+}
+
+// The driver is asked to give an event when the first timer is due, input or not.
+void wakeForTimers() {
+    std::optional<std::uint64_t> first;
+    for (const Timer& timer : queue.timers)
+        if (find(timer.hwnd) && (!first || timer.due < *first))
+            first = timer.due;
+    driver().wakeAt(first);
 }
 
 // The next message, waiting for input when `wait` is set; false when there is none.
@@ -81,6 +99,7 @@ bool takeMessage(MSG& msg, bool remove, bool wait) {
         present();
         if (!wait || !hasDriver())
             return false;
+        wakeForTimers();
         translateInput(driver().waitEvent());
     }
 }
@@ -104,6 +123,7 @@ bool nextModalInput(drv::InputEvent& event) {
         present();
         if (queue.hangUp || !hasDriver())
             return false;
+        wakeForTimers();
         event = driver().waitEvent();
         if (event.kind == drv::InputEvent::Kind::Resize ||
             event.kind == drv::InputEvent::Kind::Ended ||
@@ -132,6 +152,20 @@ bool hangingUp() {
 
 void resetMessages() {
     queue = Queue{};
+}
+
+void timersAt(std::uint64_t now) {
+    for (Timer& timer : queue.timers) {
+        if (now < timer.due)
+            continue;
+        timer.due = now + timer.elapse;
+        // One WM_TIMER waits at a time, as a slow window would otherwise drown in them.
+        bool waiting = std::any_of(queue.posted.begin(), queue.posted.end(), [&](const MSG& m) {
+            return m.message == WM_TIMER && m.hwnd == timer.hwnd && m.wParam == timer.id;
+        });
+        if (!waiting)
+            post(MSG{timer.hwnd, WM_TIMER, timer.id, 0, DWORD(now), {}});
+    }
 }
 
 } // namespace win::detail
@@ -232,6 +266,19 @@ int GetKeyState(int virtualKey) {
                 (virtualKey == VK_CONTROL && (mods & drv::ModCtrl)) ||
                 (virtualKey == VK_MENU && (mods & drv::ModAlt));
     return down ? -128 : 0;
+}
+
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse, void*) {
+    if (!find(hwnd) || elapse == 0)
+        return 0;
+    KillTimer(hwnd, id);
+    queue.timers.push_back({hwnd, id, elapse, inputTime() + elapse});
+    return id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT id) {
+    return std::erase_if(queue.timers,
+                         [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }) > 0;
 }
 
 BOOL IsHangingUp() {

@@ -38,6 +38,7 @@
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
+#define WM_TIMER 0x0113
 #define WM_VSCROLL 0x0115
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
@@ -197,3 +198,8 @@ void MessageBeep(UINT type);
 // without WM_CLOSE, so no question is asked; every later MessageBox returns at once with
 // IDCANCEL (IDNO for a question without Cancel, IDOK with only OK) and DialogBox with 0.
 BOOL IsHangingUp();
+
+// A timer of a window: WM_TIMER with the id in wParam every `elapse` milliseconds of the
+// driver's clock, once the queue has nothing else. Time passes only as input reports it.
+UINT SetTimer(HWND hwnd, UINT id, UINT elapse, void* unused = nullptr);
+BOOL KillTimer(HWND hwnd, UINT id);

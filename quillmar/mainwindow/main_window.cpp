@@ -86,6 +86,8 @@ BOOL CreateMainWindow(HINSTANCE instance, int cmdShow) {
         return FALSE;
     ShowWindow(state.mainWindow, cmdShow);
     UpdateWindow(state.mainWindow);
+    // Another program's change of the notes shown comes in within a second or two.
+    SetTimer(state.mainWindow, kNoteFileTimer, kNoteFileCheckMs);
     return TRUE;
 }
 
@@ -227,6 +229,10 @@ LRESULT CALLBACK MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_SIZE:
         HandleSize(LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_TIMER:
+        if (wParam == kNoteFileTimer)
+            TakeOthersNotes();
         return 0;
     case WM_SETFOCUS:
         SetFocus(state.noteEdit);

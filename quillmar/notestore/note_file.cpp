@@ -210,6 +210,17 @@ void ResolveConflicts(std::string_view file) {
     }
 }
 
+// The note file of the notes shown as it is now, under either spelling the programs give it.
+dos::FileIdentity NoteFileIdentity() {
+    dos::FileIdentity identity;
+    if (state.notesHostDir.empty())
+        return identity;
+    for (const char* name : {"QUILLMAR.DAT", "quillmar.dat"})
+        if (dos::identityOf(state.notesHostDir + name, identity) && identity.exists)
+            break;
+    return identity;
+}
+
 // Gives every entry whose note the user did not change its note as `file` holds it, in
 // place: the selection and the scroll position stay, and so does a note being typed.
 void TakeNotesOf(std::string_view file) {
@@ -219,8 +230,11 @@ void TakeNotesOf(std::string_view file) {
     notefiles::OwnedElsewhere ownedElsewhere = OwnedInCurrentDirectory(hostDir, hostDirKnown);
     std::vector<std::pair<DWORD, std::string>> changed;
     const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
+    bool typing = SendMessage(state.noteEdit, EM_GETMODIFY, 0, 0) != 0;
     for (DWORD i = 0; i < state.entryCount; ++i) {
-        if (ChangedByUser(i))
+        // The note being typed keeps the note it had when the typing began, so that a save
+        // sees that both changed.
+        if (ChangedByUser(i) || (typing && static_cast<int>(i) == state.currentIndex))
             continue;
         std::string_view note = NoteInFile(lookup, i, ownedElsewhere);
         if (note != NoteOfEntry(table, i))
@@ -232,7 +246,7 @@ void TakeNotesOf(std::string_view file) {
         static_cast<void>(SetNoteOfEntry(index, note));
         current = current || static_cast<int>(index) == state.currentIndex;
     }
-    if (current && !SendMessage(state.noteEdit, EM_GETMODIFY, 0, 0))
+    if (current)
         ShowCurrentNote();
     if (!changed.empty())
         InvalidateRect(state.mainWindow, nullptr, TRUE);
@@ -277,6 +291,7 @@ void WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength) 
             state.userChanges.clear();
             state.allNotesChanged = FALSE;
             TakeNotesOf(std::string_view(buffer, length));
+            state.noteFileSeen = NoteFileIdentity();
         }
     }
     GlobalUnlock(bufferBlock);
@@ -376,6 +391,34 @@ void LoadNotes() {
     WarnOfAnotherNoteFile();
     ShowCurrentNote();
     state.notesDirty = FALSE;
+    state.notesHostDir = HostDirectory();
+    state.noteFileSeen = NoteFileIdentity();
+}
+
+void TakeOthersNotes() {
+    if (!state.noteTable || state.notesUnreadable || state.notesBelongTo.empty() ||
+        state.notesBelongTo.view() != dos::getcwd())
+        return;
+    dos::FileIdentity now = NoteFileIdentity();
+    if (now == state.noteFileSeen)
+        return;
+    HGLOBAL block;
+    UINT length;
+    PathText failure;
+    switch (ReadFileImage(NoteFileName().c_str(), block, length, failure)) {
+    case ImageRead::NoMemory:
+    case ImageRead::Unreadable:
+        return; // looked at again at the next tick
+    case ImageRead::Missing:
+        TakeNotesOf({});
+        break;
+    case ImageRead::Whole:
+        TakeNotesOf(std::string_view(static_cast<const char*>(GlobalLock(block)), length));
+        GlobalUnlock(block);
+        GlobalFree(block);
+        break;
+    }
+    state.noteFileSeen = now;
 }
 
 void SaveNotes() {

@@ -18,10 +18,9 @@ TEST_F(OtherWriters, ASaveKeepsTheNotesAnotherProgramWroteMeanwhile) {
     screen->text("typed on a");
     idle();
     hangUp();
-    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"), notePair("a.txt", "typed on a") +
-                                                  notePair("b.txt", "new b") +
-                                                  notePair("c.txt", "c") +
-                                                  notePair("QUILLMAR.DAT", ""));
+    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"),
+              notePair("a.txt", "typed on a") + notePair("b.txt", "new b") +
+                  notePair("c.txt", "c") + notePair("QUILLMAR.DAT", ""));
 }
 
 TEST_F(OtherWriters, ANoteChangedOnBothSidesIsTheUsersToChoose) {
@@ -68,6 +67,41 @@ TEST_F(OtherWriters, ANoteChangedOnBothSidesIsTheUsersToChoose) {
                             "theirs\n");
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OtherWriters, AnotherProgramsChangeAppearsWhileTheDirectoryIsShown) {
+    for (int i = 0; i < 40; ++i)
+        drive.writeFile("f" + std::to_string(10 + i) + ".txt", "x");
+    start();
+    screen->key(VK_END, drv::ModCtrl); // the last entry, the listing scrolled
+    screen->key(VK_UP);
+    screen->key(VK_UP);
+    screen->text("being typed");
+    idle();
+    int selected = state.currentIndex, top = state.topIndex;
+
+    std::string notes;
+    for (int i = 0; i < 40; ++i)
+        notes +=
+            notePair("f" + std::to_string(10 + i) + ".txt", "from elsewhere " + std::to_string(i));
+    drive.writeFile("QUILLMAR.DAT", notes);
+    screen->passTime(2000);
+    idle();
+    EXPECT_EQ(state.currentIndex, selected);
+    EXPECT_EQ(state.topIndex, top);
+    std::vector<std::string> shown = this->notes();
+    EXPECT_EQ(shown.at(39), "from elsewhere 39");
+    EXPECT_NE(screenDump().find("from elsewhere 39"), std::string::npos) << screenDump();
+    // The note being typed stays as typed, on the screen and when it is saved.
+    EXPECT_NE(screenDump().find("being typed"), std::string::npos) << screenDump();
+    hangUp();
+    std::string saved = drive.readFile("QUILLMAR.DAT");
+    EXPECT_NE(saved.find(std::string("being typed")), std::string::npos);
+    EXPECT_NE(saved.find(std::string("from elsewhere 39")), std::string::npos);
 }
 
 } // namespace

@@ -79,6 +79,13 @@ void MemoryDriver::rightClick(int column, int row) {
     mouse(InputEvent::Mouse::RightUp, column, row);
 }
 
+void MemoryDriver::passTime(std::uint64_t ms) {
+    advanceTime(ms);
+    InputEvent e{};
+    e.kind = InputEvent::Kind::Refresh;
+    push(e);
+}
+
 void MemoryDriver::hangUp() {
     InputEvent e{};
     e.kind = InputEvent::Kind::Ended;

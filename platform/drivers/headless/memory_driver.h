@@ -33,6 +33,8 @@ class MemoryDriver : public Driver {
     void doubleClick(int column, int row);
     void rightClick(int column, int row);
     void advanceTime(std::uint64_t ms) { m_now += ms; }
+    // Time passes with nothing typed: the program learns of it (its timers run).
+    void passTime(std::uint64_t ms);
     std::uint64_t now() const { return m_now; }
     // The terminal hangs up: the main window is closed without questions.
     void hangUp();

@@ -214,7 +214,7 @@ class ScriptedDriver : public MemoryDriver {
             mouse(step.mouse, step.column, step.row);
             break;
         case Kind::Wait:
-            advanceTime(step.ms);
+            passTime(step.ms);
             break;
         case Kind::Resize:
             setSize(step.size.columns, step.size.rows);

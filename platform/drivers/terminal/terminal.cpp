@@ -7,6 +7,7 @@
 #include "process/process.h"
 
 #define NCURSES_WIDECHAR 1
+#include <algorithm>
 #include <curses.h>
 
 #include <cerrno>
@@ -406,6 +407,17 @@ InputEvent TerminalDriver::waitEvent() {
         int timeout = -1;
         if (auto deadline = m_decoder.deadline())
             timeout = int(*deadline > now() ? *deadline - now() : 0);
+        if (m_wakeAt) {
+            if (now() >= *m_wakeAt) {
+                m_wakeAt.reset();
+                InputEvent e{};
+                e.kind = InputEvent::Kind::Refresh;
+                e.time = now();
+                return e;
+            }
+            int untilWake = int(*m_wakeAt - now());
+            timeout = timeout < 0 ? untilWake : std::min(timeout, untilWake);
+        }
         gather(timeout);
     }
     if (m_ended) {

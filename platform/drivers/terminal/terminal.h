@@ -35,6 +35,7 @@ class TerminalDriver : public Driver {
     void clipboardChanged(std::string_view text) override;
     InputEvent waitEvent() override;
     bool pollEvent(InputEvent& event) override;
+    void wakeAt(std::optional<std::uint64_t> time) override { m_wakeAt = time; }
     // The program has the terminal until it ends and the user has pressed Enter.
     std::optional<unsigned> runInForeground(const std::vector<std::string>& argv) override;
 
@@ -64,6 +65,7 @@ class TerminalDriver : public Driver {
     InputDecoder m_decoder;
     bool m_started = false;
     bool m_ended = false;
+    std::optional<std::uint64_t> m_wakeAt; // a timer of the window system is due then
     bool m_busy = false;
     Cursor m_caret;
     int m_cursorShown = -1; // what curs_set was last given

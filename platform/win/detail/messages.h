@@ -15,5 +15,7 @@ bool nextModalInput(drv::InputEvent& event);
 // The input has ended: every top-level window is destroyed, without WM_CLOSE.
 void markHangUp();
 bool hangingUp();
+// The driver's clock has reached `now`: timers that are due post their WM_TIMER.
+void timersAt(std::uint64_t now);
 
 } // namespace win::detail
