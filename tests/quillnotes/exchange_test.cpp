@@ -27,6 +27,8 @@ class Exchange : public QuillnotesTest {
 };
 
 TEST_F(Exchange, ExportedNotesComeBackWithImport) {
+    // Of one line, as every note written today; the old one of two lines cannot come back.
+    drive.writeFile("work/deep/QUILLMAR.DAT", noteFile({{"x.c", "deep down"}, {"[..]", ""}}));
     for (std::vector<std::string> format : {std::vector<std::string>{"--json"}, {"--csv"}, {}}) {
         std::vector<std::string> args{"export", "-r"};
         args.insert(args.end(), format.begin(), format.end());
@@ -38,6 +40,22 @@ TEST_F(Exchange, ExportedNotesComeBackWithImport) {
         ProgramResult imported = run({"import", drive.path("../notes.txt")});
         EXPECT_EQ(imported.exitCode, 0) << imported.err;
         EXPECT_EQ(run(args).out, exported.out);
+    }
+}
+
+// An old note holding a TAB and a line break is exported as it stands; an import that would
+// write it again is refused whole, as any other note that is not one line.
+TEST_F(Exchange, AnOldNoteOfTwoLinesGoesOutAsItIsAndIsNotTakenBack) {
+    for (const char* format : {"--json", "--csv"}) {
+        ProgramResult exported = run({"export", "-r", format});
+        ASSERT_EQ(exported.exitCode, 0) << exported.err;
+        drive.writeFile("../notes.txt", exported.out);
+        const auto before = snapshot();
+        ProgramResult imported = run({"import", drive.path("../notes.txt")});
+        EXPECT_EQ(imported.exitCode, 2) << format;
+        EXPECT_NE(imported.err.find("a note cannot hold a TAB"), std::string::npos)
+            << format << ": " << imported.err;
+        EXPECT_EQ(snapshot(), before) << format;
     }
 }
 
@@ -88,6 +106,11 @@ TEST_F(Exchange, ChangesNothingWhenTheInputIsMalformed) {
         {good + "{\"host_path\":\"x\",\"note\":\"y\"} trailing\n", "line 2: text after the object"},
         {good + "{\"host_path\":\"x\",\"note\":\"\\q\"}\n", "line 2: an unknown escape"},
         {good + "{\"host_path\":\"x\",\"note\":\"\\u0000\"}\n", "line 2: a note cannot hold a NUL"},
+        {good + "{\"host_path\":\"x\",\"note\":\"two\\nlines\"}\n",
+         "line 2: a note is one line: it cannot hold a line break"},
+        {good + "{\"host_path\":\"x\",\"note\":\"a\\tb\"}\n", "line 2: a note cannot hold a TAB"},
+        {good + "{\"host_path\":\"x\",\"note\":\"\\u001b[2J\"}\n",
+         "line 2: a note cannot hold the control character U+001B"},
         {good + "{\"host_path\":\"x\",\"note\":\"" + std::string(81, 'n') + "\"}\n",
          "line 2: the note is 81 characters long"},
         {good + "{\"host_path\":\"x\",\"note\":\"\\ud800\"}\n", "line 2: a \\u escape of half"},
@@ -99,6 +122,10 @@ TEST_F(Exchange, ChangesNothingWhenTheInputIsMalformed) {
         {header + "x\"y,z\r\n", "line 3: a quote inside a field"},
         {header + "\"x\"y,z\r\n", "line 3: text after a closing quote"},
         {header + "\"multi\r\nline\",z\r\nx\r\n", "line 5: 1 field where the header has 2"},
+        {header + "\r\n" + drive.path("a.txt") + ",\"two\r\nlines\"\r\n",
+         "line 4: a note is one line: it cannot hold a line break"},
+        {header + drive.path("a.txt") + ",\"two\nlines\"\r\n",
+         "line 3: a note is one line: it cannot hold a line break"},
     };
     drive.writeFile("QUILLMAR.DAT", noteFile({{"a.txt", "old"}}));
     const auto before = snapshot();
