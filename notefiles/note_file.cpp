@@ -3,8 +3,6 @@
 #include "common/text.h"
 #include "dosfs/names.h"
 
-#include <cstdio>
-
 namespace notefiles {
 
 bool NoteRecordReader::next(NoteRecord& record) {
@@ -66,9 +64,7 @@ std::string unheldChar(char32_t ch) {
         return "a note cannot hold a TAB";
     if (ch == 0)
         return "a note cannot hold a NUL byte";
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
-    return std::string("a note cannot hold the control character ") + code;
+    return "a note cannot hold the control character " + codePointName(ch);
 }
 
 } // namespace
