@@ -29,8 +29,11 @@ constexpr const char* kUsage =
     "  export [--json|--csv] [-r] [DIR]\n"
     "                       the notes of DIR (and with -r of the tree below it) as\n"
     "                       JSON Lines (the default) or CSV\n"
-    "  import FILE          puts the notes of an exported file (- for standard input)\n"
-    "                       back; nothing changes when the file is malformed\n"
+    "  import [--anywhere] FILE [DIR]\n"
+    "                       puts the notes of an exported file (- for standard input)\n"
+    "                       back, on entries in DIR or below it (others are refused,\n"
+    "                       unless --anywhere; relative paths start at DIR); nothing\n"
+    "                       changes when the file is malformed\n"
     "  orphans [--dos] [-r] [DIR]\n"
     "                       notes whose entry is gone: directory, record name, note\n"
     "  orphans [DIR] --attach OLD NEW [--force]\n"
@@ -60,7 +63,7 @@ constexpr OptionSpec kOrphanOptions[] = {{"--dos", 0, 0},
                                          {"--force", 0, 0},
                                          {"--help", 0, 0}};
 constexpr OptionSpec kSyncOptions[] = {{"--recursive", 'r', 0}, {"--help", 0, 0}};
-constexpr OptionSpec kImportOptions[] = {{"--help", 0, 0}};
+constexpr OptionSpec kImportOptions[] = {{"--anywhere", 0, 0}, {"--help", 0, 0}};
 
 struct Command {
     std::string_view name;
