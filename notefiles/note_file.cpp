@@ -48,9 +48,41 @@ std::string diskName(std::string_view recordName) {
     return dos::hostName(name);
 }
 
-std::string noteProblem(std::string_view note) {
-    if (note.find('\0') != std::string_view::npos)
+namespace {
+
+// The characters that end a line for some reader: LF and CR, NEL (C1), and Unicode's line
+// and paragraph separators, which are no controls but break lines as well.
+bool isLineBreak(char32_t ch) {
+    return ch == '\n' || ch == '\r' || ch == 0x85 || ch == 0x2028 || ch == 0x2029;
+}
+
+// What a character that no note can hold is, for the user.
+std::string unheldChar(char32_t ch) {
+    if (isLineBreak(ch))
+        return "a note is one line: it cannot hold a line break";
+    if (ch == '\t')
+        return "a note cannot hold a TAB";
+    if (ch == 0)
         return "a note cannot hold a NUL byte";
+    return "a note cannot hold the control character " + codePointName(ch);
+}
+
+} // namespace
+
+std::string noteLineProblem(std::string_view note) {
+    std::size_t position = 1;
+    for (std::size_t at = 0; at < note.size(); ++position) {
+        TextChar c = readChar(note, at);
+        if (isControlChar(c.ch) || isLineBreak(c.ch))
+            return unheldChar(c.ch) + " (character " + std::to_string(position) + ")";
+        at += c.length;
+    }
+    return {};
+}
+
+std::string noteProblem(std::string_view note) {
+    if (std::string problem = noteLineProblem(note); !problem.empty())
+        return problem;
     std::size_t chars = countChars(note);
     if (chars > kNoteLimit)
         return "the note is " + std::to_string(chars) + " characters long; a note holds at most " +

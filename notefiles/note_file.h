@@ -50,7 +50,16 @@ NoteRecord partialRecord(std::string_view tail);
 // that no entry of the directory itself can have ("[x", "[]", ".", "..", one holding "/").
 std::string diskName(std::string_view recordName);
 
-// Why a note cannot go into a note file, for the user; empty when it can.
+// Why a note is not one line of text, for the user; empty when it is. A note is shown on one
+// line everywhere: after its name in a listing, one a line in get's results, after a TAB in
+// find's. So it holds no control character (C0, DEL, C1; a TAB among them, which would split
+// find's results) and no line or paragraph separator. A byte of an old code page is its
+// Windows-1252 character, none of which is a control.
+std::string noteLineProblem(std::string_view note);
+
+// Why a note cannot go into a note file, for the user; empty when it can: one line
+// (noteLineProblem) of at most kNoteLimit characters. Every writer of a note given from
+// outside asks it; readers take the notes of a file as they stand.
 std::string noteProblem(std::string_view note);
 
 void appendNoteRecord(std::string& out, std::string_view name, std::string_view note);

@@ -146,7 +146,8 @@ std::string DescriptIon::decode(std::string_view bytes) const {
     return text;
 }
 
-bool DescriptIon::encode(std::string_view text, std::string& out, bool strict) const {
+bool DescriptIon::encode(std::string_view text, std::string_view what, std::string& out,
+                         std::string& error) const {
     if (m_encoding != DescriptEncoding::Windows1252) {
         out += text;
         return true;
@@ -155,9 +156,9 @@ bool DescriptIon::encode(std::string_view text, std::string& out, bool strict) c
         TextChar c = readChar(text, at);
         char byte = windows1252Byte(c.ch);
         if (byte == '\0') {
-            if (strict)
-                return false;
-            byte = '?';
+            error = "its code page, Windows-1252, has no " + encodeUtf8(c.ch) + " (" +
+                    codePointName(c.ch) + ") for the " + std::string(what);
+            return false;
         }
         out += byte;
         at += c.length;
@@ -208,7 +209,8 @@ bool DescriptIon::setDescription(std::string_view hostName, std::string_view tex
             withoutMultiLineMark(std::string_view(line.text).substr(line.descriptionEnd));
         if (newText.empty() || (newText.back() != ' ' && newText.back() != '\t'))
             newText += ' '; // a name that stood alone
-        (void)encode(oneLine, newText, false);
+        if (!encode(oneLine, "note", newText, error))
+            return false;
         newText += tail;
         if (newText == line.text)
             return true;
@@ -221,14 +223,13 @@ bool DescriptIon::setDescription(std::string_view hostName, std::string_view tex
     bool quoted = hostName.find(' ') != std::string_view::npos;
     if (quoted)
         newText += '"';
-    if (!encode(hostName, newText, true)) {
-        error = "the code page of descript.ion (Windows-1252) cannot hold the name";
+    if (!encode(hostName, "name", newText, error))
         return false;
-    }
     if (quoted)
         newText += '"';
     newText += ' ';
-    (void)encode(oneLine, newText, false);
+    if (!encode(oneLine, "note", newText, error))
+        return false;
     line.text = std::move(newText);
     line.end = m_lineEnd;
     parseLine(line);

@@ -36,8 +36,9 @@ class DescriptIon {
 
     // Gives a file this description (UTF-8, its line breaks as blanks): its line changes in
     // place, keeping what other programs keep behind a Ctrl-D, or a new line goes at the
-    // end. False, with the reason, for a name the file's code page cannot hold; a character
-    // of a description that it cannot hold is written as "?".
+    // end. False, with the reason, for a name or a description the file's code page cannot
+    // hold whole: then nothing changes, since a "?" in place of a character would be taken
+    // for the description by the next sync and by every other reader.
     [[nodiscard]] bool setDescription(std::string_view hostName, std::string_view text,
                                       std::string& error);
 
@@ -54,7 +55,11 @@ class DescriptIon {
     void parseLine(Line& line) const;
     std::optional<std::size_t> lineOf(std::string_view hostName) const;
     std::string decode(std::string_view bytes) const;
-    bool encode(std::string_view text, std::string& out, bool strict) const;
+    // Appends the text in the file's encoding; false, with the reason naming the first
+    // character its code page has no byte for and what the text is (`what`), where it
+    // cannot hold it.
+    bool encode(std::string_view text, std::string_view what, std::string& out,
+                std::string& error) const;
 
     DescriptEncoding m_encoding = DescriptEncoding::Utf8WithBom;
     std::string_view m_lineEnd = "\r\n";

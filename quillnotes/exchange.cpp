@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +58,7 @@ struct DirectoryWork {
     Place place;
     std::shared_ptr<const Listing> listing;
     std::vector<Placed> entries;
+    std::string refused; // why no entry of the directory is placed; empty where they are
 };
 
 void ReportUnplaced(const Placed& placed, std::string_view reason) {
@@ -92,6 +94,29 @@ void ApplyToDirectory(const DirectoryWork& work) {
     if (!CommitNotes(work.place, notes, read.identity, owned, error))
         for (const Placed& placed : work.entries)
             ReportUnplaced(placed, "not saved: " + error);
+}
+
+// The directory an import is sent to: relative row paths are taken against it, and unless
+// told anywhere, entries are placed only in it and below it, so that a file from elsewhere
+// cannot write the note file of any directory it names (/etc, for a row of /etc/passwd).
+bool ImportTarget(const std::vector<std::string>& operands, bool anywhere,
+                  std::optional<DirectoryTree>& tree) {
+    Place top;
+    if (!TargetDirectory({operands.begin() + 1, operands.end()}, top))
+        return false;
+    // Made the current directory of the current drive, for DOS and host paths alike.
+    errno = 0;
+    if (operands.size() > 1 && (dos::chdir(top.dos) != 0 || !dos::setdisk(top.drive))) {
+        ReportFailure("cannot change to " + top.host,
+                      errno ? std::strerror(errno) : "no such directory");
+        return false;
+    }
+    std::string error;
+    if (!anywhere && !tree.emplace().open(top, error)) {
+        ReportFailure("cannot look at " + top.host, error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -136,8 +161,8 @@ int ExportNotes(const Arguments& args) {
 }
 
 int ImportNotes(const Arguments& args) {
-    if (args.operands().size() != 1)
-        return UsageError("import takes one file (- for standard input)");
+    if (args.operands().empty() || args.operands().size() > 2)
+        return UsageError("import takes one file (- for standard input) and one directory");
     const std::string& typed = args.operands()[0];
     std::string input;
     dos::ReadResult read = readInput(typed, input);
@@ -159,6 +184,11 @@ int ImportNotes(const Arguments& args) {
             return kExitUsage;
         }
 
+    // Only now: the file's own path may be relative to where the import started.
+    std::optional<DirectoryTree> tree;
+    if (!ImportTarget(args.operands(), args.has("--anywhere"), tree))
+        return ExitCode();
+
     // The entries by their directory, each directory's note file written once.
     std::vector<DirectoryWork> work;
     std::map<std::string, std::size_t> workOf;
@@ -173,11 +203,21 @@ int ImportNotes(const Arguments& args) {
         }
         placed.entry = found.entry;
         auto [it, added] = workOf.try_emplace(found.parent.host, work.size());
-        if (added)
-            work.push_back({found.parent, found.listing, {}});
-        work[it->second].entries.push_back(std::move(placed));
+        if (added) {
+            std::string reason;
+            if (tree && !tree->holds(found.parent, reason))
+                reason = "not placed: its directory " + found.parent.host + " " + reason +
+                         "; --anywhere places it";
+            work.push_back({found.parent, found.listing, {}, std::move(reason)});
+        }
+        DirectoryWork& directory = work[it->second];
+        if (!directory.refused.empty())
+            ReportUnplaced(placed, directory.refused);
+        else
+            directory.entries.push_back(std::move(placed));
     }
     for (const DirectoryWork& directory : work)
-        ApplyToDirectory(directory);
+        if (!directory.entries.empty())
+            ApplyToDirectory(directory);
     return ExitCode();
 }

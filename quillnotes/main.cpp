@@ -24,12 +24,16 @@ constexpr const char* kUsage =
     "                       the host path, a TAB and the note; -0 ends each with a NUL,\n"
     "                       -l prints the paths alone, --dos the DOS paths\n"
     "  get FILE...          the note of each file or directory\n"
-    "  set FILE NOTE        gives a file or directory its note (80 characters at most)\n"
+    "  set FILE NOTE        gives a file or directory its note: one line, 80 characters\n"
+    "                       at most, no TAB or other control character\n"
     "  export [--json|--csv] [-r] [DIR]\n"
     "                       the notes of DIR (and with -r of the tree below it) as\n"
     "                       JSON Lines (the default) or CSV\n"
-    "  import FILE          puts the notes of an exported file (- for standard input)\n"
-    "                       back; nothing changes when the file is malformed\n"
+    "  import [--anywhere] FILE [DIR]\n"
+    "                       puts the notes of an exported file (- for standard input)\n"
+    "                       back, on entries in DIR or below it (others are refused,\n"
+    "                       unless --anywhere; relative paths start at DIR); nothing\n"
+    "                       changes when the file is malformed\n"
     "  orphans [--dos] [-r] [DIR]\n"
     "                       notes whose entry is gone: directory, record name, note\n"
     "  orphans [DIR] --attach OLD NEW [--force]\n"
@@ -43,7 +47,8 @@ constexpr const char* kUsage =
     "file's wins; nothing is deleted.\n"
     "\n"
     "Exit status: 0 when everything was done, 1 when some entry or directory failed\n"
-    "(each is named on standard error), 2 for a bad command line or a malformed import.\n"
+    "(each is named on standard error), 2 for a bad command line (a note that is not\n"
+    "one line included) or a malformed import.\n"
     "\n"
     "  --help     shows this help\n"
     "  --version  shows the version\n";
@@ -58,7 +63,7 @@ constexpr OptionSpec kOrphanOptions[] = {{"--dos", 0, 0},
                                          {"--force", 0, 0},
                                          {"--help", 0, 0}};
 constexpr OptionSpec kSyncOptions[] = {{"--recursive", 'r', 0}, {"--help", 0, 0}};
-constexpr OptionSpec kImportOptions[] = {{"--help", 0, 0}};
+constexpr OptionSpec kImportOptions[] = {{"--anywhere", 0, 0}, {"--help", 0, 0}};
 
 struct Command {
     std::string_view name;

@@ -48,6 +48,11 @@ int SetNote(const Arguments& args) {
         return UsageError("set takes a file or directory and its note");
     const std::string& typed = operands[0];
     const std::string& note = operands[1];
+    // A note of two lines is no note at all, as a malformed import is none: a bad operand.
+    if (std::string problem = notefiles::noteLineProblem(note); !problem.empty()) {
+        Warn("the note for " + typed, problem + "; nothing was changed");
+        return kExitUsage;
+    }
     if (std::string problem = notefiles::noteProblem(note); !problem.empty()) {
         ReportFailure(typed, problem);
         return ExitCode();

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -155,6 +157,72 @@ bool findDirectory(std::string_view typed, Place& place, std::string& error) {
     }
     place = placeOf(resolved.drive, std::move(resolved.names));
     return true;
+}
+
+namespace {
+
+// A directory opened only to be looked at: no permission to read it is needed, only to reach
+// it, as for a write into it.
+constexpr int kLookAtDirectory = O_PATH | O_DIRECTORY;
+
+bool identityOf(int fd, std::pair<dev_t, ino_t>& identity) {
+    struct stat status;
+    if (hostio::fstat(fd, &status) != 0)
+        return false;
+    identity = {status.st_dev, status.st_ino};
+    return true;
+}
+
+} // namespace
+
+bool DirectoryTree::open(const Place& top, std::string& error) {
+    m_top = top.host;
+    m_inTree.clear();
+    Identity identity;
+    int fd = hostio::open(top.host, kLookAtDirectory);
+    bool ok = fd >= 0 && identityOf(fd, identity);
+    int failure = errno;
+    if (fd >= 0)
+        hostio::close(fd);
+    if (!ok) {
+        error = std::strerror(failure);
+        return false;
+    }
+    m_inTree[identity] = true;
+    return true;
+}
+
+bool DirectoryTree::holds(const Place& place, std::string& reason) {
+    std::vector<Identity> way;
+    std::optional<bool> inTree;
+    int fd = hostio::open(place.host, kLookAtDirectory);
+    while (fd >= 0 && !inTree) {
+        Identity identity;
+        if (!identityOf(fd, identity))
+            break;
+        if (auto known = m_inTree.find(identity); known != m_inTree.end())
+            inTree = known->second;
+        else if (!way.empty() && way.back() == identity)
+            inTree = false; // the root, its own parent
+        else {
+            way.push_back(identity);
+            int parent = hostio::openAt(fd, "..", kLookAtDirectory);
+            hostio::close(fd);
+            fd = parent;
+        }
+    }
+    int error = errno;
+    if (fd >= 0)
+        hostio::close(fd);
+    if (!inTree) {
+        reason = "cannot be traced up to " + m_top + ": " + std::strerror(error);
+        return false;
+    }
+    for (const Identity& identity : way)
+        m_inTree[identity] = *inTree;
+    if (!*inTree)
+        reason = "lies outside " + m_top + " (symbolic links and \"..\" followed)";
+    return *inTree;
 }
 
 std::string foldedName(std::string_view name) {

@@ -5,9 +5,12 @@
 
 #include "dosfs/read_file.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 // A directory on a drive.
@@ -78,6 +81,26 @@ class EntryFinder {
   private:
     std::string m_lastHost;
     std::shared_ptr<const Listing> m_lastListing;
+};
+
+// A directory and the tree below it, as the host holds them. Whether a directory lies in it
+// is asked of the host, which follows the directory's own ".." upwards: a ".." or a symbolic
+// link in the path that leads to it is resolved where it leads, as the host resolves it for
+// a write, never by how the path is spelt.
+class DirectoryTree {
+  public:
+    // False, with the reason, where the top cannot be looked at.
+    [[nodiscard]] bool open(const Place& top, std::string& error);
+    // Whether a directory is the top or lies below it; false, with the reason, where it lies
+    // outside or the host cannot tell.
+    [[nodiscard]] bool holds(const Place& place, std::string& reason);
+
+  private:
+    using Identity = std::pair<dev_t, ino_t>;
+    std::string m_top;
+    // Every directory met on the way up from one asked about, in the tree or out of it: a
+    // directory's parents are looked at once for all of its entries and all below it.
+    std::map<Identity, bool> m_inTree;
 };
 
 // A name as the collation compares it, a to z folded: the key of an index of names.

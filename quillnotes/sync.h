@@ -3,7 +3,8 @@
 // Sharing notes with another store of file comments (descript.ion, an extended attribute),
 // both ways, one directory at a time. Nothing is deleted on either side, and the note file
 // stays the reference: for each entry the directory shows,
-//   - a note (not empty) goes to the other store where that holds none or another text;
+//   - a note (not empty) goes to the other store where that holds none or another text,
+//     unless the store cannot hold it whole (reported by the store, and nothing written);
 //   - an empty or missing note takes the other store's comment, cut to 80 characters
 //     (never inside a character), while the other store keeps it whole;
 // so a comment cut in the note file is no difference, and a second run changes nothing.

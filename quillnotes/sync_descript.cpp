@@ -61,7 +61,8 @@ class DescriptStore : public CommentStore {
                     const std::string& text) override {
         std::string error;
         if (!m_file->setDescription(dos::hostName(entry.name), text, error))
-            ReportFailure(hostChild(place, entry.name), error);
+            ReportFailure(hostChild(place, entry.name),
+                          "not written to " + hostChild(place, m_fileName) + ": " + error);
         else
             m_set.emplace_back(dos::hostName(entry.name), text);
     }

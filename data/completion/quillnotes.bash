@@ -13,7 +13,7 @@ _quillnotes() {
     find) options="-0 -l --null --paths --dos" ;;
     get | set) operands=files ;;
     export) options="--json --csv -r --recursive" ;;
-    import) operands=files ;;
+    import) options="--anywhere" operands=files ;;
     orphans) options="--dos -r --recursive --attach --force" ;;
     sync-descript | sync-xattr) options="-r --recursive" ;;
     *) return ;;

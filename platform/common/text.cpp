@@ -1,6 +1,7 @@
 #include "common/text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -162,6 +163,12 @@ std::string encodeUtf8(char32_t ch) {
     std::string out;
     appendUtf8(out, ch);
     return out;
+}
+
+std::string codePointName(char32_t ch) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(ch));
+    return name;
 }
 
 std::string toUtf8(std::string_view text) {

@@ -43,6 +43,9 @@ bool isUtf8SequenceStart(std::string_view text);
 // The character of a well-formed sequence (see utf8SequenceLength).
 char32_t decodeUtf8(std::string_view sequence);
 std::string encodeUtf8(char32_t ch);
+// A character's number as Unicode writes it, "U+00E9", for a message that names a character
+// that cannot be shown or has no place where it was to go.
+std::string codePointName(char32_t ch);
 void appendUtf8(std::string& out, char32_t ch);
 // The text in UTF-8 alone, each byte that is not UTF-8 given as its Windows-1252 character:
 // for what leaves the platform (the terminal's clipboard, a PDF).

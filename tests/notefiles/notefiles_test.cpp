@@ -61,6 +61,43 @@ TEST(NoteFile, RecordsWrittenAreReadBackWithNothingLost) {
     EXPECT_EQ(notefiles::partialRecord("b.t").name, "");
 }
 
+// What set and import may write: one line of text of at most the limit. A byte of an old
+// code page is its Windows-1252 character (0x85 is an ellipsis there, no control).
+TEST(NoteFile, ANoteIsOneLineOfAtMostTheLimit) {
+    struct Case {
+        std::string note;
+        const char* says; // empty: the note can be stored
+    } cases[] = {
+        {"", ""},
+        {"plain text, \"quotes\" and \\ backslashes", ""},
+        {std::string(80, 'x'), ""},
+        {"\xCE\xBB\xE6\x97\xA5 caf\xE9 \x85 \x9B \xA0", ""},
+        {"two\nlines", "a note is one line: it cannot hold a line break (character 4)"},
+        {"cr\r", "a note is one line: it cannot hold a line break (character 3)"},
+        {"NEL\xC2\x85", "a note is one line: it cannot hold a line break (character 4)"},
+        {"\xE2\x80\xA8", "a note is one line: it cannot hold a line break (character 1)"},
+        {"\xE2\x80\xA9", "a note is one line: it cannot hold a line break (character 1)"},
+        {"\xCE\xBBtab\there", "a note cannot hold a TAB (character 5)"},
+        {"nul\0"s, "a note cannot hold a NUL byte (character 4)"},
+        {"\x1B[2J", "a note cannot hold the control character U+001B (character 1)"},
+        {"del\x7F", "a note cannot hold the control character U+007F (character 4)"},
+        {"csi\xC2\x9B", "a note cannot hold the control character U+009B (character 4)"},
+        {std::string(81, 'x'), "the note is 81 characters long; a note holds at most 80"},
+        {std::string(81, 'x') + "\n", "a note is one line: it cannot hold a line break"},
+    };
+    for (const Case& c : cases) {
+        std::string problem = notefiles::noteProblem(c.note);
+        if (*c.says == '\0')
+            EXPECT_EQ(problem, "") << c.note;
+        else
+            EXPECT_TRUE(problem.starts_with(c.says)) << c.note << ": " << problem;
+        // Only the length is no matter of the line.
+        EXPECT_EQ(notefiles::noteLineProblem(c.note).empty(),
+                  problem.empty() || problem.starts_with("the note is"))
+            << c.note;
+    }
+}
+
 TEST(FolderlyFile, ALineByteForByte) {
     std::string text;
     notefiles::appendFolderlyLine(text, "a", "txt", "", "hello");

@@ -36,6 +36,9 @@ TEST_F(CommandLine, BadUsageExitsWith2AndTouchesNothing) {
         {{"get"}, "get needs a file"},
         {{"export", "--json", "--csv"}, "not both"},
         {{"import"}, "import takes one file"},
+        {{"import", "in.csv", "dir", "more"},
+         "import takes one file (- for standard input) and one"},
+        {{"import", "--everywhere", "in.csv"}, "unknown option --everywhere"},
         {{"orphans", "--attach", "a.txt"}, "--attach needs 2 operands"},
         {{"orphans", "-r", "--attach", "a", "b"}, "not with -r"},
         {{"orphans", "--force"}, "--force goes with --attach"},
@@ -60,8 +63,9 @@ TEST_F(CommandLine, PathsOffTheDrivesAreNamed) {
         {{"get", "Q:\\A.TXT"}, "Q:\\A.TXT: no such drive"},
         {{"export", "C:\\NOWHERE"}, "C:\\NOWHERE: no such directory"},
         {{"export", "a.txt"}, "a.txt: not a directory"},
+        {{"import", "empty.csv", "C:\\NOWHERE"}, "C:\\NOWHERE: no such directory"},
     };
-    touch({"a.txt"});
+    touch({"a.txt", "empty.csv"});
     for (const Case& c : cases) {
         ProgramResult result = run(c.args);
         EXPECT_EQ(result.exitCode, 1) << c.args.back();

@@ -31,6 +31,8 @@ expect "find get set export import orphans sync-descript sync-xattr" ""
 expect "sync-descript sync-xattr" "sync"
 expect "--dos --null --paths" "find" "--"
 expect "--json --csv --recursive" "export" "--"
+expect "--anywhere" "import" "--"
+expect "letters" "import" "notes.csv" "let"
 expect "--attach --force --dos --recursive" "orphans" "--"
 expect "letters" "export" "let"
 

@@ -1,5 +1,6 @@
 #include "quillnotes_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -27,6 +28,8 @@ class Exchange : public QuillnotesTest {
 };
 
 TEST_F(Exchange, ExportedNotesComeBackWithImport) {
+    // Of one line, as every note written today; the old one of two lines cannot come back.
+    drive.writeFile("work/deep/QUILLMAR.DAT", noteFile({{"x.c", "deep down"}, {"[..]", ""}}));
     for (std::vector<std::string> format : {std::vector<std::string>{"--json"}, {"--csv"}, {}}) {
         std::vector<std::string> args{"export", "-r"};
         args.insert(args.end(), format.begin(), format.end());
@@ -38,6 +41,22 @@ TEST_F(Exchange, ExportedNotesComeBackWithImport) {
         ProgramResult imported = run({"import", drive.path("../notes.txt")});
         EXPECT_EQ(imported.exitCode, 0) << imported.err;
         EXPECT_EQ(run(args).out, exported.out);
+    }
+}
+
+// An old note holding a TAB and a line break is exported as it stands; an import that would
+// write it again is refused whole, as any other note that is not one line.
+TEST_F(Exchange, AnOldNoteOfTwoLinesGoesOutAsItIsAndIsNotTakenBack) {
+    for (const char* format : {"--json", "--csv"}) {
+        ProgramResult exported = run({"export", "-r", format});
+        ASSERT_EQ(exported.exitCode, 0) << exported.err;
+        drive.writeFile("../notes.txt", exported.out);
+        const auto before = snapshot();
+        ProgramResult imported = run({"import", drive.path("../notes.txt")});
+        EXPECT_EQ(imported.exitCode, 2) << format;
+        EXPECT_NE(imported.err.find("a note cannot hold a TAB"), std::string::npos)
+            << format << ": " << imported.err;
+        EXPECT_EQ(snapshot(), before) << format;
     }
 }
 
@@ -88,6 +107,11 @@ TEST_F(Exchange, ChangesNothingWhenTheInputIsMalformed) {
         {good + "{\"host_path\":\"x\",\"note\":\"y\"} trailing\n", "line 2: text after the object"},
         {good + "{\"host_path\":\"x\",\"note\":\"\\q\"}\n", "line 2: an unknown escape"},
         {good + "{\"host_path\":\"x\",\"note\":\"\\u0000\"}\n", "line 2: a note cannot hold a NUL"},
+        {good + "{\"host_path\":\"x\",\"note\":\"two\\nlines\"}\n",
+         "line 2: a note is one line: it cannot hold a line break"},
+        {good + "{\"host_path\":\"x\",\"note\":\"a\\tb\"}\n", "line 2: a note cannot hold a TAB"},
+        {good + "{\"host_path\":\"x\",\"note\":\"\\u001b[2J\"}\n",
+         "line 2: a note cannot hold the control character U+001B"},
         {good + "{\"host_path\":\"x\",\"note\":\"" + std::string(81, 'n') + "\"}\n",
          "line 2: the note is 81 characters long"},
         {good + "{\"host_path\":\"x\",\"note\":\"\\ud800\"}\n", "line 2: a \\u escape of half"},
@@ -99,6 +123,10 @@ TEST_F(Exchange, ChangesNothingWhenTheInputIsMalformed) {
         {header + "x\"y,z\r\n", "line 3: a quote inside a field"},
         {header + "\"x\"y,z\r\n", "line 3: text after a closing quote"},
         {header + "\"multi\r\nline\",z\r\nx\r\n", "line 5: 1 field where the header has 2"},
+        {header + "\r\n" + drive.path("a.txt") + ",\"two\r\nlines\"\r\n",
+         "line 4: a note is one line: it cannot hold a line break"},
+        {header + drive.path("a.txt") + ",\"two\nlines\"\r\n",
+         "line 3: a note is one line: it cannot hold a line break"},
     };
     drive.writeFile("QUILLMAR.DAT", noteFile({{"a.txt", "old"}}));
     const auto before = snapshot();
@@ -110,6 +138,92 @@ TEST_F(Exchange, ChangesNothingWhenTheInputIsMalformed) {
         EXPECT_NE(result.err.find("nothing was changed"), std::string::npos) << result.err;
         EXPECT_EQ(snapshot(), before) << c.says;
     }
+}
+
+} // namespace
+
+namespace {
+
+// An import is sent to a directory (the current one by default) and places nothing outside
+// it, as an archiver extracts no member outside its target: a row naming an entry elsewhere,
+// by a whole path, by "..", or through a symbolic link on the way, is refused, and only
+// --anywhere lets it through. A relative row path is taken against the directory.
+class ImportTarget : public QuillnotesTest {
+  protected:
+    void SetUp() override {
+        touch({"a.txt", "outside/o.txt", "work/in.txt", "work/sub/deep.txt", "work/sub/other.txt",
+               "work/deeper/more.txt"});
+        writeHostFile(drive.rootD() + "/x.txt", "");
+        fs::create_directory_symlink(drive.path("outside"), drive.path("work/out"));
+        fs::create_directory_symlink(drive.path("work/deeper"), drive.path("work/alias"));
+        drive.writeFile("../in.csv", "host_path,dos_path,note\r\n"
+                                     ",C:\\work\\in.txt,in\r\n"
+                                     ",sub\\deep.txt,deep\r\n"
+                                     "./sub/other.txt,,other\r\n"
+                                     ",C:\\work\\alias\\more.txt,more\r\n"
+                                     ",C:\\a.txt,up\r\n"
+                                     ",C:\\work\\..\\a.txt,dot dot\r\n" +
+                                         drive.path("work") +
+                                         "/../a.txt,,host dot dot\r\n"
+                                         ",C:\\work\\out\\o.txt,through a link\r\n"
+                                         ",C:\\work,the directory itself\r\n"
+                                         ",D:\\x.txt,another drive\r\n");
+    }
+    const std::vector<std::pair<std::string, std::string>> kInside = {
+        {"work/QUILLMAR.DAT", noteFile({{"in.txt", "in"}})},
+        {"work/sub/QUILLMAR.DAT", noteFile({{"deep.txt", "deep"}, {"other.txt", "other"}})},
+        {"work/deeper/QUILLMAR.DAT", noteFile({{"more.txt", "more"}})}};
+};
+
+TEST_F(ImportTarget, PlacesOnlyWhatLiesInItsDirectoryUnlessToldAnywhere) {
+    ProgramResult result = run({"import", drive.path("../in.csv"), "work"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    const std::string outside = " lies outside " + drive.path("work");
+    for (const std::string& said : std::vector<std::string>{
+             "line 6: C:\\a.txt: not placed: its directory " + drive.path("") + outside,
+             "line 7: C:\\work\\..\\a.txt: not placed", "line 8: " + drive.path("work/../a.txt"),
+             "line 9: C:\\work\\out\\o.txt: not placed: its directory " + drive.path("work/out") +
+                 outside,
+             "line 10: C:\\work: not placed", "line 11: D:\\x.txt: not placed"})
+        EXPECT_NE(result.err.find(said), std::string::npos) << said << "\n" << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 6) << result.err;
+    for (const auto& [file, notes] : kInside)
+        EXPECT_EQ(drive.readFile(file), notes) << file;
+    EXPECT_FALSE(drive.exists("QUILLMAR.DAT"));
+    EXPECT_FALSE(drive.exists("outside/QUILLMAR.DAT"));
+    EXPECT_FALSE(fs::exists(drive.rootD() + "/QUILLMAR.DAT"));
+
+    result = run({"import", "--anywhere", drive.path("../in.csv"), "work"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"),
+              noteFile({{"a.txt", "host dot dot"}, {"[work]", "the directory itself"}}));
+    EXPECT_EQ(drive.readFile("outside/QUILLMAR.DAT"), noteFile({{"o.txt", "through a link"}}));
+    EXPECT_EQ(readHostFile(drive.rootD() + "/QUILLMAR.DAT"),
+              noteFile({{"x.txt", "another drive"}}));
+}
+
+// Exported rows name their entries by whole paths: they go back into the directory they came
+// from by any path to it, and a directory below it is not theirs.
+TEST_F(ImportTarget, AnExportGoesBackIntoItsDirectoryByAnyPathToIt) {
+    drive.writeFile("work/QUILLMAR.DAT", noteFile({{"in.txt", "round"}}));
+    drive.writeFile("work/sub/QUILLMAR.DAT", noteFile({{"deep.txt", "trip"}}));
+    ProgramResult exported = run({"export", "-r"}, "work");
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    drive.writeFile("../notes.txt", exported.out);
+    fs::remove(drive.path("work/QUILLMAR.DAT"));
+    fs::remove(drive.path("work/sub/QUILLMAR.DAT"));
+
+    ProgramResult below = run({"import", drive.path("../notes.txt")}, "work/sub");
+    EXPECT_EQ(below.exitCode, 1);
+    EXPECT_NE(below.err.find("line 1: " + drive.path("work/in.txt") + ": not placed"),
+              std::string::npos)
+        << below.err;
+    EXPECT_EQ(drive.readFile("work/sub/QUILLMAR.DAT"), noteFile({{"deep.txt", "trip"}}));
+
+    fs::create_directory_symlink(drive.path("work"), drive.path("link to work"));
+    ProgramResult imported = run({"import", drive.path("../notes.txt"), "link to work"});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(drive.readFile("work/QUILLMAR.DAT"), noteFile({{"in.txt", "round"}}));
 }
 
 } // namespace

@@ -172,6 +172,40 @@ TEST_F(Notes, RefusesWhatTheNoteFileCannotHold) {
     }
 }
 
+// A note holding a line break would be two records to a reader of find or get; a TAB would
+// split find's "path TAB note". Such a note is a bad operand, and nothing is written. Notes
+// already on disk that hold them are still read as they are.
+TEST_F(Notes, SetRefusesANoteThatIsNotOneLine) {
+    touch({"work/a.txt", "work/old.txt"});
+    const std::string before =
+        noteFile({{"a.txt", "kept"}, {"old.txt", "old\tnote\nof two lines"}});
+    drive.writeFile("work/QUILLMAR.DAT", before);
+    struct Case {
+        std::string note;
+        const char* says;
+    } cases[] = {
+        {"two\nlines", "line break (character 4)"},
+        {"two\r\nlines", "line break (character 4)"},
+        {"tab\there", "TAB (character 4)"},
+        {"\x1B]52;c;eA==\a", "control character U+001B"},
+        {"del\x7F", "control character U+007F"},
+        {std::string(90, 'x') + "\n", "line break"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult result = run({"set", "work/a.txt", c.note});
+        EXPECT_EQ(result.exitCode, 2) << c.says;
+        EXPECT_NE(result.err.find("the note for work/a.txt: a note"), std::string::npos)
+            << c.says << ": " << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << c.says << ": " << result.err;
+        EXPECT_NE(result.err.find("nothing was changed"), std::string::npos) << result.err;
+        EXPECT_EQ(drive.readFile("work/QUILLMAR.DAT"), before) << c.says;
+    }
+    EXPECT_EQ(run({"get", "work/old.txt"}).out, "old\tnote\nof two lines\n");
+    ASSERT_EQ(run({"set", "work/a.txt", "one line"}).exitCode, 0);
+    EXPECT_EQ(drive.readFile("work/QUILLMAR.DAT"),
+              noteFile({{"a.txt", "one line"}, {"old.txt", "old\tnote\nof two lines"}}));
+}
+
 TEST_F(Notes, NeverWritesOverANoteFileThatCannotBeRead) {
     touch({"work/a.txt"});
     drive.makeDirectory("work/QUILLMAR.DAT");
