@@ -94,6 +94,12 @@ class Driver {
     virtual void setBusy(bool busy) = 0;
     // The clipboard now holds this text (UTF-8); a terminal can hand it on.
     virtual void clipboardChanged(std::string_view) {}
+    // A message box is on the screen: its caption as it shows it, its text with the
+    // program's own line breaks, and whether it tells of an error rather than asking or
+    // saying how something went. The cells show it already; a driver whose screen nobody
+    // watches can hand it on.
+    virtual void messageBoxShown(std::string_view /*caption*/, std::string_view /*text*/,
+                                 bool /*error*/) {}
 
     // The next input event, waiting for one. After Kind::Ended every call gives Ended.
     virtual InputEvent waitEvent() = 0;
