@@ -1,12 +1,12 @@
 #pragma once
 
 // The narrow interface between the window system and what shows its screen: cells out,
-// the caret and the busy mark, the size, input events in, and the terminal lent to an
-// outside program. It lives with the window system that calls it, so the drivers
-// (platform/drivers/) build on it and the window system includes nothing of theirs. The
-// memory driver (drivers/headless/) keeps the cells in memory; the terminal driver draws
-// them with curses. Everything that can be decided without a terminal lives in the window
-// system, not here. This header needs nothing else of the window system, so a driver that
+// the caret and the busy mark, the message boxes shown, the size, input events in, and the
+// terminal lent to an outside program. It lives with the window system that calls it, so
+// the drivers (platform/drivers/) build on it and the window system includes nothing of
+// theirs. The memory driver (drivers/headless/) keeps the cells in memory; the terminal
+// driver draws them with curses. Everything that can be decided without a terminal lives in the
+// window system, not here. This header needs nothing else of the window system, so a driver that
 // includes it links none of it.
 
 #include <cstdint>
