@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dos {
@@ -164,12 +166,37 @@ bool matchName(const std::string& hostDir, const std::string& name, std::string&
     return true;
 }
 
+// Makes a directory and each one missing above it, each with `mode`.
+bool makeDirectories(const std::string& path, mode_t mode, std::string& error) {
+    struct stat status;
+    if (hostio::stat(path, &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return true;
+        errno = ENOTDIR;
+    } else if (errno == ENOENT) {
+        size_t slash = path.rfind('/');
+        if (slash != 0 && slash != path.npos &&
+            !makeDirectories(path.substr(0, slash), mode, error))
+            return false;
+        // Another writer may have made it meanwhile.
+        if (hostio::mkdir(path, mode) == 0 || errno == EEXIST)
+            return true;
+    }
+    error = path + ": " + std::strerror(errno);
+    return false;
+}
+
 } // namespace
 
 std::string systemDirectory() {
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
         return stripSlashes(config) + "/quillmar";
     return stripSlashes(homeDirectory()) + "/.config/quillmar";
+}
+
+bool makeSystemDirectory(std::string& error) {
+    // The XDG base directory rules: what is made is the user's alone.
+    return makeDirectories(systemDirectory(), 0700, error);
 }
 
 std::string winIniPath() {

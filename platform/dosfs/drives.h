@@ -18,6 +18,11 @@ namespace dos {
 
 // $XDG_CONFIG_HOME/quillmar, or $HOME/.config/quillmar. Created only by writers.
 std::string systemDirectory();
+// What a writer calls first: makes the system directory where it is missing, with each
+// directory missing above it, mode 0700 as the XDG base directory rules ask; a directory
+// already there keeps its mode. False when one could not be made, `error` then naming it
+// and the reason.
+[[nodiscard]] bool makeSystemDirectory(std::string& error);
 // The WIN.INI the programs read: the user's win.ini in the system directory, or else
 // the default one installed with the programs (never written).
 std::string winIniPath();

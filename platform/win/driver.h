@@ -1,12 +1,12 @@
 #pragma once
 
 // The narrow interface between the window system and what shows its screen: cells out,
-// the caret and the busy mark, the size, input events in, and the terminal lent to an
-// outside program. It lives with the window system that calls it, so the drivers
-// (platform/drivers/) build on it and the window system includes nothing of theirs. The
-// memory driver (drivers/headless/) keeps the cells in memory; the terminal driver draws
-// them with curses. Everything that can be decided without a terminal lives in the window
-// system, not here. This header needs nothing else of the window system, so a driver that
+// the caret and the busy mark, the message boxes shown, the size, input events in, and the
+// terminal lent to an outside program. It lives with the window system that calls it, so
+// the drivers (platform/drivers/) build on it and the window system includes nothing of
+// theirs. The memory driver (drivers/headless/) keeps the cells in memory; the terminal
+// driver draws them with curses. Everything that can be decided without a terminal lives in the
+// window system, not here. This header needs nothing else of the window system, so a driver that
 // includes it links none of it.
 
 #include <cstdint>
@@ -94,6 +94,12 @@ class Driver {
     virtual void setBusy(bool busy) = 0;
     // The clipboard now holds this text (UTF-8); a terminal can hand it on.
     virtual void clipboardChanged(std::string_view) {}
+    // A message box is on the screen: its caption as it shows it, its text with the
+    // program's own line breaks, and whether it tells of an error rather than asking or
+    // saying how something went. The cells show it already; a driver whose screen nobody
+    // watches can hand it on.
+    virtual void messageBoxShown(std::string_view /*caption*/, std::string_view /*text*/,
+                                 bool /*error*/) {}
 
     // The next input event, waiting for one. After Kind::Ended every call gives Ended.
     virtual InputEvent waitEvent() = 0;

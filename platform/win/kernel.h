@@ -63,6 +63,9 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPS
                             LPCSTR fileName);
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR fileName);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+// Not in Win16: the host's words for why the last WritePrivateProfileString failed ("path:
+// reason"). For messages that say what happened.
+const std::string& LastProfileError();
 
 // The clipboard, held in the process.
 #define CF_TEXT 1

@@ -44,6 +44,16 @@ int escapeAnswer(UINT style) {
     return buttons.size() == 1 ? IDOK : 0;
 }
 
+// The boxes that tell of an error: those with the stop sign and those without a caption
+// of their own. A question under a caption of its own is none, whatever its icon: the user
+// is asked, and the failure it follows has had a box of its own.
+bool tellsOfError(LPCSTR caption, UINT style) {
+    bool asks = (style & 0x0F) != MB_OK;
+    if (caption && asks)
+        return false;
+    return !caption || (style & 0xF0) == MB_ICONHAND;
+}
+
 UINT currentStyle = 0;
 
 BOOL CALLBACK messageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -150,6 +160,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
     UINT savedStyle = currentStyle; // a message box may be shown from inside another one
     currentStyle = style;
     HWND dialog = createDialog(t, owner, messageBoxProc, 0, &at);
+    if (dialog && hasDriver())
+        driver().messageBoxShown(title, text ? text : "", tellsOfError(caption, style));
     int answer = dialog ? runModal(dialog, owner) : 0;
     currentStyle = savedStyle;
     if (answer < 0)

@@ -1,6 +1,7 @@
 // The profile functions: WIN.INI as the DOS view read it, and private profiles, read
 // afresh at every call and written by replacing the file safely with only the one key
-// changed. A bare name lies in the system directory, which is made when first written to.
+// changed. A bare name lies in the system directory, which is made (0700, with any directory
+// missing above it) when first written to.
 
 #include "win/kernel.h"
 
@@ -17,6 +18,9 @@
 #include <sys/stat.h>
 
 namespace {
+
+// Why the last WritePrivateProfileString failed, as the host tells it.
+std::string lastProfileError;
 
 bool isBareName(std::string_view name) {
     return name.find_first_of("\\/:") == name.npos;
@@ -100,21 +104,34 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int defaultValue, LPCSTR f
     return readInt(ini, section, key, defaultValue);
 }
 
+const std::string& LastProfileError() {
+    return lastProfileError;
+}
+
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    lastProfileError.clear();
     std::string path = hostPathOf(fileName);
-    if (path.empty() || !section || !key)
+    if (!section || !key)
+        return FALSE;
+    if (path.empty()) {
+        lastProfileError = std::string(fileName ? fileName : "") + ": it names no file";
+        return FALSE;
+    }
+    if (isBareName(fileName) && !dos::makeSystemDirectory(lastProfileError))
         return FALSE;
     // A profile that is there but cannot be read is never written: the rewrite would keep
     // only the one key and lose the rest of the file.
     std::string text;
     dos::ReadResult read = dos::readHostFile(path, text);
-    if (read.unreadable())
+    if (read.unreadable()) {
+        lastProfileError = path + ": " + read.reason;
         return FALSE;
+    }
     IniFile ini;
     ini.parse(text);
     if (value)
         ini.set(section, key, value);
     else
         ini.remove(section, key);
-    return dos::replaceHostFile(path, ini.text()) ? TRUE : FALSE;
+    return dos::replaceHostFile(path, ini.text(), &lastProfileError) ? TRUE : FALSE;
 }

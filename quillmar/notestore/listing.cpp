@@ -134,6 +134,15 @@ std::size_t EntryLineBytes(const dos::FoundEntry& entry) {
     return bytes;
 }
 
+// "WHAT DIR:" and the reason, in a box.
+void ReportDirectoryFailure(std::string_view what, std::string_view dir, std::string_view reason) {
+    MessageText message = what;
+    message.append(dir);
+    message.append(":\n");
+    message.append(reason);
+    MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK | MB_ICONHAND);
+}
+
 // Adds a line to the main list box; FALSE when the box is full, after the report.
 BOOL AddListingLine(const char* line) {
     LRESULT result = SendMessage(state.listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
@@ -202,8 +211,14 @@ void EnterCurrentDir() {
     dos::ResolvedPath resolved;
     bool found = dos::resolve(state.currentDir, resolved);
     if (found && resolved.exists && resolved.isDirectory && dos::chdir(state.currentDir) == 0) {
-        if (resolved.drive != dos::getdisk())
-            (void)dos::setdisk(resolved.drive);
+        // The host enters another drive's directory only as that drive is made current, and
+        // may refuse it then. The listing stays where it was, and the notes typed next go
+        // to its file: the user must know before typing.
+        if (resolved.drive == dos::getdisk() || dos::setdisk(resolved.drive))
+            return;
+        int error = errno;
+        ReportDirectoryFailure("Cannot change to ", state.currentDir.view(),
+                               error ? std::strerror(error) : "it could not be entered");
         return;
     }
     std::string reason = resolved.error != 0          ? std::strerror(resolved.error)
@@ -215,11 +230,7 @@ void EnterCurrentDir() {
 }
 
 void ReportUnlistable(std::string_view dir, std::string_view reason) {
-    MessageText message = "Cannot list ";
-    message.append(dir);
-    message.append(":\n");
-    message.append(reason);
-    MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK | MB_ICONHAND);
+    ReportDirectoryFailure("Cannot list ", dir, reason);
 }
 
 void ChangeDirectory() {

@@ -75,6 +75,14 @@ void SaveOptions() {
         return;
     if (MessageBox(state.mainWindow, "Save Current Options?", "Options", MB_YESNO) == IDNO)
         return;
-    WritePrivateProfileString("options", "size", state.showSizeTime ? "1" : "0", kSettingsFile);
-    WritePrivateProfileString("options", "font", state.useFixedFont ? "1" : "0", kSettingsFile);
+    // Options lost without a word would come back as they were at the next start, with the
+    // user sure they were kept.
+    if (!WritePrivateProfileString("options", "size", state.showSizeTime ? "1" : "0",
+                                   kSettingsFile) ||
+        !WritePrivateProfileString("options", "font", state.useFixedFont ? "1" : "0",
+                                   kSettingsFile)) {
+        MessageText message = "The options could not be saved:\n";
+        message.append(LastProfileError());
+        MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK | MB_ICONHAND);
+    }
 }

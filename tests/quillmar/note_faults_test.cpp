@@ -76,7 +76,12 @@ TEST(NoteFaults, NotesLeftUnsavedAtTheEndOfTheInputAreToldOnStandardError) {
         if (*c.told) {
             EXPECT_NE(run.result.err.find(c.told), std::string::npos)
                 << c.faults << ": " << run.result.err;
-            EXPECT_EQ(std::count(run.result.err.begin(), run.result.err.end(), '\n'), 1)
+            // Once: beside the lines of the boxes shown, which the scripted mode writes too.
+            std::size_t boxLines = 0;
+            for (std::size_t at = run.result.err.find("quillmar: Error: "); at != std::string::npos;
+                 at = run.result.err.find("quillmar: Error: ", at + 1))
+                ++boxLines;
+            EXPECT_EQ(std::count(run.result.err.begin(), run.result.err.end(), '\n') - boxLines, 1)
                 << c.faults << ": " << run.result.err;
         } else {
             EXPECT_EQ(run.result.err, "") << c.faults;

@@ -2,6 +2,11 @@
 
 #include "quillmar_fixture.h"
 
+#include "dosfs/host_io.h"
+
+#include <cerrno>
+#include <cstdlib>
+
 namespace {
 
 class Options : public QuillmarTest {
@@ -23,7 +28,10 @@ class Options : public QuillmarTest {
     bool checked(int command) const {
         return GetMenuState(GetMenu(state.mainWindow), command, MF_BYCOMMAND) & MF_CHECKED;
     }
-    bool asked() const { return screenDump().find("Save Current Options?") != std::string::npos; }
+    bool asked() const { return showing("Save Current Options?"); }
+    bool showing(const std::string& text) const {
+        return screenDump().find(text) != std::string::npos;
+    }
 };
 
 TEST_F(Options, EachOptionMovesTheNoteColumnAndTheTabStop) {
@@ -95,6 +103,54 @@ TEST_F(Options, TheSettingsFileIsWrittenOnlyAfterAChangeAndAYes) {
         idle();
         EXPECT_TRUE(screen->programEnded()) << c.what;
         EXPECT_EQ(readHostFile(settingsPath()), c.file) << c.what;
+    }
+}
+
+// On a first run there is no system directory yet: saving makes it. Options that could not
+// be saved are told, before the window goes.
+TEST_F(Options, ASaveMakesTheSystemDirectoryOrSaysWhyNothingWasSaved) {
+    struct Case {
+        const char* what;
+        std::string configHome;
+        hostio::Fault fault; // none where nth is 0
+        std::string told;    // "": saved
+    } cases[] = {
+        {"a first run", drive.path("new/config"), {hostio::Op::Open, 0, 0, false}, ""},
+        {"the system directory cannot be made",
+         drive.path("denied"),
+         {hostio::Op::Mkdir, 1, EACCES, false},
+         drive.path("denied") + ": Permission denied"},
+        {"the file cannot be put in place",
+         drive.configHome(),
+         {hostio::Op::Rename, 1, EIO, false},
+         "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        start();
+        choose(U'f');
+        setenv("XDG_CONFIG_HOME", c.configHome.c_str(), 1);
+        screen->key(VK_F4, drv::ModAlt);
+        idle();
+        ASSERT_TRUE(asked()) << c.what;
+        if (c.fault.nth)
+            hostio::armFault(c.fault);
+        screen->character(U'y');
+        idle();
+        hostio::clearFaults();
+        if (c.told.empty()) {
+            EXPECT_EQ(readHostFile(c.configHome + "/quillmar/quillmar.ini"),
+                      "[options]\nsize=0\nfont=1\n")
+                << c.what;
+        } else {
+            EXPECT_TRUE(showing("The options could not be saved:")) << c.what << "\n"
+                                                                    << screenDump();
+            EXPECT_TRUE(showing(c.told)) << c.what << "\n" << screenDump();
+            EXPECT_FALSE(screen->programEnded()) << c.what;
+            screen->key(VK_RETURN);
+            idle();
+        }
+        EXPECT_TRUE(screen->programEnded()) << c.what;
+        setenv("XDG_CONFIG_HOME", drive.configHome().c_str(), 1);
     }
 }
 

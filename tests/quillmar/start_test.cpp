@@ -3,8 +3,10 @@
 #include "quillmar_fixture.h"
 
 #include "dosfs/drives.h"
+#include "dosfs/host_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -21,10 +23,16 @@ class StartDirectory : public QuillmarTest {
     }
 };
 
+// A directory on another drive is entered as that drive is made current, where the host may
+// refuse it (no permission to search it, a disk error): what is listed then is the start
+// directory, as when the directory is not there, and the user is told before typing into
+// its notes.
 TEST_F(StartDirectory, GoesWhereItIsSentOnAnyDrive) {
     struct Case {
         std::string commandLine, listed, message;
         bool sizeTimeSaved = false;
+        bool hostRefuses = false; // the host's first change of directory fails
+        std::string workingDirectory = "";
     } cases[] = {
         {"", "C:\\", ""},
         {"C:\\WORK", "C:\\WORK", ""},
@@ -36,15 +44,25 @@ TEST_F(StartDirectory, GoesWhereItIsSentOnAnyDrive) {
         {"C:\\NOPE", "C:\\", "Cannot list C:\\NOPE:"},
         {"X:\\ANY", "C:\\", "Cannot list X:\\ANY:"},
         {"/proc/self", "C:\\", "Cannot list /proc/self:"},
+        {"D:\\PROJ", "C:\\", "Cannot change to D:\\PROJ:", false, true},
+        {drive.rootD() + "/PROJ", "C:\\", "Cannot change to D:\\PROJ:", false, true},
+        {"C:\\WORK", "D:\\", "Cannot change to C:\\WORK:", false, true, drive.rootD()},
     };
     for (const Case& c : cases) {
-        std::filesystem::current_path(drive.root());
+        std::filesystem::current_path(c.workingDirectory.empty() ? drive.root()
+                                                                 : c.workingDirectory);
         drive.restart();
         writeHostFile(drive.configHome() + "/quillmar/quillmar.ini",
                       c.sizeTimeSaved ? "[options]\nsize=1\n" : "");
+        if (c.hostRefuses)
+            hostio::armFault({hostio::Op::Chdir, 1, EACCES, false});
         start(c.commandLine);
+        hostio::clearFaults();
         if (!c.message.empty()) {
             EXPECT_TRUE(showing(c.message)) << c.commandLine << "\n" << screenDump();
+            if (c.hostRefuses) {
+                EXPECT_TRUE(showing("Permission denied")) << c.commandLine << "\n" << screenDump();
+            }
             screen->key(VK_RETURN);
             idle();
         }

@@ -204,16 +204,38 @@ TEST(Dialog, AModelessDialogByNumberGetsItsKeysThroughIsDialogMessage) {
     EXPECT_EQ(DialogBox(nullptr, "NoSuchTemplate", owner, CANCELDLG), -1);
 }
 
-// The answer of a message box shown by a program, and what its screen showed.
+// What the window system told the driver of a message box it showed.
+struct ToldBox {
+    std::string caption, text;
+    bool error;
+    friend bool operator==(const ToldBox&, const ToldBox&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const ToldBox& box) {
+    return out << '"' << box.caption << "\": \"" << box.text << (box.error ? "\" error" : "\"");
+}
+
+class BoxRecorder : public drv::HeadlessDriver {
+  public:
+    std::vector<ToldBox> told;
+
+  private:
+    void messageBoxShown(std::string_view caption, std::string_view text, bool error) override {
+        told.push_back({std::string(caption), std::string(text), error});
+    }
+};
+
+// The answer of a message box shown by a program, what its screen showed and what the
+// driver was told.
 struct Shown {
     int answer = -100;
     std::vector<std::string> rows;
+    std::vector<ToldBox> told;
 };
 
 Shown showMessageBox(UINT style, const char* caption,
                      std::function<void(drv::HeadlessDriver&)> input,
                      const char* text = "Delete the file: A.TXT ?") {
-    drv::HeadlessDriver screen;
+    BoxRecorder screen;
     static int answer;
     static const char *title, *message;
     static UINT boxStyle;
@@ -231,6 +253,7 @@ Shown showMessageBox(UINT style, const char* caption,
     input(screen);
     screen.runUntilIdle();
     shown.answer = answer;
+    shown.told = screen.told;
     return shown;
 }
 
@@ -274,6 +297,31 @@ TEST(MessageBoxTest, NoCaptionGivesTheDefaultOneAndTheHandIconIsAStopSign) {
               "                     │            <   OK   >             │\n"
               "                     │                                   │\n"
               "                     └───────────────────────────────────┘\n");
+}
+
+TEST(MessageBoxTest, TellsTheDriverOfEachBoxAndWhetherItTellsOfAnError) {
+    // Longer than a row of the box, which wraps it; the driver is given it as it was.
+    const char* text = "C:\\WORK\\QUILLMAR.DAT could not be read:\nInput/output error, and "
+                       "no note of this directory will be saved.";
+    struct Case {
+        UINT style;
+        const char* caption;
+        ToldBox told;
+    } cases[] = {
+        {MB_OK, nullptr, {"Error", text, true}},
+        {MB_OK | MB_ICONHAND, nullptr, {"Error", text, true}},
+        {MB_ICONHAND, "quillmars", {"quillmars", text, true}},
+        {MB_YESNO, nullptr, {"Error", text, true}},
+        {MB_OK, "Print", {"Print", text, false}},
+        {MB_YESNO, "Delete File", {"Delete File", text, false}},
+        {MB_YESNO | MB_ICONHAND | MB_DEFBUTTON2, "Notes", {"Notes", text, false}},
+        {MB_OKCANCEL, "Options", {"Options", text, false}},
+    };
+    for (const Case& c : cases) {
+        Shown shown = showMessageBox(
+            c.style, c.caption, [](auto& s) { s.key(VK_RETURN); }, text);
+        EXPECT_EQ(shown.told, std::vector<ToldBox>{c.told}) << c.told.caption << " " << c.style;
+    }
 }
 
 TEST(MessageBoxTest, WideCharactersWidenTheBoxByTheirCells) {

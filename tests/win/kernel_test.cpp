@@ -6,9 +6,13 @@
 #include "dosfs/host_io.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -190,6 +194,95 @@ TEST_F(ProfileTest, ANewFileAndANewSectionAreMadeOnlyByWriting) {
     EXPECT_EQ(readHostFile(privatePath()), "[options]\nfont=1\nsize=0\n");
     EXPECT_TRUE(WritePrivateProfileString("options", "x", "y", "C:\\LOCAL.INI"));
     EXPECT_EQ(drive.readFile("LOCAL.INI"), "[options]\nx=y\n");
+}
+
+// The system directory is made by the first profile written to it, as the XDG base
+// directory rules ask: 0700, and so is each directory missing above it; a directory
+// already there keeps its mode. Reading makes nothing.
+TEST_F(ProfileTest, TheFirstWriteMakesTheSystemDirectoryTheUsersAlone) {
+    const char* home = std::getenv("HOME");
+    std::string savedHome = home ? home : "";
+    struct Case {
+        const char* what;
+        const char* configHome; // XDG_CONFIG_HOME below the case's directory; null: unset
+        std::vector<std::string> there, made; // below the case's directory
+    } cases[] = {
+        {"XDG_CONFIG_HOME and its parent missing", "new/config", {}, {"new", "new/config"}},
+        {"XDG_CONFIG_HOME there", "config", {"config"}, {}},
+        {"no XDG_CONFIG_HOME, ~/.config missing", nullptr, {"home"}, {"home/.config"}},
+    };
+    auto mode = [](const std::string& path) {
+        struct stat status;
+        return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::string base = drive.path("case" + std::to_string(i));
+        for (const std::string& dir : c.there) {
+            drive.makeDirectory("case" + std::to_string(i) + "/" + dir);
+            ::chmod((base + "/" + dir).c_str(), 0755);
+        }
+        std::string system = base + "/" + (c.configHome ? c.configHome : "home/.config");
+        if (c.configHome)
+            setenv("XDG_CONFIG_HOME", (base + "/" + c.configHome).c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        setenv("HOME", (base + "/home").c_str(), 1);
+        EXPECT_EQ(GetPrivateProfileInt("options", "font", 5, "quillmar.ini"), 5u) << c.what;
+        EXPECT_EQ(mode(system + "/quillmar"), 0u) << c.what << ": made by a read";
+        EXPECT_TRUE(WritePrivateProfileString("options", "font", "1", "quillmar.ini"))
+            << c.what << ": " << LastProfileError();
+        EXPECT_EQ(readHostFile(system + "/quillmar/quillmar.ini"), "[options]\nfont=1\n") << c.what;
+        EXPECT_EQ(mode(system + "/quillmar"), 0700u) << c.what;
+        for (const std::string& dir : c.made)
+            EXPECT_EQ(mode(base + "/" + dir), 0700u) << c.what << ": " << dir;
+        for (const std::string& dir : c.there)
+            EXPECT_EQ(mode(base + "/" + dir), 0755u) << c.what << ": " << dir;
+    }
+    if (home)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    setenv("XDG_CONFIG_HOME", drive.configHome().c_str(), 1);
+}
+
+TEST_F(ProfileTest, AProfileThatCannotBeWrittenSaysWhy) {
+    drive.writeFile("file", "x");
+    struct Case {
+        const char* what;
+        std::string configHome;
+        hostio::Fault fault; // none where nth is 0
+        std::string told;
+    } cases[] = {
+        {"a file in the system directory's place",
+         drive.path("file"),
+         {hostio::Op::Open, 0, 0, false},
+         drive.path("file") + "/quillmar: Not a directory"},
+        {"its parent cannot be made",
+         drive.path("new"),
+         {hostio::Op::Mkdir, 1, EACCES, false},
+         drive.path("new") + ": Permission denied"},
+        {"the file cannot be put in place",
+         drive.configHome(),
+         {hostio::Op::Rename, 1, EIO, false},
+         "Input/output error"},
+        {"the file cannot be read",
+         drive.configHome(),
+         {hostio::Op::Read, 1, EIO, false},
+         privatePath() + ": Input/output error"},
+    };
+    writeHostFile(privatePath(), "[options]\nsize=1\n");
+    for (const Case& c : cases) {
+        setenv("XDG_CONFIG_HOME", c.configHome.c_str(), 1);
+        if (c.fault.nth)
+            hostio::armFault(c.fault);
+        EXPECT_FALSE(WritePrivateProfileString("options", "font", "1", "quillmar.ini")) << c.what;
+        hostio::clearFaults();
+        EXPECT_NE(LastProfileError().find(c.told), std::string::npos)
+            << c.what << ": " << LastProfileError();
+    }
+    setenv("XDG_CONFIG_HOME", drive.configHome().c_str(), 1);
+    EXPECT_EQ(readHostFile(privatePath()), "[options]\nsize=1\n");
 }
 
 TEST_F(ProfileTest, IntegersReadTheirLeadingDigitsAndMissingOnesTheDefault) {

@@ -170,12 +170,28 @@ bool readStep(std::string_view line, ScriptStep& step, std::string& bound) {
 // The memory driver fed from a script, a stretch between two snapshots at a time.
 class ScriptedDriver : public MemoryDriver {
   public:
-    ScriptedDriver(std::vector<ScriptStep> steps, std::string screenPath)
-        : m_steps(std::move(steps)), m_screenPath(std::move(screenPath)) {
+    ScriptedDriver(std::string_view programName, std::vector<ScriptStep> steps,
+                   std::string screenPath)
+        : m_programName(programName.substr(programName.rfind('/') + 1)), m_steps(std::move(steps)),
+          m_screenPath(std::move(screenPath)) {
         queueUntilSnapshot();
     }
 
+    bool errorShown() const { return m_errorShown; }
+
   private:
+    // A script reads no screen unless it asks for one, so every box goes to standard error
+    // as well, one line each: the program's line breaks become blanks, and a reader can
+    // take each line as one box.
+    void messageBoxShown(std::string_view caption, std::string_view text, bool error) override {
+        std::string line = m_programName + ": ";
+        line.append(caption).append(": ").append(text);
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        m_errorShown = m_errorShown || error;
+    }
+
     // Nothing is queued and the program waits for more: everything before the next
     // snapshot has been done.
     bool waitForInput() override {
@@ -239,10 +255,12 @@ class ScriptedDriver : public MemoryDriver {
             std::fflush(out);
     }
 
+    std::string m_programName;
     std::vector<ScriptStep> m_steps;
     size_t m_next = 0;
     std::string m_screenPath;
     int m_snapshots = 0;
+    bool m_errorShown = false;
 };
 
 } // namespace
@@ -338,8 +356,10 @@ int runScripted(const char* programName, const std::function<int(Driver&)>& prog
         return 2;
     }
     const char* screen = std::getenv("QUILLMAR_SCREEN");
-    ScriptedDriver driver(std::move(steps), screen ? screen : "");
-    return program(driver);
+    ScriptedDriver driver(programName, std::move(steps), screen ? screen : "");
+    int exitCode = program(driver);
+    // A failure the program told only in a box is a failed run all the same.
+    return exitCode == 0 && driver.errorShown() ? 1 : exitCode;
 }
 
 } // namespace drv

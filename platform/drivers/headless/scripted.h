@@ -57,7 +57,10 @@ bool parseScript(std::string_view script, std::vector<ScriptStep>& steps, std::s
 bool parseKey(std::string_view name, unsigned& virtualKey, std::uint8_t& mods);
 
 // Runs the program on the scripted driver; gives its exit code, or 2 (said on standard
-// error, after `programName`) when the script cannot be had or read.
+// error, after `programName`) when the script cannot be had or read. Each message box the
+// program shows is written to standard error as "NAME: CAPTION: TEXT" (NAME the last part
+// of `programName`, the text's line breaks as blanks), and a run that showed one telling
+// of an error gives 1 where the program gave 0.
 int runScripted(const char* programName, const std::function<int(Driver&)>& program);
 
 } // namespace drv

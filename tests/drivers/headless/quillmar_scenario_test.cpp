@@ -1,6 +1,7 @@
 // The built quillmar in the scripted mode, driven by scripts as a user drives it: the keys
 // of the note field, the list's mark for a name too long for it, the scroll bar's shaft, the
-// Help box and the message that says where a print job went.
+// Help box and the message that says where a print job went; and every box it shows, told
+// on standard error.
 
 #include "outside_programs.h"
 #include "run_program.h"
@@ -42,8 +43,8 @@ std::string lastScreen(const std::string& file) {
 struct Scenario {
     const char* what;
     std::string script;
-    std::vector<std::string> shown; // each somewhere on the last screen
-    std::string saved;              // a name and note pair in QUILLMAR.DAT, or empty
+    std::vector<std::string> shown = {}; // each somewhere on the last screen
+    std::string saved = "";              // a name and note pair in QUILLMAR.DAT, or empty
     std::vector<std::string> files = {};
     std::string device = "";  // the printer of the [windows] Device line
     std::string spooler = ""; // what the lp stand-in prints
@@ -110,28 +111,48 @@ const std::vector<Scenario> kScenarios = {
      "request id is Office-12 (1 file(s))"},
 };
 
+// The lines of standard error that the program wrote, without what the sanitizers add when
+// the process ends.
+std::string programLines(const std::string& err) {
+    std::string lines;
+    for (size_t at = 0, end; at < err.size(); at = end + 1) {
+        end = std::min(err.find('\n', at), err.size());
+        if (err.compare(at, 10, "quillmar: ") == 0)
+            lines += err.substr(at, end - at) + "\n";
+    }
+    return lines;
+}
+
+// Runs the scenario's script in the built quillmar on C:\WORK, with QUILLMAR_FAULTS when
+// `faults` is not empty; the screen file is screen.txt of the drive.
+ProgramResult runScenario(const TempDrive& drive, const Scenario& s,
+                          const std::string& faults = "") {
+    for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"})
+        drive.writeFile(std::string("WORK/") + name, "x");
+    drive.makeDirectory("WORK/SUB");
+    for (const std::string& name : s.files)
+        drive.writeFile("WORK/" + name, "x");
+    drive.writeFile("WORK/QUILLMAR.DAT", notePair("alpha.txt", "old note"));
+    std::string winIni = drive.configHome() + "/quillmar/win.ini";
+    if (!s.device.empty())
+        writeHostFile(winIni, readHostFile(winIni) + "[windows]\nDevice=" + s.device + "\n");
+    StandIns programs;
+    writeHostFile(programs.dir() + "/lp", "#!/bin/sh\necho '" + s.spooler + "'\n");
+    std::filesystem::permissions(programs.dir() + "/lp", std::filesystem::perms::owner_all);
+    writeHostFile(drive.path("input.txt"), s.script);
+    std::vector<std::string> environment = {"QUILLMAR_DRIVER=headless",
+                                            "QUILLMAR_INPUT=" + drive.path("input.txt"),
+                                            "QUILLMAR_SCREEN=" + drive.path("screen.txt")};
+    if (!faults.empty())
+        environment.push_back("QUILLMAR_FAULTS=" + faults);
+    return runProgram(QUILLMAR_PROGRAM, {"C:\\WORK"}, drive.root(), environment);
+}
+
 TEST(QuillmarScripted, KeysAndClicksDoWhatTheUserExpects) {
     for (const Scenario& s : kScenarios) {
         SCOPED_TRACE(s.what);
         TempDrive drive;
-        for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"})
-            drive.writeFile(std::string("WORK/") + name, "x");
-        drive.makeDirectory("WORK/SUB");
-        for (const std::string& name : s.files)
-            drive.writeFile("WORK/" + name, "x");
-        drive.writeFile("WORK/QUILLMAR.DAT", notePair("alpha.txt", "old note"));
-        std::string winIni = drive.configHome() + "/quillmar/win.ini";
-        if (!s.device.empty())
-            writeHostFile(winIni, readHostFile(winIni) + "[windows]\nDevice=" + s.device + "\n");
-        StandIns programs;
-        writeHostFile(programs.dir() + "/lp", "#!/bin/sh\necho '" + s.spooler + "'\n");
-        std::filesystem::permissions(programs.dir() + "/lp", std::filesystem::perms::owner_all);
-        writeHostFile(drive.path("input.txt"), s.script);
-
-        ProgramResult result =
-            runProgram(QUILLMAR_PROGRAM, {"C:\\WORK"}, drive.root(),
-                       {"QUILLMAR_DRIVER=headless", "QUILLMAR_INPUT=" + drive.path("input.txt"),
-                        "QUILLMAR_SCREEN=" + drive.path("screen.txt")});
+        ProgramResult result = runScenario(drive, s);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         std::string screen = lastScreen(readHostFile(drive.path("screen.txt")));
         for (const std::string& text : s.shown)
@@ -140,6 +161,60 @@ TEST(QuillmarScripted, KeysAndClicksDoWhatTheUserExpects) {
             EXPECT_NE(drive.readFile("WORK/QUILLMAR.DAT").find(s.saved), std::string::npos)
                 << screen;
         }
+    }
+}
+
+// A script sees every box on standard error, and a run that showed an error fails.
+TEST(QuillmarScripted, BoxesAreToldOnStandardErrorAndAnErrorFailsTheRun) {
+    struct Case {
+        Scenario run;
+        std::string faults;
+        std::string err; // the program's lines on standard error; {C} is C:'s host directory
+        int exitCode;
+    } cases[] = {
+        {{.what = "QUILLMAR.DAT cannot be read", .script = "key Enter\n"},
+         "read:1:EIO",
+         "quillmar: Error: QUILLMAR.DAT could not be read: C:\\WORK\\QUILLMAR.DAT: "
+         "Input/output error Its notes are not shown, and no note of this directory will be "
+         "saved.\n",
+         1},
+        {{.what = "an import finds no FOLDERLY file", .script = "key Alt+F\nchar i\nchar y\n"},
+         "",
+         "quillmar: Import: OK to lose current comments?\n"
+         "quillmar: Error: file FOLD-WOR.DAT not found\n",
+         1},
+        {{.what = "a print fails at its end",
+          .script = "key Alt+P\nscreen\nkey Enter\n",
+          .device = "PDF,PDF,FILE:C:\\OUT.PDF"},
+         "write:1:ENOSPC",
+         "quillmar: Error: The document could not be printed {C}/OUT.PDF: No space left on "
+         "device\n",
+         1},
+        {{.what = "a question is no error", .script = "key Alt+F\nchar e\nkey N\n"},
+         "",
+         "quillmar: Delete File: Delete the file: alpha.txt ?\n",
+         0},
+        {{.what = "a job printed",
+          .script = "key Alt+P\nscreen\nkey Enter\n",
+          .device = "PDF,PDF,FILE:C:\\OUT.PDF"},
+         "",
+         "quillmar: Print: Printed to C:\\OUT.PDF\n",
+         0},
+        {{.what = "the Help and About boxes are dialogs",
+          .script = "key F1\nkey Enter\nkey Alt+F\nchar a\nkey Enter\n"},
+         "",
+         "",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run.what);
+        TempDrive drive;
+        ProgramResult result = runScenario(drive, c.run, c.faults);
+        std::string err = c.err;
+        if (size_t at = err.find("{C}"); at != std::string::npos)
+            err.replace(at, 3, drive.root());
+        EXPECT_EQ(programLines(result.err), err);
+        EXPECT_EQ(result.exitCode, c.exitCode);
     }
 }
 
