@@ -43,8 +43,8 @@ std::string pathIn(Directory& directory, const std::string& name) {
 // Removes what a killed or failed writer of the set left: the DOS program's ".new" and
 // ".old", the hidden temporaries of a replace. Only under the lock: a writer at work
 // cannot be told from a killed one.
-void clearLeftovers(Directory& directory, const std::vector<CommitFile>& files,
-                    CommitResult& result) {
+void clearLeftoversInto(Directory& directory, const std::vector<CommitFile>& files,
+                        CommitResult& result) {
     auto remove = [&](const std::string& name, bool listed) {
         if (hostio::unlinkAt(directory.fd(), name) == 0 || errno == ENOENT) {
             if (listed)
@@ -135,6 +135,14 @@ void setLockWaitNotice(LockWaitNotice notice) {
     lockWaitNotice() = std::move(notice);
 }
 
+std::vector<std::string> clearLeftovers(Directory& directory,
+                                        const std::vector<CommitFile>& files) {
+    CommitResult result;
+    if (directory.list())
+        clearLeftoversInto(directory, files, result);
+    return result.leftovers;
+}
+
 bool hasLeftovers(Directory& directory, const std::vector<CommitFile>& files) {
     for (const CommitFile& file : files) {
         for (const std::string* name : {&file.newName, &file.oldName})
@@ -187,7 +195,7 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
         }
         FileContents wanted = change(now);
         if (lock.held())
-            clearLeftovers(directory, files, result);
+            clearLeftoversInto(directory, files, result);
 
         Replacement replacement;
         bool staged = false;

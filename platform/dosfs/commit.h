@@ -105,5 +105,8 @@ struct CommitResult {
 // Whether a killed or failed writer left something of the set in the directory (as of its
 // last listing), which a commit clears even when nothing else changes.
 bool hasLeftovers(Directory& directory, const std::vector<CommitFile>& files);
+// Clears what a killed or failed writer of the set left; only with the directory's lock
+// held. Gives the files that could not be removed, each with the reason.
+std::vector<std::string> clearLeftovers(Directory& directory, const std::vector<CommitFile>& files);
 
 } // namespace dos

@@ -174,6 +174,15 @@ std::vector<SaveConflict> ConflictsWith(std::string_view file) {
     return conflicts;
 }
 
+// What a killed writer left and this one could not remove is told, with the reason.
+void ReportLeftovers(const std::vector<std::string>& leftovers) {
+    for (const std::string& leftover : leftovers) {
+        MessageText message = "A file left by a program that stopped could not be removed:\n";
+        message.append(leftover);
+        MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK);
+    }
+}
+
 // Closing without questions keeps the user's note; the other text is never lost unseen.
 void TellReplacedNote(const SaveConflict& conflict) {
     PathText entry = AppendBackslash(dos::getcwd());
@@ -457,6 +466,8 @@ void SaveNotes() {
         NotesNotSaved("The notes were not saved: another program is changing them.");
         return;
     }
+    if (lock.held())
+        ReportLeftovers(dos::clearLeftovers(directory, {{"QUILLMAR.DAT", {}, {}}}));
     // The file as it stands now: the records of entries the Listing does not show stay.
     // (Should no block be had for it, the window is gone and with it the notes.)
     DescribeSaveFailure(fileName, "not enough memory");

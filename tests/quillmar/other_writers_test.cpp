@@ -105,3 +105,17 @@ TEST_F(OtherWriters, AnotherProgramsChangeAppearsWhileTheDirectoryIsShown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OtherWriters, ASaveClearsWhatAKilledWriterLeft) {
+    drive.writeFile("a.txt", "x");
+    drive.writeFile(".QUILLMAR.DAT.1a2b3c4d", "half written by a killed program");
+    start();
+    screen->text("note");
+    idle();
+    hangUp();
+    EXPECT_EQ(namesIn(drive.root()), (std::vector<std::string>{"QUILLMAR.DAT", "a.txt"}));
+}
+
+} // namespace
