@@ -3,6 +3,7 @@
 #include "quillmar.h"
 
 #include "common/text.h"
+#include "dosfs/commit.h"
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
 
@@ -98,6 +99,9 @@ int PASCAL WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         std::fprintf(stderr, "quillmar: %s\n", faultsError.c_str());
         return 2;
     }
+    // A save that waits for another program's lock shows it as the wait cursor: a line on
+    // standard error would land on the screen.
+    dos::setLockWaitNotice([](std::string_view) { SetCursor(LoadCursor(nullptr, IDC_WAIT)); });
     // A host path (/home/..., ~/..., ./...) on the command line names its DOS directory; one
     // that lies on no drive is said so once the window is there, and the current directory
     // is listed.
