@@ -92,6 +92,10 @@ int UsageError(std::string_view problem) {
 }
 
 bool TargetDirectory(const std::vector<std::string>& operands, Place& place) {
+    if (operands.empty() && dos::getdisk() < 0) {
+        ReportFailure(dos::workingDirectoryProblem(), "");
+        return false;
+    }
     std::string typed = operands.empty() ? dos::getcwd() : operands[0];
     std::string error;
     if (findDirectory(typed, place, error))
@@ -131,9 +135,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return kExitDone;
     }
-    // The drives are those the other programs see; a working directory on none of them is
-    // refused, as they refuse it.
-    if (!dos::initialize(error)) {
+    // The drives are those the other programs see. A working directory on none of them is
+    // refused only where a path starts there: an absolute one needs no current drive.
+    if (!dos::loadDrives(error)) {
         std::fprintf(stderr, "quillnotes: %s\n", printableText(error).c_str());
         return kExitFailed;
     }

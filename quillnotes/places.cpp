@@ -34,8 +34,11 @@ std::string joinHost(const std::string& dir, std::string_view name) {
 std::string unresolvedReason(std::string_view dosPath, const dos::ResolvedPath& resolved) {
     if (resolved.error != 0)
         return std::strerror(resolved.error);
-    if (resolved.drive < 0 && dosPath.size() >= 2 && dosPath[1] == ':')
+    bool namesDrive = dosPath.size() >= 2 && dosPath[1] == ':';
+    if (resolved.drive < 0 && namesDrive)
         return "no such drive (the drives are " + dos::describeDrives() + ")";
+    if (resolved.drive < 0 && dos::getdisk() < 0)
+        return dos::workingDirectoryProblem();
     return "no such directory";
 }
 

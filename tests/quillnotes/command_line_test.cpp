@@ -74,10 +74,34 @@ TEST_F(CommandLine, PathsOffTheDrivesAreNamed) {
     }
 }
 
-TEST_F(CommandLine, AWorkingDirectoryOnNoDriveIsRefused) {
-    ProgramResult result = runProgram(QUILLNOTES_PROGRAM, {"get", "x"}, "/proc");
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("lies on no drive"), std::string::npos) << result.err;
+// Only a path that starts at the working directory needs it to lie on a drive.
+TEST_F(CommandLine, AWorkingDirectoryOnNoDriveServesAbsolutePaths) {
+    drive.makeDirectory("work");
+    drive.writeFile("work/QUILLMAR.DAT", noteFile({{"readme.txt", "read me"}}));
+    touch({"work/README.TXT"});
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out, err;
+    } cases[] = {
+        {{"get", drive.path("work/README.TXT")}, 0, "read me\n", ""},
+        {{"get", "C:\\WORK\\README.TXT"}, 0, "read me\n", ""},
+        {{"find", "-l", "read", drive.path("work")}, 0, drive.path("work/README.TXT") + "\n", ""},
+        {{"get", "x"}, 1, "", "quillnotes: x: the working directory /proc lies on no drive"},
+        {{"get", "\\WORK\\README.TXT"}, 1, "", ": the working directory /proc lies on no drive"},
+        {{"export"}, 1, "", "quillnotes: the working directory /proc lies on no drive"},
+        {{"get", "./x"}, 1, "", "./x: lies on no drive (the drives are C: "},
+    };
+    for (const Case& c : cases) {
+        ProgramResult result = runProgram(QUILLNOTES_PROGRAM, c.args, "/proc");
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.args.back() << ": " << result.err;
+        EXPECT_EQ(result.out, c.out) << c.args.back();
+        if (c.err.empty())
+            EXPECT_EQ(result.err, "") << c.args.back();
+        else
+            EXPECT_NE(result.err.find(c.err), std::string::npos)
+                << c.args.back() << ": " << result.err;
+    }
 }
 
 } // namespace
