@@ -46,8 +46,11 @@ constexpr const char* kFindExitStatus =
 constexpr OptionSpec kHelpOnly[] = {{"--help", 0, 0}};
 constexpr OptionSpec kFindOptions[] = {
     {"--null", '0', 0}, {"--paths", 'l', 0}, {"--dos", 0, 0}, {"--help", 0, 0}};
-constexpr OptionSpec kExportOptions[] = {
-    {"--json", 0, 0}, {"--csv", 0, 0}, {"--recursive", 'r', 0}, {"--help", 0, 0}};
+constexpr OptionSpec kExportOptions[] = {{"--json", 0, 0},
+                                         {"--csv", 0, 0},
+                                         {"--recursive", 'r', 0},
+                                         {"--all", 'a', 0},
+                                         {"--help", 0, 0}};
 constexpr OptionSpec kOrphanOptions[] = {{"--dos", 0, 0},
                                          {"--recursive", 'r', 0},
                                          {"--attach", 0, 2},
@@ -83,15 +86,17 @@ constexpr Command kCommands[] = {
      "  set FILE NOTE        gives a file or directory its note: one line, 80 characters\n"
      "                       at most, no TAB or other control character\n"},
     {"export", ExportNotes, kExportOptions, false,
-     "  export [--json|--csv] [-r] [DIR]\n"
+     "  export [--json|--csv] [-r] [-a] [DIR]\n"
      "                       the notes of DIR (and with -r of the tree below it) as\n"
-     "                       JSON Lines (the default) or CSV\n"},
+     "                       JSON Lines (the default) or CSV; -a (--all) lists every\n"
+     "                       entry, an empty note where it has none, to fill in\n"},
     {"import", ImportNotes, kImportOptions, false,
      "  import [--anywhere] FILE [DIR]\n"
      "                       puts the notes of an exported file (- for standard input)\n"
      "                       back, on entries in DIR or below it (others are refused,\n"
      "                       unless --anywhere; relative paths start at DIR); nothing\n"
-     "                       changes when the file is malformed\n"},
+     "                       changes when the file is malformed; an empty note empties\n"
+     "                       the entry's, and says so\n"},
     {"orphans", ListOrphans, kOrphanOptions, false,
      "  orphans [--dos] [-r] [DIR]\n"
      "                       notes whose entry is gone: directory, record name, note\n"

@@ -12,7 +12,7 @@ _quillnotes() {
     case $command in
     find) options="-0 -l --null --paths --dos" ;;
     get | set) operands=files ;;
-    export) options="--json --csv -r --recursive" ;;
+    export) options="--json --csv -r --recursive -a --all" ;;
     import) options="--anywhere" operands=files ;;
     orphans) options="--dos -r --recursive --attach --force" ;;
     sync-descript | sync-xattr) options="-r --recursive" ;;

@@ -49,7 +49,7 @@ cd "$work" || exit 1
 expect "find get set export import orphans sync-descript sync-xattr" ""
 expect "sync-descript sync-xattr" "sync"
 expect "--dos --null --paths" "find" "--"
-expect "--json --csv --recursive" "export" "--"
+expect "--json --csv --recursive --all" "export" "--"
 expect "--anywhere" "import" "--"
 expect "letters" "import" "notes.csv" "let"
 expect "--attach --force --dos --recursive" "orphans" "--"
