@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <algorithm>
+
 namespace {
 
 const OptionSpec* findOption(std::span<const OptionSpec> options, std::string_view longName,
@@ -14,8 +16,8 @@ const OptionSpec* findOption(std::span<const OptionSpec> options, std::string_vi
 } // namespace
 
 bool Arguments::parse(std::span<char* const> words, std::span<const OptionSpec> options,
-                      std::string& error) {
-    bool optionsEnded = options.empty();
+                      bool dashWordsAreOperands, std::string& error) {
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         std::string_view word = words[i];
         if (!optionsEnded && word == "--") {
@@ -33,6 +35,10 @@ bool Arguments::parse(std::span<char* const> words, std::span<const OptionSpec> 
         } else {
             for (char letter : word.substr(1))
                 named.push_back(findOption(options, {}, letter));
+        }
+        if (dashWordsAreOperands && std::find(named.begin(), named.end(), nullptr) != named.end()) {
+            m_operands.emplace_back(word);
+            continue;
         }
         for (const OptionSpec* option : named) {
             if (!option) {

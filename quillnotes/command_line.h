@@ -15,12 +15,13 @@ struct OptionSpec {
 
 class Arguments {
   public:
-    // Reads the words after the subcommand. Options may stand anywhere until "--"; single
-    // letters may be joined ("-0l"). Where a subcommand has no options, every word is an
-    // operand, so a note may begin with "-". False, with a message, for an option the
-    // subcommand does not have or one lacking its operands.
+    // Reads the words after the subcommand. Options may stand anywhere until "--", which
+    // ends them in every subcommand and is no operand; single letters may be joined ("-0l").
+    // With dashWordsAreOperands (a subcommand whose notes and names may begin with "-"), a
+    // word that names none of the options is an operand. False, with a message, for an
+    // option the subcommand does not have or one lacking its operands.
     [[nodiscard]] bool parse(std::span<char* const> words, std::span<const OptionSpec> options,
-                             std::string& error);
+                             bool dashWordsAreOperands, std::string& error);
 
     bool has(std::string_view longName) const;
     // The operands of an option given with some.

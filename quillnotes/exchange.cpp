@@ -81,19 +81,29 @@ void ApplyToDirectory(const DirectoryWork& work) {
     notefiles::NoteFileEdit notes(std::move(bytes));
     notefiles::OwnedElsewhere owned =
         notefiles::ownedByCaseVariants(work.listing->caseVariantsLeftOut);
+    // An empty note empties the entry's, as set does; each one so lost is told with the
+    // text it had, since a sheet of every entry holds many empty notes.
+    std::vector<std::pair<const Placed*, std::string>> emptied;
     for (const Placed& placed : work.entries) {
         std::string name = recordName(placed.entry);
         const std::string& note = placed.line->note;
         std::size_t record = notes.find(name, owned);
-        if (record != notefiles::NoteFileEdit::npos && !sameNote(notes.note(record), note))
+        if (record != notefiles::NoteFileEdit::npos && !sameNote(notes.note(record), note)) {
+            if (note.empty())
+                emptied.emplace_back(&placed, toUtf8(notes.note(record)));
             notes.setNote(record, note);
-        else if (record == notefiles::NoteFileEdit::npos && !note.empty())
+        } else if (record == notefiles::NoteFileEdit::npos && !note.empty())
             notes.add(name, note);
     }
     std::string error;
-    if (!CommitNotes(work.place, notes, read.identity, owned, error))
+    if (!CommitNotes(work.place, notes, read.identity, owned, error)) {
         for (const Placed& placed : work.entries)
             ReportUnplaced(placed, "not saved: " + error);
+        return;
+    }
+    for (const auto& [placed, was] : emptied)
+        Warn("line " + std::to_string(placed->line->line) + ": " + placed->typed,
+             "its note \"" + was + "\" was emptied");
 }
 
 // The directory an import is sent to: relative row paths are taken against it, and unless
@@ -130,6 +140,9 @@ int ExportNotes(const Arguments& args) {
     if (!TargetDirectory(args.operands(), top))
         return ExitCode();
     const bool csv = args.has("--csv");
+    // Every entry, for a sheet in which notes are filled in: an empty note that comes back
+    // changes nothing.
+    const bool all = args.has("--all");
     ResultOutput out;
     std::string text, bytes;
     if (csv) {
@@ -146,10 +159,12 @@ int ExportNotes(const Arguments& args) {
         for (const ListedEntry& entry : listing.entries) {
             std::size_t record = notes.find(
                 recordName(entry), notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut));
-            if (record == notefiles::NoteFileEdit::npos || notes.note(record).empty())
+            std::string_view note =
+                record == notefiles::NoteFileEdit::npos ? "" : notes.note(record);
+            if (note.empty() && !all)
                 continue;
             NoteLine line{0, hostChild(place, entry.name), dosChild(place, entry.name),
-                          dos::hostName(entry.name), std::string(notes.note(record))};
+                          dos::hostName(entry.name), std::string(note)};
             text.clear();
             csv ? appendCsvRow(text, line) : appendJsonLine(text, line);
             out.raw(text);

@@ -27,13 +27,14 @@ int FindNotes(const Arguments& args) {
                                            : "find takes the text and one directory");
     Place top;
     if (!TargetDirectory({operands.begin() + 1, operands.end()}, top))
-        return ExitCode();
+        return kExitFindError;
     const bool dosPaths = args.has("--dos");
     const bool pathsOnly = args.has("--paths");
     const char lineEnd = args.has("--null") ? '\0' : '\n';
     FoldedSearch search(operands[0]);
     ResultOutput out;
     std::string bytes;
+    bool found = false;
     walkDirectories(top, true, [&](const Place& place, const Listing& listing) {
         dos::ReadResult read = readNoteFile(place, listing, bytes);
         // The names are still searched; only the notes of this directory are not known.
@@ -47,6 +48,7 @@ int FindNotes(const Arguments& args) {
                 record == notefiles::NoteFileEdit::npos ? "" : notes.note(record);
             if (!nameHolds(search, entry.name) && !search.foundIn(note))
                 continue;
+            found = true;
             out.path(dosPaths ? dosChild(place, entry.name) : hostChild(place, entry.name));
             if (!pathsOnly) {
                 out.put('\t');
@@ -57,5 +59,7 @@ int FindNotes(const Arguments& args) {
         bytes.clear();
     });
     out.finish();
-    return ExitCode();
+    if (ExitCode() != kExitDone)
+        return kExitFindError;
+    return found ? kExitDone : kExitNothingFound;
 }

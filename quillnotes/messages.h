@@ -10,6 +10,9 @@
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// find answers as grep does: 0 found, 1 nothing found, 2 an error (a failure told).
+constexpr int kExitNothingFound = 1;
+constexpr int kExitFindError = 2;
 
 // "quillnotes: what: reason" on standard error, made printable; counts a failure.
 void ReportFailure(std::string_view what, std::string_view reason);

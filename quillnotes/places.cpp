@@ -5,6 +5,7 @@
 #include "dosfs/host_io.h"
 #include "dosfs/names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -34,8 +35,11 @@ std::string joinHost(const std::string& dir, std::string_view name) {
 std::string unresolvedReason(std::string_view dosPath, const dos::ResolvedPath& resolved) {
     if (resolved.error != 0)
         return std::strerror(resolved.error);
-    if (resolved.drive < 0 && dosPath.size() >= 2 && dosPath[1] == ':')
+    bool namesDrive = dosPath.size() >= 2 && dosPath[1] == ':';
+    if (resolved.drive < 0 && namesDrive)
         return "no such drive (the drives are " + dos::describeDrives() + ")";
+    if (resolved.drive < 0 && dos::getdisk() < 0)
+        return dos::workingDirectoryProblem();
     return "no such directory";
 }
 
@@ -133,11 +137,31 @@ bool toDosPath(std::string_view typed, std::string& dosPath, std::string& error)
 
 namespace {
 
+// Why a DOS path holding "*" or "?" names nothing the view can reach, for the user; empty
+// for one without. The view takes them for wildcards, which a path to one entry cannot hold.
+std::string wildcardReason(std::string_view dosPath) {
+    if (dosPath.size() >= 2 && dosPath[1] == ':')
+        dosPath.remove_prefix(2);
+    while (!dosPath.empty()) {
+        std::string_view name = dosPath.substr(0, dosPath.find_first_of("\\/"));
+        dosPath.remove_prefix(std::min(name.size() + 1, dosPath.size()));
+        if (name.find_first_of("*?") == std::string_view::npos)
+            continue;
+        std::string reason = hiddenNameReason(name);
+        if (dosPath.find_first_not_of("\\/") == std::string_view::npos)
+            return "the note file cannot hold a note for it: " + reason;
+        return "the directory " + std::string(name) + " on its way: " + reason;
+    }
+    return {};
+}
+
 // A typed path resolved as far as the view can: false, with the reason, where a drive or a
 // directory on the way is missing or the host failed.
 bool resolveTyped(std::string_view typed, dos::ResolvedPath& resolved, std::string& error) {
     std::string dosPath;
     if (!toDosPath(typed, dosPath, error))
+        return false;
+    if (error = wildcardReason(dosPath); !error.empty())
         return false;
     if (dos::resolve(dosPath, resolved) && resolved.error == 0)
         return true;

@@ -12,7 +12,7 @@ _quillnotes() {
     case $command in
     find) options="-0 -l --null --paths --dos" ;;
     get | set) operands=files ;;
-    export) options="--json --csv -r --recursive" ;;
+    export) options="--json --csv -r --recursive -a --all" ;;
     import) options="--anywhere" operands=files ;;
     orphans) options="--dos -r --recursive --attach --force" ;;
     sync-descript | sync-xattr) options="-r --recursive" ;;
@@ -23,20 +23,30 @@ _quillnotes() {
     for ((i = COMP_CWORD - 2; i < COMP_CWORD; i++)); do
         [[ $i -ge 2 && ${COMP_WORDS[i]} == --attach ]] && return
     done
-    if [[ $cur == -* && -n $options ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "$options --help" -- "$cur")
-        return
-    fi
-    # set's second operand is the note, and find's first the text: nothing to offer.
-    if [[ $command == set && $COMP_CWORD -ge 3 ]]; then
-        return
-    fi
+    # "--" ends the options and is no operand.
+    local ended="" before=0
+    for ((i = 2; i < COMP_CWORD; i++)); do
+        if [[ -z $ended && ${COMP_WORDS[i]} == -- ]]; then
+            ended=1
+        else
+            ((before++))
+        fi
+    done
     # One name a line, so that names with blanks stay whole.
     compopt -o filenames 2>/dev/null
+    if [[ $cur == -* && -z $ended ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$options --help --" -- "$cur")
+        # A name of get and set may begin with "-".
+        [[ -n $options ]] && return
+    fi
+    # set's second operand is the note, and find's first the text: nothing to offer.
+    if [[ $command == set && $before -ge 1 ]]; then
+        return
+    fi
     if [[ $operands == files ]]; then
-        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -f -- "$cur")
     else
-        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+        mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -d -- "$cur")
     fi
 }
 complete -F _quillnotes quillnotes

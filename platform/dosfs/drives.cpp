@@ -26,6 +26,8 @@ struct Drive {
 
 std::array<Drive, kDrives> drives;
 int currentDrive = -1;
+// Where the process works when that lies on no drive, for telling so.
+std::string offDriveWorkingDirectory;
 IniFile loadedWinIni;
 std::string loadedWinIniPath;
 
@@ -207,7 +209,7 @@ const IniFile& winIni() {
     return loadedWinIni;
 }
 
-bool initialize(std::string& error) {
+bool loadDrives(std::string& error) {
     // A WIN.INI that is there but cannot be read is no missing one: its drives would be
     // taken for the defaults and the programs would act on other directories.
     loadedWinIni = IniFile{};
@@ -253,13 +255,26 @@ bool initialize(std::string& error) {
     }
     std::vector<std::string> names;
     currentDrive = driveHolding(buffer, names);
-    if (currentDrive < 0) {
-        error = std::string("the working directory ") + buffer +
-                " lies on no drive; map one in [drives] of " + systemDirectory() + "/win.ini";
-        return false;
-    }
-    drives[currentDrive].cwd = names;
+    offDriveWorkingDirectory.clear();
+    if (currentDrive < 0)
+        offDriveWorkingDirectory = buffer;
+    else
+        drives[currentDrive].cwd = names;
     return true;
+}
+
+bool initialize(std::string& error) {
+    if (!loadDrives(error))
+        return false;
+    error = workingDirectoryProblem();
+    return error.empty();
+}
+
+std::string workingDirectoryProblem() {
+    if (currentDrive >= 0)
+        return {};
+    return "the working directory " + offDriveWorkingDirectory +
+           " lies on no drive; map one in [drives] of " + systemDirectory() + "/win.ini";
 }
 
 std::string driveRoot(int drive) {

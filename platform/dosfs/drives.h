@@ -12,9 +12,17 @@
 namespace dos {
 
 // Reads the drive map from [drives] of WIN.INI (C = $HOME and Z = / without one) and
-// takes the current drive and its directory from the process's working directory.
-// Fails, with a message for the user, when the working directory lies on no drive.
+// takes the current drive and its directory from the process's working directory. A
+// working directory on no drive leaves no current drive (getdisk() is -1): paths with a
+// drive letter still resolve, and only those that start on the current drive do not
+// (workingDirectoryProblem() tells why). Fails, with a message for the user, when WIN.INI
+// or the working directory cannot be read.
+[[nodiscard]] bool loadDrives(std::string& error);
+// loadDrives for a program that always works in a current directory: it fails as well,
+// with workingDirectoryProblem(), when the working directory lies on no drive.
 [[nodiscard]] bool initialize(std::string& error);
+// Why there is no current drive, for the user; empty when there is one.
+std::string workingDirectoryProblem();
 
 // $XDG_CONFIG_HOME/quillmar, or $HOME/.config/quillmar. Created only by writers.
 std::string systemDirectory();

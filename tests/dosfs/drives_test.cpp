@@ -100,6 +100,32 @@ TEST_F(Drives, RefusesAWorkingDirectoryOnNoDrive) {
     EXPECT_NE(error.find("lies on no drive"), std::string::npos) << error;
 }
 
+// A program given only absolute paths needs no current drive: they resolve as ever, and
+// only a path that starts at the current directory fails, with the reason to tell.
+TEST_F(Drives, AWorkingDirectoryOnNoDriveLeavesOnlyRelativePathsUnresolved) {
+    fs::current_path("/");
+    std::string error;
+    ASSERT_TRUE(dos::loadDrives(error)) << error;
+    EXPECT_EQ(dos::getdisk(), -1);
+    EXPECT_NE(dos::workingDirectoryProblem().find("the working directory / lies on no drive"),
+              std::string::npos)
+        << dos::workingDirectoryProblem();
+    dos::ResolvedPath resolved;
+    ASSERT_TRUE(dos::resolve("C:\\Sub\\File.txt", resolved));
+    EXPECT_EQ(resolved.host, drive.path("Sub/File.txt"));
+    ASSERT_TRUE(dos::resolve("c:sub", resolved)); // C:'s own directory is its root
+    EXPECT_TRUE(resolved.isDirectory);
+    std::string dosPath;
+    ASSERT_TRUE(dos::fromUserPath(drive.path("Sub"), dosPath));
+    EXPECT_EQ(dosPath, "C:\\Sub");
+    for (const char* relative : {"Sub", "\\Sub", ""})
+        EXPECT_FALSE(dos::resolve(relative, resolved)) << relative;
+
+    fs::current_path(drive.root());
+    drive.restart();
+    EXPECT_EQ(dos::workingDirectoryProblem(), "");
+}
+
 TEST_F(Drives, WithoutADriveMapCIsHomeAndZIsTheRoot) {
     writeHostFile(drive.configHome() + "/quillmar/win.ini", "[windows]\n");
     std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";

@@ -44,6 +44,46 @@ TEST_F(Exchange, ExportedNotesComeBackWithImport) {
     }
 }
 
+// A file of every entry, to be filled in elsewhere: put back untouched it changes no byte, and
+// filled in it changes only the notes that were. A note emptied there is emptied, and said.
+TEST_F(Exchange, ExportOfAllEntriesComesBackChangingOnlyWhatWasFilledIn) {
+    drive.writeFile("work/deep/QUILLMAR.DAT", noteFile({{"x.c", "deep down"}, {"[..]", ""}}));
+    ProgramResult exported = run({"export", "--all", "--csv", "-r"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    std::string csv = exported.out;
+    for (const std::string& row :
+         {drive.path("work/empty") + ",C:\\work\\empty,empty,\r\n",
+          drive.path("work/deep") + ",C:\\work\\deep,deep,\r\n",
+          drive.path("work/deep/x.c") + ",C:\\work\\deep\\x.c,x.c,deep down\r\n"})
+        EXPECT_NE(csv.find(row), std::string::npos) << row << " in " << csv;
+    EXPECT_EQ(run({"export", "--csv", "-r"}).out.find(",empty,"), std::string::npos);
+
+    drive.writeFile("../all.csv", csv);
+    const auto before = snapshot();
+    const std::string rootNotes = drive.readFile("QUILLMAR.DAT");
+    ProgramResult untouched = run({"import", drive.path("../all.csv")});
+    EXPECT_EQ(untouched.exitCode, 0) << untouched.err;
+    EXPECT_EQ(untouched.err, "");
+    EXPECT_EQ(snapshot(), before);
+
+    auto fill = [&](const std::string& from, const std::string& to) {
+        std::size_t at = csv.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        csv.replace(at, from.size(), to);
+    };
+    fill(",empty,\r\n", ",empty,filled in\r\n");
+    fill(",x.c,deep down\r\n", ",x.c,\r\n");
+    drive.writeFile("../all.csv", csv);
+    ProgramResult filled = run({"import", drive.path("../all.csv")});
+    EXPECT_EQ(filled.exitCode, 0) << filled.err;
+    EXPECT_NE(filled.err.find(drive.path("work/deep/x.c") + ": its note \"deep down\" was emptied"),
+              std::string::npos)
+        << filled.err;
+    EXPECT_EQ(run({"get", "work/empty", "work/deep/x.c", "work/deep"}).out,
+              "work/empty\tfilled in\nwork/deep/x.c\t\nwork/deep\t\n");
+    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"), rootNotes);
+}
+
 // An old note holding a TAB and a line break is exported as it stands; an import that would
 // write it again is refused whole, as any other note that is not one line.
 TEST_F(Exchange, AnOldNoteOfTwoLinesGoesOutAsItIsAndIsNotTakenBack) {

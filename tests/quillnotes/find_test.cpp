@@ -54,7 +54,7 @@ TEST_F(Find, FindsNotesAndNamesInAnyCase) {
     };
     for (const Case& c : cases) {
         ProgramResult result = run(c.args);
-        EXPECT_EQ(result.exitCode, 0) << c.args[1] << ": " << result.err;
+        EXPECT_EQ(result.exitCode, c.lines.empty() ? 1 : 0) << c.args[1] << ": " << result.err;
         EXPECT_EQ(linesOf(result.out), c.lines) << c.args[1];
     }
 }
@@ -82,10 +82,26 @@ TEST_F(Find, SearchesNamesWhereTheNotesCannotBeReadAndSaysSo) {
     fs::remove(drive.path("Letters/QUILLMAR.DAT"));
     fs::create_directory(drive.path("Letters/QUILLMAR.DAT"));
     ProgramResult result = run({"find", "москва"});
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, 2); // an error, as grep tells it, though something was found
     EXPECT_NE(result.err.find("cannot read " + at("Letters/QUILLMAR.DAT")), std::string::npos)
         << result.err;
     EXPECT_EQ(linesOf(result.out), std::vector<std::string>{at("Letters/Москва.txt") + "\t"});
+}
+
+// As grep answers: a script tells "found" from "not found" from "could not look".
+TEST_F(Find, ExitsAsGrepDoes) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {{"find", "read me"}, 0},
+        {{"find", "no such text anywhere"}, 1},
+        {{"find", "read me", "C:\\NOWHERE"}, 2},
+        {{"find", "read me", "/proc"}, 2},
+        {{"find"}, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.args).exitCode, c.exitCode) << c.args.back();
 }
 
 } // namespace

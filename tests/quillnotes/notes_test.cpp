@@ -143,7 +143,7 @@ TEST_F(Notes, GetGivesBackWhatSetWrote) {
 
 TEST_F(Notes, RefusesWhatTheNoteFileCannotHold) {
     touch({"work/a.txt", "work/.hidden", "work/[x]", "work/a\x01z", "work/a" + kBlank + "b",
-           "work/README", "work/readme"});
+           "work/README", "work/readme", "work/a*b", "work/what?", "work/x|y", "odd*/a.txt"});
     mkfifo(drive.path("work/fifo").c_str(), 0600);
     const std::string before = noteFile({{"a.txt", "kept"}});
     drive.writeFile("work/QUILLMAR.DAT", before);
@@ -163,6 +163,12 @@ TEST_F(Notes, RefusesWhatTheNoteFileCannotHold) {
         {{"set", "work/nothing.txt", "x"}, "no such file or directory"},
         {{"set", "nowhere/a.txt", "x"}, "no such directory"},
         {{"get", "work/.hidden"}, "begins with \".\""},
+        {{"set", "work/x|y", "x"}, "cannot hold a note for it: its name holds |, which DOS"},
+        {{"set", drive.path("work/a*b"), "x"}, "cannot hold a note for it: its name holds *"},
+        {{"set", "C:\\work\\what?", "x"}, "cannot hold a note for it: its name holds ?"},
+        {{"get", "work/a*b"}, "cannot hold a note for it: its name holds *, which DOS"},
+        {{"get", "work/no*such"}, "cannot hold a note for it: its name holds *"},
+        {{"get", "C:\\odd*\\a.txt"}, "the directory odd* on its way: its name holds *"},
     };
     for (const Case& c : cases) {
         ProgramResult result = run(c.args);
