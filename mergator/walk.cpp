@@ -84,6 +84,21 @@ bool IsDosDirectory(std::string_view path) {
     return dos::resolve(path, resolved) && resolved.exists && resolved.isDirectory;
 }
 
+// "." and ".." name the directory they lead to, as "./dot/" does: its own name, never the
+// dots, makes the FOLDERLY file's name. A path that cannot be resolved stays as typed, to
+// be told as missing.
+std::string ResolveDots(const std::string& path) {
+    std::string_view text = path;
+    if (text.ends_with('\\'))
+        text.remove_suffix(1);
+    std::size_t start = text.find_last_of("\\:");
+    std::string_view last = start == std::string_view::npos ? text : text.substr(start + 1);
+    dos::ResolvedPath resolved;
+    if ((last != "." && last != "..") || !dos::resolve(path, resolved))
+        return path;
+    return dos::formatDosPath(resolved.drive, resolved.names);
+}
+
 [[noreturn]] void RefusePath(const std::string& message) {
     std::fprintf(stderr, "mergator: %s\n", Printable(message).c_str());
     std::exit(1);
@@ -202,7 +217,7 @@ void ParseArguments(RunState& run, int argc, char** argv) {
         run.walkAll = ReadOption(path.c_str() + option);
         path.erase(option);
     }
-    if (!SetTargetDir(run, path))
+    if (!SetTargetDir(run, ResolveDots(path)))
         std::exit(1);
 }
 

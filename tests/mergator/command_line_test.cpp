@@ -113,6 +113,38 @@ TEST_F(CommandLine, AsksForHelpAndTheVersionTheLinuxWay) {
     EXPECT_FALSE(synced("PROJECTS"));
 }
 
+// "." and ".." name the directory they lead to, and its FOLDERLY file is the one of that
+// directory's own name.
+TEST_F(CommandLine, DotsNameTheDirectoryTheyLeadTo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* where;
+    } cases[] = {
+        {{"."}, "dot"},       {{".."}, "dot/sub"},        {{"./"}, "dot"},
+        {{"C:\\dot\\."}, ""}, {{"C:\\dot\\sub\\.."}, ""}, {{"C:\\dot\\sub\\..\\"}, ""},
+        {{"sub\\.."}, "dot"}, {{"./dot/"}, ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(drive.path("dot"));
+        drive.makeDirectory("dot/sub");
+        drive.writeFile("dot/quillmar.dat", notePair("a.txt", "quill"));
+        drive.writeFile("dot/fold-dot.dat", folderlyLine("B", "TXT", "folderly"));
+        ProgramResult result = run(c.args, c.where);
+        EXPECT_EQ(result.exitCode, 0) << c.args[0] << ": " << result.err;
+        EXPECT_EQ(drive.readFile("dot/quillmar.dat"),
+                  notePair("a.txt", "quill") + notePair("b.txt", "folderly"))
+            << c.args[0];
+        EXPECT_EQ(namesIn(drive.path("dot")),
+                  (std::vector<std::string>{"fold-dot.dat", "quillmar.dat", "sub"}))
+            << c.args[0];
+        EXPECT_TRUE(namesIn(drive.path("dot/sub")).empty()) << c.args[0];
+    }
+    // A walk from "." walks the drive "." lies on.
+    ProgramResult walk = run({".", "/S"}, "dot");
+    EXPECT_EQ(walk.exitCode, 0) << walk.err;
+    EXPECT_EQ(walk.out, "4 directories synchronized.\n");
+}
+
 // A host path names that directory, taken whole; it is never read as options.
 TEST_F(CommandLine, TakesHostPathsWhole) {
     drive.writeFile("-XY/quillmar.dat", notePair("a.txt", "hello"));
