@@ -179,6 +179,17 @@ void ShowProgress(Walk& walk) {
 } // namespace
 
 void ParseArguments(RunState& run, int argc, char** argv) {
+    // A Linux user's mistyped "--help" must not rewrite the current directory's files: of
+    // the GNU-style options, mergator knows two.
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--") && arg != "--help" && arg != "--version") {
+            std::fprintf(stderr,
+                         "mergator: unknown option %s\nRun mergator --help for the usage.\n",
+                         Printable(arg).c_str());
+            std::exit(2);
+        }
+    }
     if (argc < 2)
         return;
     const char* first = argv[1];

@@ -113,6 +113,22 @@ TEST_F(CommandLine, AsksForHelpAndTheVersionTheLinuxWay) {
     EXPECT_FALSE(synced("PROJECTS"));
 }
 
+// A GNU-style option that mergator does not know is never taken for a directory run.
+TEST_F(CommandLine, RefusesUnknownLongOptions) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--hlep"}, {"--s"}, {"--"}, {"C:\\PROJECTS", "--walk"}, {"--help-me"}}) {
+        std::string unknown = args.back();
+        ProgramResult result = run(args, "PROJECTS");
+        EXPECT_EQ(result.exitCode, 2) << unknown;
+        EXPECT_EQ(result.out, "") << unknown;
+        EXPECT_EQ(result.err,
+                  "mergator: unknown option " + unknown + "\nRun mergator --help for the usage.\n")
+            << unknown;
+        EXPECT_FALSE(synced("PROJECTS")) << unknown;
+        EXPECT_EQ(drive.readFile("PROJECTS/quillmar.dat"), notePair("a.txt", "hello")) << unknown;
+    }
+}
+
 // "." and ".." name the directory they lead to, and its FOLDERLY file is the one of that
 // directory's own name.
 TEST_F(CommandLine, DotsNameTheDirectoryTheyLeadTo) {
