@@ -67,13 +67,16 @@ bool IsHostDirectory(const char* path) {
 }
 
 // A path as a Linux user writes it is a path, never options: "~/x", "./x", "../x", "/srv/x"
-// (a "/" past the first), whether it exists or not, and "/srv" or "-dir" where such a
-// directory exists. "/S", "-s" and "/?" stay options, as on DOS.
+// (a "/" past the first, where "/srv" is there), whether it exists or not, and "/srv" or
+// "-dir" where such a directory exists. "/S", "-s", "/?" and "/S/X" stay options, as on DOS.
 bool IsHostPath(const char* arg) {
     std::string_view text = arg;
     if (text.starts_with("~/") || text.starts_with("./") || text.starts_with("../"))
         return true;
-    if (text.starts_with("/") && text.find('/', 1) != std::string_view::npos)
+    std::size_t second = text.find('/', 1);
+    struct stat status;
+    if (text.starts_with("/") && second != std::string_view::npos &&
+        hostio::stat(std::string(text.substr(0, second)), &status) == 0)
         return true;
     return (text.starts_with("/") || text.starts_with("-")) && text.size() > 2 &&
            IsHostDirectory(arg);
@@ -104,12 +107,17 @@ std::string ResolveDots(const std::string& path) {
     std::exit(1);
 }
 
-// Only the character after the option's prefix counts.
-bool ReadOption(const char* option) {
-    char letter = option[0] ? option[1] : '\0';
-    if (letter == '?' || letter == 'h' || letter == 'H')
-        ShowUsage();
-    return letter == 's' || letter == 'S';
+// Each "/" begins an option, as on DOS ("/S/X" is two), and only the character after an
+// option's prefix counts.
+bool ReadOption(std::string_view option) {
+    bool walkAll = false;
+    for (std::size_t at = 0; at < option.size(); at = option.find('/', at + 1)) {
+        char letter = at + 1 < option.size() ? option[at + 1] : '\0';
+        if (letter == '?' || letter == 'h' || letter == 'H')
+            ShowUsage();
+        walkAll = walkAll || letter == 's' || letter == 'S';
+    }
+    return walkAll;
 }
 
 // Puts a walked directory into targetDir; one too long for it counts as failed.
@@ -225,7 +233,7 @@ void ParseArguments(RunState& run, int argc, char** argv) {
     if (option == std::string::npos && !IsDosDirectory(path))
         option = path.find('-');
     if (option != std::string::npos) {
-        run.walkAll = ReadOption(path.c_str() + option);
+        run.walkAll = ReadOption(std::string_view(path).substr(option));
         path.erase(option);
     }
     if (!SetTargetDir(run, ResolveDots(path)))

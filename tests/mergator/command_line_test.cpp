@@ -72,6 +72,10 @@ TEST_F(CommandLine, ReadsPathsAndOptions) {
         {
             {{}, "PROJECTS", "", {"PROJECTS"}},
             {{"/X"}, "PROJECTS", "", {"PROJECTS"}},
+            // A "/" path whose first name is no host directory is options, as on DOS.
+            {{"/S/X"}, "PROJECTS", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
+            {{"/X/S"}, "PROJECTS", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
+            {{"/X/Y"}, "PROJECTS", "", {"PROJECTS"}},
             {{"/S"}, "PROJECTS", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
             {{"-s"}, "MY", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
             {{"C:\\PROJECTS"}, "", "", {"PROJECTS"}},
