@@ -250,7 +250,9 @@ void ReportMissingTarget(const RunState& run) {
         ReportFailure(std::string(targetDir.view()) + ": no such drive (the drives are " +
                           dos::describeDrives() + ")",
                       "");
-    else if (!found || !resolved.exists || !resolved.isDirectory)
+    else if (found && resolved.exists && !resolved.isDirectory)
+        ReportFailure(std::string(targetDir.view()), "not a directory");
+    else if (!found || !resolved.exists)
         ReportFailure(std::string(targetDir.view()),
                       resolved.error ? std::strerror(resolved.error) : "no such directory");
 }

@@ -198,6 +198,10 @@ TEST_F(CommandLine, SaysWhatIsWrongWithADirectoryThatIsNotThere) {
              ", D: " + drive.rootD() + ")\n"},
         {{drive.path("NOPE/DEEPER")},
          "mergator: C:\\NOPE\\DEEPER: no such directory\nNothing to do\n"},
+        {{"C:\\PROJECTS\\quillmar.dat"},
+         "mergator: C:\\PROJECTS\\quillmar.dat: not a directory\nNothing to do\n"},
+        {{"./PROJECTS/quillmar.dat"},
+         "mergator: C:\\PROJECTS\\quillmar.dat: not a directory\nNothing to do\n"},
     };
     for (const Case& c : cases) {
         ProgramResult result = run(c.args);
