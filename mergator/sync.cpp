@@ -3,6 +3,7 @@
 #include "dosfs/commit.h"
 #include "dosfs/directory.h"
 #include "dosfs/drives.h"
+#include "dosfs/names.h"
 #include "dosfs/read_file.h"
 #include "dosfs/replace.h"
 #include "mergator/messages.h"
@@ -87,11 +88,21 @@ bool ReplaceFiles(RunState& run, dos::Directory& directory, const std::vector<do
         run.dirFailed = 1;
     if (result.ok)
         return true;
-    if (result.failedFile == 0)
-        std::fputs("Cannot create new QUILLMAR file.\n", stderr);
-    else if (result.failedFile == 1)
-        std::fputs("Cannot create new FOLDERLY file.\n", stderr);
-    ReportFailure(result.error, "");
+    if (result.failedFile < 0) {
+        ReportFailure(result.error, "");
+        return false;
+    }
+    // Only a new file that could not be made is one that "cannot be created"; a full disk
+    // or a failed rename is told by its reason alone. Either names the file the user
+    // knows, never the temporary beside it.
+    if (result.failedStage == dos::ReplaceStage::Create)
+        std::fputs(result.failedFile == 0 ? "Cannot create new QUILLMAR file.\n"
+                                          : "Cannot create new FOLDERLY file.\n",
+                   stderr);
+    const std::string& name = set[static_cast<std::size_t>(result.failedFile)].name;
+    ReportFailure(dos::viewName(directory.findShown(name).name) + " in " +
+                      std::string(run.targetDir.view()),
+                  result.reason);
     return false;
 }
 
@@ -122,6 +133,12 @@ void SyncDirectory(RunState& run, dos::Directory& directory) {
     if (!note.present && !folderly.present) {
         if (!run.walkAll) {
             std::fputs("Nothing to do\n", stderr);
+            // A directory that is not there was named already; one that is tells what was
+            // looked for, since its FOLDERLY file's name comes from its own.
+            if (directory.isOpen())
+                std::fprintf(stderr, "(looked for %s and %s in %s)\n", files.noteDat.c_str(),
+                             Printable(files.folderlyDat).c_str(),
+                             Printable(run.targetDir.view()).c_str());
             run.dirFailed = 1;
         }
         return;
@@ -137,7 +154,8 @@ void SyncDirectory(RunState& run, dos::Directory& directory) {
     if ((changes || dos::hasLeftovers(directory, set)) &&
         !ReplaceFiles(run, directory, set, note, folderly, merged))
         run.dirFailed = 1;
-    if (!merged.keptOutOfFolderly.empty()) {
+    // Of a directory that failed, nothing was kept anywhere new.
+    if (!merged.keptOutOfFolderly.empty() && !run.dirFailed) {
         std::size_t kept = merged.keptOutOfFolderly.size();
         std::fprintf(stderr,
                      "%s: %zu name%s that the FOLDERLY file cannot hold kept in the QUILLMAR file "

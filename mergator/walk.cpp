@@ -67,13 +67,16 @@ bool IsHostDirectory(const char* path) {
 }
 
 // A path as a Linux user writes it is a path, never options: "~/x", "./x", "../x", "/srv/x"
-// (a "/" past the first), whether it exists or not, and "/srv" or "-dir" where such a
-// directory exists. "/S", "-s" and "/?" stay options, as on DOS.
+// (a "/" past the first, where "/srv" is there), whether it exists or not, and "/srv" or
+// "-dir" where such a directory exists. "/S", "-s", "/?" and "/S/X" stay options, as on DOS.
 bool IsHostPath(const char* arg) {
     std::string_view text = arg;
     if (text.starts_with("~/") || text.starts_with("./") || text.starts_with("../"))
         return true;
-    if (text.starts_with("/") && text.find('/', 1) != std::string_view::npos)
+    std::size_t second = text.find('/', 1);
+    struct stat status;
+    if (text.starts_with("/") && second != std::string_view::npos &&
+        hostio::stat(std::string(text.substr(0, second)), &status) == 0)
         return true;
     return (text.starts_with("/") || text.starts_with("-")) && text.size() > 2 &&
            IsHostDirectory(arg);
@@ -84,17 +87,37 @@ bool IsDosDirectory(std::string_view path) {
     return dos::resolve(path, resolved) && resolved.exists && resolved.isDirectory;
 }
 
+// "." and ".." name the directory they lead to, as "./dot/" does: its own name, never the
+// dots, makes the FOLDERLY file's name. A path that cannot be resolved stays as typed, to
+// be told as missing.
+std::string ResolveDots(const std::string& path) {
+    std::string_view text = path;
+    if (text.ends_with('\\'))
+        text.remove_suffix(1);
+    std::size_t start = text.find_last_of("\\:");
+    std::string_view last = start == std::string_view::npos ? text : text.substr(start + 1);
+    dos::ResolvedPath resolved;
+    if ((last != "." && last != "..") || !dos::resolve(path, resolved))
+        return path;
+    return dos::formatDosPath(resolved.drive, resolved.names);
+}
+
 [[noreturn]] void RefusePath(const std::string& message) {
     std::fprintf(stderr, "mergator: %s\n", Printable(message).c_str());
     std::exit(1);
 }
 
-// Only the character after the option's prefix counts.
-bool ReadOption(const char* option) {
-    char letter = option[0] ? option[1] : '\0';
-    if (letter == '?' || letter == 'h' || letter == 'H')
-        ShowUsage();
-    return letter == 's' || letter == 'S';
+// Each "/" begins an option, as on DOS ("/S/X" is two), and only the character after an
+// option's prefix counts.
+bool ReadOption(std::string_view option) {
+    bool walkAll = false;
+    for (std::size_t at = 0; at < option.size(); at = option.find('/', at + 1)) {
+        char letter = at + 1 < option.size() ? option[at + 1] : '\0';
+        if (letter == '?' || letter == 'h' || letter == 'H')
+            ShowUsage();
+        walkAll = walkAll || letter == 's' || letter == 'S';
+    }
+    return walkAll;
 }
 
 // Puts a walked directory into targetDir; one too long for it counts as failed.
@@ -164,6 +187,17 @@ void ShowProgress(Walk& walk) {
 } // namespace
 
 void ParseArguments(RunState& run, int argc, char** argv) {
+    // A Linux user's mistyped "--help" must not rewrite the current directory's files: of
+    // the GNU-style options, mergator knows two.
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--") && arg != "--help" && arg != "--version") {
+            std::fprintf(stderr,
+                         "mergator: unknown option %s\nRun mergator --help for the usage.\n",
+                         Printable(arg).c_str());
+            std::exit(2);
+        }
+    }
     if (argc < 2)
         return;
     const char* first = argv[1];
@@ -199,10 +233,10 @@ void ParseArguments(RunState& run, int argc, char** argv) {
     if (option == std::string::npos && !IsDosDirectory(path))
         option = path.find('-');
     if (option != std::string::npos) {
-        run.walkAll = ReadOption(path.c_str() + option);
+        run.walkAll = ReadOption(std::string_view(path).substr(option));
         path.erase(option);
     }
-    if (!SetTargetDir(run, path))
+    if (!SetTargetDir(run, ResolveDots(path)))
         std::exit(1);
 }
 
@@ -216,7 +250,9 @@ void ReportMissingTarget(const RunState& run) {
         ReportFailure(std::string(targetDir.view()) + ": no such drive (the drives are " +
                           dos::describeDrives() + ")",
                       "");
-    else if (!found || !resolved.exists || !resolved.isDirectory)
+    else if (found && resolved.exists && !resolved.isDirectory)
+        ReportFailure(std::string(targetDir.view()), "not a directory");
+    else if (!found || !resolved.exists)
         ReportFailure(std::string(targetDir.view()),
                       resolved.error ? std::strerror(resolved.error) : "no such directory");
 }

@@ -198,19 +198,23 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
             clearLeftoversInto(directory, files, result);
 
         Replacement replacement;
-        bool staged = false;
+        std::vector<int> staged; // the files of the set, in the order staged
+        auto failed = [&](int file) {
+            result.error = replacement.error();
+            result.failedFile = file;
+            result.failedStage = replacement.failedStage();
+            result.reason = replacement.reason();
+            return result;
+        };
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (i >= wanted.size() || !wanted[i] || wanted[i] == now[i])
                 continue;
             if (!replacement.stage(directory, files[i].name, *wanted[i], files[i].newName,
-                                   files[i].oldName)) {
-                result.error = replacement.error();
-                result.failedFile = static_cast<int>(i);
-                return result;
-            }
-            staged = true;
+                                   files[i].oldName))
+                return failed(static_cast<int>(i));
+            staged.push_back(static_cast<int>(i));
         }
-        if (!staged) {
+        if (staged.empty()) {
             result.ok = true;
             return result;
         }
@@ -227,8 +231,8 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
             continue;
         }
         if (!replacement.commit()) {
-            result.error = replacement.error();
-            return result;
+            int step = replacement.failedStep();
+            return failed(step < 0 ? -1 : staged[static_cast<std::size_t>(step)]);
         }
         result.ok = result.written = true;
         result.leftovers.insert(result.leftovers.end(), replacement.leftovers().begin(),

@@ -23,6 +23,7 @@
 // cannot be told from one that was killed.
 
 #include "dosfs/read_file.h"
+#include "dosfs/replace.h"
 
 #include <chrono>
 #include <functional>
@@ -89,8 +90,12 @@ struct CommitResult {
     bool ok = false;      // every file holds what the change asked for
     bool written = false; // a file was replaced
     std::string error;    // what failed: the file and the reason
-    // The file of the set whose new contents could not be written beside it, or -1.
+    // The file of the set whose new contents could not be written beside it or put in
+    // place, or -1; where that failed, and the reason without a path, for a caller that
+    // names the file as its user knows it.
     int failedFile = -1;
+    ReplaceStage failedStage = ReplaceStage::Create;
+    std::string reason;
     // Files that stayed beside the set and could not be removed, each with its reason.
     std::vector<std::string> leftovers;
 };

@@ -4,6 +4,7 @@
 #include "dosfs/directory.h"
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
+#include "dosfs/names.h"
 #include "dosfs/read_file.h"
 
 #include <algorithm>
@@ -85,8 +86,10 @@ Replacement::~Replacement() {
         }
 }
 
-bool Replacement::fail(const std::string& path, int error) {
-    m_error = path + ": " + std::strerror(error);
+bool Replacement::fail(const std::string& path, int error, ReplaceStage stage) {
+    m_reason = std::strerror(error);
+    m_error = path + ": " + m_reason;
+    m_failedStage = stage;
     return false;
 }
 
@@ -144,8 +147,12 @@ bool Replacement::stage(Directory& directory, std::string_view name, std::string
         Directory::Found found = directory.find(beside.name);
         if (found.error != 0)
             return fail(directory.pathOf(found.name), found.error);
-        if (found.isDirectory)
-            return fail(directory.pathOf(found.name), EISDIR);
+        if (found.isDirectory) {
+            fail(directory.pathOf(found.name), EISDIR);
+            // Told beside the file it stands in for, whose name is not this one.
+            m_reason = viewName(found.name) + " is a directory";
+            return false;
+        }
         *beside.spelling = found.name;
         *beside.mayBeThere = found.exists;
     }
@@ -175,8 +182,10 @@ bool Replacement::stageAt(Step step, std::string_view bytes, bool onDriveOnly) {
             std::string real, reason;
             int error;
             if (!followLinkFrom(step.path(step.target), old, onDriveOnly, real, error, reason)) {
-                if (!reason.empty())
+                if (!reason.empty()) {
                     m_error = step.path(step.target) + ": " + reason;
+                    m_reason = reason;
+                }
                 return reason.empty() ? fail(step.path(step.target), error) : false;
             }
             // A link's file is replaced where it lives, by names of its own directory: a
@@ -246,7 +255,7 @@ bool Replacement::stageAt(Step step, std::string_view bytes, bool onDriveOnly) {
     if (error != 0) {
         hostio::unlinkAt(step.dirFd, step.temp);
         // Told of the file the user knows: its new content could not be written.
-        return fail(step.path(step.target), error);
+        return fail(step.path(step.target), error, ReplaceStage::Write);
     }
     if (step.backup.empty())
         step.hiddenBackup = true;
@@ -330,11 +339,12 @@ bool Replacement::commit() {
     // its rename is all or nothing.
     bool needBackups = m_steps.size() > 1;
     for (Step& step : m_steps) {
+        m_failedStep = static_cast<int>(&step - m_steps.data());
         if (step.existed && needBackups && !backUp(step)) {
             int error = errno;
             std::string path = step.path(step.backup);
             rollBack();
-            return fail(path, error);
+            return fail(path, error, ReplaceStage::Place);
         }
         if (hostio::renameAt(step.dirFd, step.temp, step.target) != 0) {
             int error = errno;
@@ -344,10 +354,11 @@ bool Replacement::commit() {
                 step.backedUp = false;
             }
             rollBack();
-            return fail(path, error);
+            return fail(path, error, ReplaceStage::Place);
         }
         step.placed = true;
     }
+    m_failedStep = -1;
     // One sync of a directory carries every rename done in it.
     std::vector<const std::string*> synced;
     bool ok = true;
@@ -357,7 +368,7 @@ bool Replacement::commit() {
             continue;
         if (syncDirectoryOf(step.dirFd, step.dirPath) != 0 && ok) {
             ok = false;
-            fail(step.dirPath, errno);
+            fail(step.dirPath, errno, ReplaceStage::Place);
         }
         synced.push_back(&step.dirPath);
     }

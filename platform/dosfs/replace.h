@@ -13,6 +13,10 @@ namespace dos {
 
 class Directory;
 
+// Where replacing a file failed: making its new file beside it, writing that file's
+// contents (a full disk), or putting it in place.
+enum class ReplaceStage { Create, Write, Place };
+
 // Puts new contents in place of files so that none is ever lost or half written. Each
 // file is written to a temporary file beside the one it replaces (created with O_EXCL and
 // O_NOFOLLOW after removing any stale one, never followed), synced, given the permission
@@ -51,6 +55,11 @@ class Replacement {
 
     // What failed, for the user: the path and the reason.
     const std::string& error() const { return m_error; }
+    // The same for a caller that names the file itself: the reason alone, the stage, and
+    // for a failure of commit() the file's place among those staged (else -1).
+    const std::string& reason() const { return m_reason; }
+    ReplaceStage failedStage() const { return m_failedStage; }
+    int failedStep() const { return m_failedStep; }
     // The second names a commit put in place but could not remove, each with the reason:
     // the new contents are in place, and the user is told what stayed beside them.
     const std::vector<std::string>& leftovers() const { return m_leftovers; }
@@ -82,11 +91,13 @@ class Replacement {
     };
     bool stageAt(Step step, std::string_view bytes, bool onDriveOnly);
     bool backUp(Step& step);
-    bool fail(const std::string& path, int error);
+    bool fail(const std::string& path, int error, ReplaceStage stage = ReplaceStage::Create);
     void rollBack();
 
     std::vector<Step> m_steps;
-    std::string m_error;
+    std::string m_error, m_reason;
+    ReplaceStage m_failedStage = ReplaceStage::Create;
+    int m_failedStep = -1;
     std::vector<std::string> m_leftovers;
 };
 

@@ -72,6 +72,10 @@ TEST_F(CommandLine, ReadsPathsAndOptions) {
         {
             {{}, "PROJECTS", "", {"PROJECTS"}},
             {{"/X"}, "PROJECTS", "", {"PROJECTS"}},
+            // A "/" path whose first name is no host directory is options, as on DOS.
+            {{"/S/X"}, "PROJECTS", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
+            {{"/X/S"}, "PROJECTS", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
+            {{"/X/Y"}, "PROJECTS", "", {"PROJECTS"}},
             {{"/S"}, "PROJECTS", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
             {{"-s"}, "MY", "3 directories synchronized.\n", {"PROJECTS", "MY", "MY-DIR"}},
             {{"C:\\PROJECTS"}, "", "", {"PROJECTS"}},
@@ -113,6 +117,54 @@ TEST_F(CommandLine, AsksForHelpAndTheVersionTheLinuxWay) {
     EXPECT_FALSE(synced("PROJECTS"));
 }
 
+// A GNU-style option that mergator does not know is never taken for a directory run.
+TEST_F(CommandLine, RefusesUnknownLongOptions) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--hlep"}, {"--s"}, {"--"}, {"C:\\PROJECTS", "--walk"}, {"--help-me"}}) {
+        std::string unknown = args.back();
+        ProgramResult result = run(args, "PROJECTS");
+        EXPECT_EQ(result.exitCode, 2) << unknown;
+        EXPECT_EQ(result.out, "") << unknown;
+        EXPECT_EQ(result.err,
+                  "mergator: unknown option " + unknown + "\nRun mergator --help for the usage.\n")
+            << unknown;
+        EXPECT_FALSE(synced("PROJECTS")) << unknown;
+        EXPECT_EQ(drive.readFile("PROJECTS/quillmar.dat"), notePair("a.txt", "hello")) << unknown;
+    }
+}
+
+// "." and ".." name the directory they lead to, and its FOLDERLY file is the one of that
+// directory's own name.
+TEST_F(CommandLine, DotsNameTheDirectoryTheyLeadTo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* where;
+    } cases[] = {
+        {{"."}, "dot"},       {{".."}, "dot/sub"},        {{"./"}, "dot"},
+        {{"C:\\dot\\."}, ""}, {{"C:\\dot\\sub\\.."}, ""}, {{"C:\\dot\\sub\\..\\"}, ""},
+        {{"sub\\.."}, "dot"}, {{"./dot/"}, ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(drive.path("dot"));
+        drive.makeDirectory("dot/sub");
+        drive.writeFile("dot/quillmar.dat", notePair("a.txt", "quill"));
+        drive.writeFile("dot/fold-dot.dat", folderlyLine("B", "TXT", "folderly"));
+        ProgramResult result = run(c.args, c.where);
+        EXPECT_EQ(result.exitCode, 0) << c.args[0] << ": " << result.err;
+        EXPECT_EQ(drive.readFile("dot/quillmar.dat"),
+                  notePair("a.txt", "quill") + notePair("b.txt", "folderly"))
+            << c.args[0];
+        EXPECT_EQ(namesIn(drive.path("dot")),
+                  (std::vector<std::string>{"fold-dot.dat", "quillmar.dat", "sub"}))
+            << c.args[0];
+        EXPECT_TRUE(namesIn(drive.path("dot/sub")).empty()) << c.args[0];
+    }
+    // A walk from "." walks the drive "." lies on.
+    ProgramResult walk = run({".", "/S"}, "dot");
+    EXPECT_EQ(walk.exitCode, 0) << walk.err;
+    EXPECT_EQ(walk.out, "4 directories synchronized.\n");
+}
+
 // A host path names that directory, taken whole; it is never read as options.
 TEST_F(CommandLine, TakesHostPathsWhole) {
     drive.writeFile("-XY/quillmar.dat", notePair("a.txt", "hello"));
@@ -146,6 +198,10 @@ TEST_F(CommandLine, SaysWhatIsWrongWithADirectoryThatIsNotThere) {
              ", D: " + drive.rootD() + ")\n"},
         {{drive.path("NOPE/DEEPER")},
          "mergator: C:\\NOPE\\DEEPER: no such directory\nNothing to do\n"},
+        {{"C:\\PROJECTS\\quillmar.dat"},
+         "mergator: C:\\PROJECTS\\quillmar.dat: not a directory\nNothing to do\n"},
+        {{"./PROJECTS/quillmar.dat"},
+         "mergator: C:\\PROJECTS\\quillmar.dat: not a directory\nNothing to do\n"},
     };
     for (const Case& c : cases) {
         ProgramResult result = run(c.args);

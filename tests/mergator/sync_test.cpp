@@ -140,21 +140,61 @@ TEST_F(MergatorTest, ADirectoryWithNeitherFileIsAFailure) {
     drive.makeDirectory("EMPTY");
     ProgramResult result = run({"C:\\EMPTY"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Nothing to do\n");
+    EXPECT_EQ(result.err,
+              "Nothing to do\n(looked for quillmar.dat and fold-EMP.dat in C:\\EMPTY)\n");
     EXPECT_EQ(result.out, "Some files may not have been updated\n");
     EXPECT_TRUE(fs::is_empty(drive.path("EMPTY")));
 }
 
-TEST_F(MergatorTest, ANewFileThatCannotBeCreatedFailsTheDirectory) {
-    drive.makeDirectory("PROJECTS/quillmar.new"); // in the way of the new note file
-    drive.writeFile("PROJECTS/fold-PRO.dat", folderlyLine("A", "TXT", "note"));
-    ProgramResult result = run({"C:\\PROJECTS"});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "Cannot create new QUILLMAR file.\nmergator: " +
-                              drive.path("PROJECTS/quillmar.new") + ": Is a directory\n");
-    EXPECT_EQ(result.out, "Some files may not have been updated\n");
-    EXPECT_FALSE(drive.exists("PROJECTS/quillmar.dat"));
-    EXPECT_EQ(drive.readFile("PROJECTS/fold-PRO.dat"), folderlyLine("A", "TXT", "note"));
+// A file that cannot be written is named as the user knows it, never by its temporary;
+// "Cannot create" is said only of a new file that could not be made.
+TEST_F(MergatorTest, AFileThatCannotBeWrittenIsNamedAndNothingChanges) {
+    const std::string note = notePair("my\xE2\x90\xA3"
+                                      "doc.txt",
+                                      "n") +
+                             notePair("a.txt", "x");
+    struct Case {
+        const char* what;
+        const char* fault;
+        bool newInTheWay; // a directory quillmar.new where the new note file goes
+        std::string err;
+    } cases[] = {
+        {"a directory where the new note file goes", "", true,
+         "Cannot create new QUILLMAR file.\nmergator: quillmar.dat in C:\\PROJECTS: "
+         "quillmar.new is a directory\n"},
+        {"the new file cannot be made", "open:3:ENOSPC", false,
+         "Cannot create new FOLDERLY file.\nmergator: fold-PRO.dat in C:\\PROJECTS: No space "
+         "left on device\n"},
+        {"a full disk", "write:1:ENOSPC", false,
+         "mergator: fold-PRO.dat in C:\\PROJECTS: No space left on device\n"},
+        {"a short write", "write:1:short", false,
+         "mergator: fold-PRO.dat in C:\\PROJECTS: No space left on device\n"},
+        {"a sync that fails", "fsync:1:EIO", false,
+         "mergator: fold-PRO.dat in C:\\PROJECTS: Input/output error\n"},
+        {"a rename that fails", "rename:1:EIO", false,
+         "mergator: fold-PRO.dat in C:\\PROJECTS: Input/output error\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(drive.path("PROJECTS"));
+        drive.writeFile("PROJECTS/quillmar.dat", note);
+        if (c.newInTheWay) {
+            drive.makeDirectory("PROJECTS/quillmar.new");
+            drive.writeFile("PROJECTS/fold-PRO.dat", folderlyLine("B", "TXT", "note"));
+        }
+        std::vector<std::string> environment;
+        if (c.fault[0])
+            environment.push_back(std::string("QUILLMAR_FAULTS=") + c.fault);
+        ProgramResult result = run({"C:\\PROJECTS"}, "", environment);
+        EXPECT_EQ(result.exitCode, 1) << c.what;
+        EXPECT_EQ(result.err, c.err) << c.what;
+        EXPECT_EQ(result.out, "Some files may not have been updated\n") << c.what;
+        EXPECT_EQ(drive.readFile("PROJECTS/quillmar.dat"), note) << c.what;
+        if (c.newInTheWay)
+            EXPECT_EQ(drive.readFile("PROJECTS/fold-PRO.dat"), folderlyLine("B", "TXT", "note"))
+                << c.what;
+        else
+            EXPECT_FALSE(drive.exists("PROJECTS/fold-PRO.dat")) << c.what;
+    }
 }
 
 } // namespace
