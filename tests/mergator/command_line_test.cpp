@@ -239,3 +239,18 @@ TEST_F(CommandLine, RefusesAWorkingDirectoryOnNoDrive) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MergatorTest, ADirectoryWithItsDriveNeedsNoWorkingDirectoryOnADrive) {
+    drive.writeFile("W/quillmar.dat", notePair("a.txt", "n"));
+    // "/" lies on neither drive of the test.
+    ProgramResult named = runProgram(MERGATOR_PROGRAM, {"C:\\W"}, "/");
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(drive.readFile("W/fold-W--.dat"), folderlyLine("A", "TXT", "n"));
+    ProgramResult none = runProgram(MERGATOR_PROGRAM, {}, "/");
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("lies on no drive"), std::string::npos) << none.err;
+}
+
+} // namespace
