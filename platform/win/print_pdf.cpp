@@ -45,17 +45,23 @@ bool PdfPages::begin(Sink sink) {
         writeToSink, &m_sink, kPageWidthDots * kPointsPerDot, kPageHeightDots * kPointsPerDot);
     m_cr = cairo_create(m_surface);
     cairo_scale(m_cr, kPointsPerDot, kPointsPerDot);
+    cairo_translate(m_cr, kPageMarginDots, kPageMarginDots);
     // FIXME: cairo's simple text interface draws every character in this one face and
     // falls back to no other, so where the face has no CJK glyphs those print as boxes (in
     // their two cells).
     cairo_select_font_face(m_cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(m_cr, kPrinterFontDots);
     cairo_set_source_rgb(m_cr, 0, 0, 0);
-    // A cell is as wide as the face's characters are, so that a line of them is drawn just
-    // as the face would set it.
+    // A cell is as wide as the metrics tell the program, which lays out its lines by them;
+    // the face is narrowed or widened to it (a fraction of a percent), so that a line the
+    // face sets ends where the program expects it and never past the printable area.
+    m_cellDots = printerFontMetrics().tmAveCharWidth;
+    cairo_set_font_size(m_cr, kPrinterFontDots);
     cairo_text_extents_t extents{};
     cairo_text_extents(m_cr, "0", &extents);
-    m_cellDots = extents.x_advance > 0 ? extents.x_advance : printerFontMetrics().tmAveCharWidth;
+    cairo_matrix_t font;
+    double widthScale = extents.x_advance > 0 ? m_cellDots / extents.x_advance : 1;
+    cairo_matrix_init_scale(&font, kPrinterFontDots * widthScale, kPrinterFontDots);
+    cairo_set_font_matrix(m_cr, &font);
     if (!healthy()) {
         abandon();
         return false;

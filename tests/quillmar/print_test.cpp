@@ -79,7 +79,7 @@ std::vector<std::string> entriesOf(const std::vector<std::string>& page) {
     return entries;
 }
 
-TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
+TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrapped) {
     std::string note80 = std::string(60, 'n') + " and the rest";
     note80.resize(80, 'z');
     drive.writeFile("WORK/short.txt", "x");
@@ -113,7 +113,8 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
         "QUILLMAR.DAT",
         "SHORT.TXT       Mixed Case note",
         "WRAPME.TXT",
-        "                 " + note80,
+        "                 " + std::string(60, 'n') + " and the",
+        "                 restzzzzzzz",
         "[..]",
         "[SUBDIR]        a directory",
     };
@@ -121,11 +122,11 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
 }
 
 TEST_F(Print, EveryPageHasItsHeaderAndAFullLastPageIsEndedOnItsLastLine) {
-    // 69 lines a page: the header, a blank line, then lines 3 to 68 for 66 entries.
+    // 66 lines a page: the header, a blank line, then lines 3 to 65 for 63 entries.
     struct Case {
         int entries;
         std::vector<size_t> perPage;
-    } cases[] = {{66, {66, 0}}, {67, {66, 1}}};
+    } cases[] = {{63, {63, 0}}, {64, {63, 1}}};
     for (const Case& c : cases) {
         std::string dir = "MANY" + std::to_string(c.entries);
         for (int i = 0; i < c.entries - 1; ++i) // and [..]
@@ -168,6 +169,51 @@ TEST_F(Print, WithSizesFilesKeepTheirColumnsAndDirectoriesTheirName) {
     EXPECT_EQ(sized.at(4), "[SUBDIRECTORY_");
 }
 
+TEST_F(Print, EverythingIsPrintedInsideThePrintableArea) {
+    std::string dir = "WORK";
+    for (int i = 0; i < 6; ++i)
+        dir += "/" + std::string(20, char('a' + i));
+    std::string note = "every word of this note is printed on the page, none past its edges";
+    std::string longName = std::string(100, 'l') + ".txt"; // longer than a line of the page
+    std::string files[] = {"wrapme.txt", longName, "short.txt"};
+    std::string notes;
+    for (const std::string& file : files) {
+        drive.writeFile(dir + "/" + file, "x");
+        notes += notePair(file, note);
+    }
+    drive.writeFile(dir + "/QUILLMAR.DAT", notes);
+    // Enough entries for a second page, where the long one is pushed off the first.
+    for (int i = 0; i < 60; ++i)
+        drive.writeFile(dir + "/F" + std::to_string(1000 + i), "");
+    start("C:\\" + std::regex_replace(dir, std::regex("/"), "\\"));
+    for (bool sizes : {false, true}) {
+        if (sizes) {
+            screen->key('O', drv::ModAlt);
+            screen->key(VK_RETURN); // Size, Time
+            idle();
+        }
+        print();
+        constexpr double kPoint = 72.0 / 300, kMargin = 71 * kPoint;
+        std::string all;
+        for (const PdfWord& word : pdfWords(drive.path("OUT.PDF"))) {
+            EXPECT_GE(word.xMin, kMargin - 0.5) << word.text;
+            EXPECT_LE(word.xMax, (2480 - 71) * kPoint) << word.text;
+            EXPECT_LE(word.yMax, (3508 - 71) * kPoint) << word.text;
+            all += word.text;
+        }
+        // Each entry's note whole, wherever its lines were broken.
+        std::string name = longName;
+        std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+        EXPECT_NE(all.find(name), std::string::npos) << sizes << "\n" << all;
+        std::string unbroken = std::regex_replace(note, std::regex(" "), "");
+        size_t found = 0;
+        for (size_t at = all.find(unbroken); at != std::string::npos;
+             at = all.find(unbroken, at + 1))
+            ++found;
+        EXPECT_EQ(found, 3u) << sizes << "\n" << all;
+    }
+}
+
 TEST_F(Print, AnEmptyListingPrintsTheHeaderAlone) {
     drive.makeDirectory("EMPTY");
     start("C:\\EMPTY");
@@ -190,9 +236,9 @@ TEST_F(Print, ALongDirectoryLosesItsStartInTheHeader) {
     auto pages = printed();
     ASSERT_EQ(pages.size(), 1u);
     const std::string& line = pages[0][0];
-    // The whole header fits the width of the page, 99 characters; the directory loses its
+    // The whole header fits the printable width, 93 characters; the directory loses its
     // start behind an ellipsis.
-    EXPECT_LE(textCells(line), 99u) << line;
+    EXPECT_LE(textCells(line), 93u) << line;
     EXPECT_EQ(line.rfind("Directory \xE2\x80\xA6", 0), 0u) << line;
     EXPECT_NE(squeezed(line).find(std::string(20, 'f') + " 1 files Thu Jan 01 "), std::string::npos)
         << line;

@@ -13,7 +13,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 
 namespace {
 
@@ -29,8 +28,6 @@ TEST_F(Printer, OnlyThePdfDriverWithAPortMakesAContext) {
     EXPECT_EQ(CreateDC("pdf", "PDF", nullptr, nullptr), nullptr);
     HDC printer = CreateDC("pdf", "PDF", "LPT1:", nullptr);
     ASSERT_NE(printer, nullptr);
-    EXPECT_EQ(GetDeviceCaps(printer, VERTRES), 3508); // A4 at 300 dots per inch
-    EXPECT_EQ(GetDeviceCaps(printer, HORZRES), 2480);
     TEXTMETRIC metrics;
     ASSERT_TRUE(GetTextMetrics(printer, &metrics));
     EXPECT_EQ(metrics.tmHeight + metrics.tmExternalLeading, 50);
@@ -68,20 +65,52 @@ BOOL CALLBACK stopAtOnce(HDC, int) {
 }
 
 // Where pdftotext finds the last word of each line ending, in points.
-std::vector<std::string> lineEnds(const std::string& path) {
-    ProgramResult result = runProgram("/usr/bin/pdftotext", {"-bbox", path, "-"}, "/");
-    std::vector<std::string> ends;
-    std::string yMin;
-    std::smatch word;
-    std::regex pattern("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" xMax=\"([^\"]*)\"");
-    for (auto at = result.out.cbegin(); std::regex_search(at, result.out.cend(), word, pattern);
-         at = word.suffix().first) {
-        if (word[1] != yMin)
+std::vector<double> lineEnds(const std::string& path) {
+    std::vector<double> ends;
+    double yMin = -1;
+    for (const PdfWord& word : pdfWords(path)) {
+        if (word.yMin != yMin)
             ends.emplace_back();
-        yMin = word[1];
-        ends.back() = word[2];
+        yMin = word.yMin;
+        ends.back() = word.xMax;
     }
     return ends;
+}
+
+TEST_F(Printer, ItsDotsAreThoseOfThePrintableAreaOfAnA4Page) {
+    HDC printer = open("FILE:C:\\AREA.PDF");
+    POINT page{}, offset{};
+    EXPECT_GT(Escape(printer, GETPHYSPAGESIZE, 0, nullptr, &page), 0);
+    EXPECT_GT(Escape(printer, GETPRINTINGOFFSET, 0, nullptr, &offset), 0);
+    EXPECT_EQ(page.x, 2480); // A4 at 300 dots per inch
+    EXPECT_EQ(page.y, 3508);
+    EXPECT_EQ(offset.x, 71); // 6 mm
+    EXPECT_EQ(offset.y, 71);
+    int width = GetDeviceCaps(printer, HORZRES), height = GetDeviceCaps(printer, VERTRES);
+    EXPECT_EQ(width, 2480 - 2 * 71);
+    EXPECT_EQ(height, 3508 - 2 * 71);
+    // A line as wide as the metrics say the area holds, at its top and at its bottom.
+    TEXTMETRIC metrics;
+    ASSERT_TRUE(GetTextMetrics(printer, &metrics));
+    int lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
+    EXPECT_EQ(lineHeight, 50);
+    std::string line(size_t(width / metrics.tmAveCharWidth), 'M');
+    ASSERT_GT(Escape(printer, STARTDOC, 4, "Area", nullptr), 0);
+    TextOut(printer, 0, 0, line.c_str(), int(line.size()));
+    TextOut(printer, 0, height - lineHeight, line.c_str(), int(line.size()));
+    EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(printer);
+    constexpr double kPoint = 72.0 / 300;
+    std::vector<PdfWord> words = pdfWords(drive.path("AREA.PDF"));
+    ASSERT_EQ(words.size(), 2u);
+    for (const PdfWord& word : words) {
+        EXPECT_NEAR(word.xMin, 71 * kPoint, 0.5) << word.text;
+        EXPECT_LE(word.xMax, (71 + width) * kPoint) << word.text;
+    }
+    // The face's box, as pdftotext reckons it, reaches a little above its cell; never below.
+    EXPECT_NEAR(words[0].yMin, 71 * kPoint, 15 * kPoint);
+    EXPECT_LE(words[1].yMax, (71 + height) * kPoint);
+    EXPECT_GT(words[1].yMax, (71 + height - lineHeight) * kPoint);
 }
 
 TEST_F(Printer, AWideCharacterTakesTwoCellsOnThePage) {
@@ -93,7 +122,7 @@ TEST_F(Printer, AWideCharacterTakesTwoCellsOnThePage) {
         TextOut(printer, 0, 100 * (i + 1), lines[i], int(strlen(lines[i])));
     EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
     DeleteDC(printer);
-    std::vector<std::string> ends = lineEnds(drive.path("WIDE.PDF"));
+    std::vector<double> ends = lineEnds(drive.path("WIDE.PDF"));
     ASSERT_EQ(ends.size(), 4u);
     for (size_t line = 1; line < ends.size(); ++line)
         EXPECT_EQ(ends[line], ends[0]) << lines[line];
