@@ -3,6 +3,7 @@
 
 #include "quillmar.h"
 
+#include "common/letter_case.h"
 #include "common/text.h"
 #include "dosfs/drives.h"
 
@@ -78,12 +79,11 @@ PrintLine EntryLine(int index, const char* notes) {
     // A name longer than the column is printed whole.
     if (!state.showSizeTime)
         line.cut(std::max(CellsToBytes(line.c_str(), kNameColumn), name.size()));
-    line.write([](char* bytes, std::size_t) {
-        AnsiUpper(bytes);
-        for (char* p = bytes; *p; ++p)
-            if (*p == '\t')
-                *p = ' ';
-    });
+    // Every letter in capitals, not only those AnsiUpper folds, which are ASCII's alone so
+    // that names keep the one collation of the system.
+    std::string upper = upperText(line.view());
+    std::replace(upper.begin(), upper.end(), '\t', ' ');
+    line = upper;
     line.append("  ");
     line.append(NoteOfEntry(notes, static_cast<DWORD>(index)));
     return line;

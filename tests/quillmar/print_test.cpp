@@ -87,6 +87,7 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrapped) {
     drive.writeFile("WORK/exact.txt", "x");
     drive.writeFile("WORK/over.txt", "x");
     drive.writeFile("WORK/cyr.txt", "x");
+    drive.writeFile("WORK/Ünïcode.txt", "x");
     drive.makeDirectory("WORK/subdir");
     // exact: 14 + 2 + 59 = 75 characters; over: 76. The wrap counts characters, not bytes:
     // 59 Cyrillic letters are 118 bytes and still fit.
@@ -97,14 +98,15 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrapped) {
                     notePair("cyr.txt", cyrillic) + notePair("exact.txt", std::string(59, 'e')) +
                         notePair("over.txt", std::string(57, 'o') + " xy") +
                         notePair("short.txt", "Mixed Case note") + notePair("wrapme.txt", note80) +
-                        notePair("[subdir]", "a directory"));
+                        notePair("[subdir]", "a directory") +
+                        notePair("Ünïcode.txt", "ünï as typed"));
     start("C:\\WORK");
     print();
     EXPECT_FALSE(IsWindow(state.abortDialog));
     EXPECT_TRUE(IsWindowEnabled(state.mainWindow));
     auto pages = printed();
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(squeezed(pages[0][0]), squeezed(header("C:\\WORK", 8)));
+    EXPECT_EQ(squeezed(pages[0][0]), squeezed(header("C:\\WORK", 9)));
     std::vector<std::string> expected = {
         "CYR.TXT         " + cyrillic,
         "EXACT.TXT       " + std::string(59, 'e'),
@@ -115,6 +117,7 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrapped) {
         "WRAPME.TXT",
         "                 " + std::string(60, 'n') + " and the",
         "                 restzzzzzzz",
+        "ÜNÏCODE.TXT     ünï as typed", // every letter in capitals, not only ASCII ones
         "[..]",
         "[SUBDIR]        a directory",
     };
