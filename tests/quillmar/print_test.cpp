@@ -8,6 +8,7 @@
 #include "outside_programs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <regex>
 
 namespace {
@@ -44,6 +45,31 @@ class Print : public QuillmarTest {
             pages.push_back(pageLines(page));
         return pages;
     }
+    // The lines of the first page as pdftotext's word boxes place them: the first word at
+    // the column of its cell, the others a blank apart. pdftotext's own layout guesses
+    // columns from the faces' widths and may miss an indent by one.
+    std::vector<std::string> placedLines() const {
+        constexpr double kPoint = 72.0 / 300, kMargin = 71 * kPoint, kCell = 25 * kPoint;
+        std::vector<PdfWord> words = pdfWords(drive.path("OUT.PDF"));
+        std::erase_if(words, [](const PdfWord& word) { return word.page > 0; });
+        // pdftotext reads a page in blocks; the lines are 12 points apart.
+        std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+            return std::lround(a.yMin / 4) != std::lround(b.yMin / 4) ? a.yMin < b.yMin
+                                                                      : a.xMin < b.xMin;
+        });
+        std::vector<std::string> lines;
+        double yMin = -100;
+        for (const PdfWord& word : words) {
+            if (std::abs(word.yMin - yMin) > 4) {
+                yMin = word.yMin;
+                lines.emplace_back(size_t(std::lround((word.xMin - kMargin) / kCell)), ' ');
+            } else {
+                lines.back() += ' ';
+            }
+            lines.back() += word.text;
+        }
+        return lines;
+    }
     bool showing(const std::string& text) const {
         return screenDump().find(text) != std::string::npos;
     }
@@ -55,8 +81,7 @@ class Print : public QuillmarTest {
     }
 };
 
-// pdftotext places words by where they were drawn, give or take a blank between them; an
-// indent at the start of a line it keeps exactly.
+// pdftotext places words by where they were drawn, give or take a blank between them.
 std::string squeezed(const std::string& line) {
     size_t indent = line.find_first_not_of(' ');
     if (indent == std::string::npos)
@@ -104,9 +129,10 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrapped) {
     print();
     EXPECT_FALSE(IsWindow(state.abortDialog));
     EXPECT_TRUE(IsWindowEnabled(state.mainWindow));
-    auto pages = printed();
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(squeezed(pages[0][0]), squeezed(header("C:\\WORK", 9)));
+    ASSERT_EQ(printed().size(), 1u);
+    std::vector<std::string> lines = placedLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], squeezed(header("C:\\WORK", 9)));
     std::vector<std::string> expected = {
         "CYR.TXT         " + cyrillic,
         "EXACT.TXT       " + std::string(59, 'e'),
@@ -121,7 +147,7 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrapped) {
         "[..]",
         "[SUBDIR]        a directory",
     };
-    EXPECT_EQ(squeezed(entriesOf(pages[0])), squeezed(expected));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), squeezed(expected));
 }
 
 TEST_F(Print, EveryPageHasItsHeaderAndAFullLastPageIsEndedOnItsLastLine) {

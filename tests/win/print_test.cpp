@@ -8,11 +8,15 @@
 
 #include "dosfs/host_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
 
 namespace {
 
@@ -64,15 +68,17 @@ BOOL CALLBACK stopAtOnce(HDC, int) {
     return FALSE;
 }
 
-// Where pdftotext finds the last word of each line ending, in points.
+// Where pdftotext finds the last word of each line ending, in points. Faces of one line
+// may reach to different heights; lines are 100 dots (24 points) apart.
 std::vector<double> lineEnds(const std::string& path) {
     std::vector<double> ends;
-    double yMin = -1;
+    double yMin = -100;
     for (const PdfWord& word : pdfWords(path)) {
-        if (word.yMin != yMin)
+        if (std::abs(word.yMin - yMin) > 12) {
             ends.emplace_back();
-        yMin = word.yMin;
-        ends.back() = word.xMax;
+            yMin = word.yMin;
+        }
+        ends.back() = std::max(ends.back(), word.xMax);
     }
     return ends;
 }
@@ -125,7 +131,57 @@ TEST_F(Printer, AWideCharacterTakesTwoCellsOnThePage) {
     std::vector<double> ends = lineEnds(drive.path("WIDE.PDF"));
     ASSERT_EQ(ends.size(), 4u);
     for (size_t line = 1; line < ends.size(); ++line)
-        EXPECT_EQ(ends[line], ends[0]) << lines[line];
+        EXPECT_NEAR(ends[line], ends[0], 0.05) << lines[line]; // a cell is 6 points
+}
+
+// The fonts a PDF embeds, as pdffonts names them ("ABCDEF+DejaVuSansMono").
+std::vector<std::string> embeddedFonts(const std::string& path) {
+    ProgramResult result = runProgram("/usr/bin/pdffonts", {path}, "/");
+    std::vector<std::string> fonts;
+    std::istringstream lines(result.out);
+    std::string line;
+    for (int header = 0; header < 2 && std::getline(lines, line); ++header) {
+    }
+    while (std::getline(lines, line))
+        if (line.find(" yes ") != std::string::npos) // embedded
+            fonts.push_back(line.substr(0, line.find(' ')));
+    return fonts;
+}
+
+TEST_F(Printer, EveryCharacterIsSetInAFaceThatHasIt) {
+    HDC printer = open("FILE:C:\\CJK.PDF");
+    ASSERT_GT(Escape(printer, STARTDOC, 3, "CJK", nullptr), 0);
+    const char* line = "Notes 日本語の文字 and 中文 side by side";
+    TextOut(printer, 0, 0, line, int(strlen(line)));
+    EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(printer);
+    // pdftotext may see the blank between two wide characters' glyphs in their cells.
+    std::vector<std::string> pages = pdfPages(drive.path("CJK.PDF"));
+    ASSERT_EQ(pages.size(), 1u);
+    std::string text = std::regex_replace(pages[0], std::regex(" +"), "");
+    EXPECT_NE(text.find("Notes日本語の文字and中文sidebyside"), std::string::npos) << pages[0];
+    // Whatever the faces' widths, the words after the wide characters stay in their cells:
+    // "Notes " is 6 cells, the six Japanese characters 12, " and " 5, the Chinese two 4.
+    constexpr double kPoint = 72.0 / 300;
+    for (const PdfWord& word : pdfWords(drive.path("CJK.PDF"))) {
+        int column = word.text == "and" ? 19 : word.text == "by" ? 33 : -1;
+        if (column >= 0) {
+            EXPECT_NEAR(word.xMin, (71 + column * 25) * kPoint, 0.5) << word.text;
+        }
+    }
+    // The fixed-pitch face for the Latin letters, and one that has the CJK characters.
+    ProgramResult cjk =
+        runProgram("/usr/bin/fc-list", {"-f", "%{postscriptname}\n", ":charset=65e5 6587"}, "/");
+    std::vector<std::string> fonts = embeddedFonts(drive.path("CJK.PDF"));
+    ASSERT_GE(fonts.size(), 2u) << testing::PrintToString(fonts);
+    EXPECT_NE(fonts[0].find("Mono"), std::string::npos) << fonts[0];
+    // cairo may embed a face in more than one subset.
+    for (size_t i = 1; i < fonts.size(); ++i) {
+        std::string cjkFont = fonts[i].substr(fonts[i].find('+') + 1);
+        EXPECT_NE(("\n" + cjk.out).find("\n" + cjkFont + "\n"), std::string::npos)
+            << cjkFont << " is none of\n"
+            << cjk.out;
+    }
 }
 
 TEST_F(Printer, AJobEndedEarlyLeavesTheOldFileAndNothingElse) {

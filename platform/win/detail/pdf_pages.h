@@ -9,10 +9,14 @@
 #include "win/gdi.h"
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace win::detail {
 
@@ -39,8 +43,8 @@ class PdfPages {
     bool begin(Sink sink);
     bool started() const { return m_surface != nullptr; }
     // Text drawn with its cells' top at y, a character to a cell of the font's average width
-    // (a wide one to two); bytes that are not UTF-8 are Windows-1252. x and y are in the
-    // printable area.
+    // (a wide one to two), each in a face that has it; bytes that are not UTF-8 are
+    // Windows-1252. x and y are in the printable area.
     void text(int x, int y, std::string_view bytes);
     bool endPage();
     // Writes what is left of the document; false when any of it failed.
@@ -50,9 +54,13 @@ class PdfPages {
 
   private:
     bool healthy() const;
+    void setLine(int x, int baseline, const std::string& text, const std::vector<int>& column);
+    void release();
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
+    PangoContext* m_pango = nullptr;
+    PangoFontDescription* m_font = nullptr;
     Sink m_sink;
     double m_cellDots = 0;
     bool m_sinkFailed = false;
