@@ -2,21 +2,15 @@
 
 // Searching notes and names without regard to case, character by character.
 //
-// The folding is a table of our own rather than towlower: towlower folds only what the
-// process's locale knows, so the same search would find other entries under LANG=C than
-// under a UTF-8 locale. The table folds the letters of Basic Latin, Latin-1, Latin
-// Extended-A and -B (their regular pairs), Latin Extended Additional, Greek (final sigma
-// as sigma), Cyrillic and Armenian to their small letters; every other character stays as
-// it is. It is simple folding, one character for one: "ß" does not match "ss", and a
-// letter with a combining accent does not match the precomposed one.
+// Each letter is folded to its small letter by the table of common/letter_case.h, the same
+// under every locale. It is simple folding, one character for one: "ß" does not match "ss",
+// and a letter with a combining accent does not match the precomposed one.
 //
 // Texts are read as the text module reads them: a byte that is no UTF-8 is its
 // Windows-1252 character, so an old note "caf\xE9" is found by "CAFÉ".
 
 #include <string>
 #include <string_view>
-
-char32_t foldChar(char32_t ch);
 
 // A search text, folded once and then matched against many notes and names.
 class FoldedSearch {

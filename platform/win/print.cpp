@@ -277,9 +277,9 @@ int printerDeviceCaps(HDC hdc, int index) {
         return 0;
     switch (index) {
     case HORZRES:
-        return kPageWidthDots;
+        return kPrintableWidthDots;
     case VERTRES:
-        return kPageHeightDots;
+        return kPrintableHeightDots;
     case LOGPIXELSX:
     case LOGPIXELSY:
         return kPrinterDpi;
@@ -328,11 +328,19 @@ BOOL DeleteDC(HDC hdc) {
     return TRUE;
 }
 
-int Escape(HDC hdc, int escape, int, LPCSTR inData, LPVOID) {
+int Escape(HDC hdc, int escape, int, LPCSTR inData, LPVOID outData) {
     Printer* printer = printerOf(hdc);
     if (!printer)
         return SP_ERROR;
     switch (escape) {
+    case GETPHYSPAGESIZE:
+    case GETPRINTINGOFFSET:
+        if (!outData)
+            return SP_ERROR;
+        *static_cast<POINT*>(outData) = escape == GETPHYSPAGESIZE
+                                            ? POINT{kPageWidthDots, kPageHeightDots}
+                                            : POINT{kPageMarginDots, kPageMarginDots};
+        return 1;
     case SETABORTPROC:
         // The procedure comes as the data pointer, as Win16 passed it; the const belongs to
         // the parameter's type, not to the procedure.

@@ -11,6 +11,8 @@
 
 #define NEWFRAME 1
 #define SETABORTPROC 9
+#define GETPHYSPAGESIZE 12
+#define GETPRINTINGOFFSET 13
 #define STARTDOC 10
 #define ENDDOC 11
 
@@ -27,7 +29,9 @@ HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR port, const void* initData);
 // A job still open is thrown away: nothing is delivered and no partial file is left.
 BOOL DeleteDC(HDC hdc);
 // SETABORTPROC takes the procedure as inData; STARTDOC the job name (count bytes of it);
-// NEWFRAME and ENDDOC nothing. Negative on failure and once the job was aborted.
+// NEWFRAME and ENDDOC nothing. GETPHYSPAGESIZE and GETPRINTINGOFFSET fill the POINT at
+// outData with the whole page's size and where the printable area (HORZRES by VERTRES)
+// starts on it, in dots. Negative on failure and once the job was aborted.
 int Escape(HDC hdc, int escape, int count, LPCSTR inData, LPVOID outData);
 
 // Not in Win16: why the last STARTDOC or ENDDOC failed, "file or printer: reason", for a

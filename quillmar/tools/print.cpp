@@ -3,6 +3,7 @@
 
 #include "quillmar.h"
 
+#include "common/letter_case.h"
 #include "common/text.h"
 #include "dosfs/drives.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,7 @@ struct Page {
     HDC printer;
     int lineHeight;
     std::size_t headerChars;
+    std::size_t lineChars; // what the printable width holds, never less than the wrap column
 };
 
 void DrawLine(const Page& page, int line, std::string_view text) {
@@ -76,35 +79,39 @@ PrintLine EntryLine(int index, const char* notes) {
     // A name longer than the column is printed whole.
     if (!state.showSizeTime)
         line.cut(std::max(CellsToBytes(line.c_str(), kNameColumn), name.size()));
-    line.write([](char* bytes, std::size_t) {
-        AnsiUpper(bytes);
-        for (char* p = bytes; *p; ++p)
-            if (*p == '\t')
-                *p = ' ';
-    });
+    // Every letter in capitals, not only those AnsiUpper folds, which are ASCII's alone so
+    // that names keep the one collation of the system.
+    std::string upper = upperText(line.view());
+    std::replace(upper.begin(), upper.end(), '\t', ' ');
+    line = upper;
     line.append("  ");
     line.append(NoteOfEntry(notes, static_cast<DWORD>(index)));
     return line;
 }
 
 // A line longer than the wrap column (in cells) goes on two: up to the last blank before
-// the column, then the rest from that blank on behind an indent. Gives the lines used.
-int DrawEntry(const Page& page, int line, const PrintLine& text) {
-    std::string_view all = text.view();
-    if (textCells(all) <= kWrapColumn) {
-        DrawLine(page, line, all);
-        return 1;
+// the column, then the rest from that blank on behind an indent. A rest wider than the page
+// goes on over more lines, each broken so at the page's width, so that nothing is printed
+// past the printable area and nothing is lost.
+std::vector<PrintLine> EntryLines(const Page& page, const PrintLine& text) {
+    std::vector<PrintLine> lines;
+    std::string_view rest = text.view();
+    std::string_view indent = "";
+    std::size_t room = kWrapColumn;
+    while (textCells(rest) > room) {
+        std::string_view fits = cutCells(rest, room);
+        std::size_t cut = fits.rfind(' ');
+        // Only a name longer than the column, or a word as wide as the page, has no blank
+        // there; it is broken at the column.
+        if (cut == std::string_view::npos || cut == 0)
+            cut = fits.size();
+        lines.emplace_back(indent).append(rest.substr(0, cut));
+        rest.remove_prefix(cut);
+        indent = std::string_view("                ", kIndent);
+        room = page.lineChars - kIndent;
     }
-    std::string_view fits = cutCells(all, kWrapColumn);
-    std::size_t cut = fits.rfind(' ');
-    // Only a name longer than the column has no blank there; it is broken at the column.
-    if (cut == std::string_view::npos || cut == 0)
-        cut = fits.size();
-    DrawLine(page, line, all.substr(0, cut));
-    PrintLine continuation = std::string_view("                ", kIndent);
-    continuation.append(all.substr(cut));
-    DrawLine(page, line + 1, continuation);
-    return 2;
+    lines.emplace_back(indent).append(rest);
+    return lines;
 }
 
 // The message, and on a line of its own what the printing layer said went wrong (the file
@@ -188,7 +195,8 @@ void PrintListing() {
     int pageChars = GetDeviceCaps(printer, HORZRES) / std::max(metrics.tmAveCharWidth, 1);
     const Page page{
         printer, metrics.tmHeight + metrics.tmExternalLeading,
-        std::min<std::size_t>(kHeaderChars, static_cast<std::size_t>(std::max(pageChars, 40)))};
+        std::min<std::size_t>(kHeaderChars, static_cast<std::size_t>(std::max(pageChars, 40))),
+        std::max(kWrapColumn, static_cast<std::size_t>(pageChars))};
     int linesPerPage = GetDeviceCaps(printer, VERTRES) / page.lineHeight - 1;
 
     static const char kNoNotes[kSlotBytes] = "";
@@ -197,17 +205,26 @@ void PrintListing() {
     PrintHeader(page);
     int line = 3;
     int result = 0;
+    auto nextPage = [&] {
+        result = Escape(printer, NEWFRAME, 0, nullptr, nullptr);
+        if (result < 0 || state.printAborted)
+            return false;
+        PrintHeader(page);
+        line = 3;
+        return true;
+    };
     for (DWORD i = 0; i < state.entryCount; ++i) {
-        line += DrawEntry(page, line, EntryLine(static_cast<int>(i), notes ? notes : kNoNotes));
-        // A wrapped entry may end on the page's last line and pass it.
-        if (line >= linesPerPage) {
-            line = 1;
-            result = Escape(printer, NEWFRAME, 0, nullptr, nullptr);
-            if (result < 0 || state.printAborted)
-                break;
-            PrintHeader(page);
-            line = 3;
-        }
+        std::vector<PrintLine> lines =
+            EntryLines(page, EntryLine(static_cast<int>(i), notes ? notes : kNoNotes));
+        // The page keeps room for an entry of two lines below its last; one of more lines
+        // that would pass the printable area starts the next page.
+        int bottom = line + static_cast<int>(lines.size()) - 1;
+        if (line > 3 && bottom > linesPerPage && !nextPage())
+            break;
+        for (const PrintLine& text : lines)
+            DrawLine(page, line++, text.view());
+        if (line >= linesPerPage && !nextPage())
+            break;
     }
     const char* failure = nullptr;
     if (result < 0 && !state.printAborted)

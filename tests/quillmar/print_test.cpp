@@ -8,6 +8,7 @@
 #include "outside_programs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <regex>
 
 namespace {
@@ -44,6 +45,31 @@ class Print : public QuillmarTest {
             pages.push_back(pageLines(page));
         return pages;
     }
+    // The lines of the first page as pdftotext's word boxes place them: the first word at
+    // the column of its cell, the others a blank apart. pdftotext's own layout guesses
+    // columns from the faces' widths and may miss an indent by one.
+    std::vector<std::string> placedLines() const {
+        constexpr double kPoint = 72.0 / 300, kMargin = 71 * kPoint, kCell = 25 * kPoint;
+        std::vector<PdfWord> words = pdfWords(drive.path("OUT.PDF"));
+        std::erase_if(words, [](const PdfWord& word) { return word.page > 0; });
+        // pdftotext reads a page in blocks; the lines are 12 points apart.
+        std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+            return std::lround(a.yMin / 4) != std::lround(b.yMin / 4) ? a.yMin < b.yMin
+                                                                      : a.xMin < b.xMin;
+        });
+        std::vector<std::string> lines;
+        double yMin = -100;
+        for (const PdfWord& word : words) {
+            if (std::abs(word.yMin - yMin) > 4) {
+                yMin = word.yMin;
+                lines.emplace_back(size_t(std::lround((word.xMin - kMargin) / kCell)), ' ');
+            } else {
+                lines.back() += ' ';
+            }
+            lines.back() += word.text;
+        }
+        return lines;
+    }
     bool showing(const std::string& text) const {
         return screenDump().find(text) != std::string::npos;
     }
@@ -55,8 +81,7 @@ class Print : public QuillmarTest {
     }
 };
 
-// pdftotext places words by where they were drawn, give or take a blank between them; an
-// indent at the start of a line it keeps exactly.
+// pdftotext places words by where they were drawn, give or take a blank between them.
 std::string squeezed(const std::string& line) {
     size_t indent = line.find_first_not_of(' ');
     if (indent == std::string::npos)
@@ -79,7 +104,7 @@ std::vector<std::string> entriesOf(const std::vector<std::string>& page) {
     return entries;
 }
 
-TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
+TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrapped) {
     std::string note80 = std::string(60, 'n') + " and the rest";
     note80.resize(80, 'z');
     drive.writeFile("WORK/short.txt", "x");
@@ -87,6 +112,7 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
     drive.writeFile("WORK/exact.txt", "x");
     drive.writeFile("WORK/over.txt", "x");
     drive.writeFile("WORK/cyr.txt", "x");
+    drive.writeFile("WORK/Ünïcode.txt", "x");
     drive.makeDirectory("WORK/subdir");
     // exact: 14 + 2 + 59 = 75 characters; over: 76. The wrap counts characters, not bytes:
     // 59 Cyrillic letters are 118 bytes and still fit.
@@ -97,14 +123,16 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
                     notePair("cyr.txt", cyrillic) + notePair("exact.txt", std::string(59, 'e')) +
                         notePair("over.txt", std::string(57, 'o') + " xy") +
                         notePair("short.txt", "Mixed Case note") + notePair("wrapme.txt", note80) +
-                        notePair("[subdir]", "a directory"));
+                        notePair("[subdir]", "a directory") +
+                        notePair("Ünïcode.txt", "ünï as typed"));
     start("C:\\WORK");
     print();
     EXPECT_FALSE(IsWindow(state.abortDialog));
     EXPECT_TRUE(IsWindowEnabled(state.mainWindow));
-    auto pages = printed();
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(squeezed(pages[0][0]), squeezed(header("C:\\WORK", 8)));
+    ASSERT_EQ(printed().size(), 1u);
+    std::vector<std::string> lines = placedLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], squeezed(header("C:\\WORK", 9)));
     std::vector<std::string> expected = {
         "CYR.TXT         " + cyrillic,
         "EXACT.TXT       " + std::string(59, 'e'),
@@ -113,19 +141,21 @@ TEST_F(Print, NamesInUpperCaseNotesAsTypedAndLongLinesWrappedOnce) {
         "QUILLMAR.DAT",
         "SHORT.TXT       Mixed Case note",
         "WRAPME.TXT",
-        "                 " + note80,
+        "                 " + std::string(60, 'n') + " and the",
+        "                 restzzzzzzz",
+        "ÜNÏCODE.TXT     ünï as typed", // every letter in capitals, not only ASCII ones
         "[..]",
         "[SUBDIR]        a directory",
     };
-    EXPECT_EQ(squeezed(entriesOf(pages[0])), squeezed(expected));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), squeezed(expected));
 }
 
 TEST_F(Print, EveryPageHasItsHeaderAndAFullLastPageIsEndedOnItsLastLine) {
-    // 69 lines a page: the header, a blank line, then lines 3 to 68 for 66 entries.
+    // 66 lines a page: the header, a blank line, then lines 3 to 65 for 63 entries.
     struct Case {
         int entries;
         std::vector<size_t> perPage;
-    } cases[] = {{66, {66, 0}}, {67, {66, 1}}};
+    } cases[] = {{63, {63, 0}}, {64, {63, 1}}};
     for (const Case& c : cases) {
         std::string dir = "MANY" + std::to_string(c.entries);
         for (int i = 0; i < c.entries - 1; ++i) // and [..]
@@ -168,6 +198,51 @@ TEST_F(Print, WithSizesFilesKeepTheirColumnsAndDirectoriesTheirName) {
     EXPECT_EQ(sized.at(4), "[SUBDIRECTORY_");
 }
 
+TEST_F(Print, EverythingIsPrintedInsideThePrintableArea) {
+    std::string dir = "WORK";
+    for (int i = 0; i < 6; ++i)
+        dir += "/" + std::string(20, char('a' + i));
+    std::string note = "every word of this note is printed on the page, none past its edges";
+    std::string longName = std::string(100, 'l') + ".txt"; // longer than a line of the page
+    std::string files[] = {"wrapme.txt", longName, "short.txt"};
+    std::string notes;
+    for (const std::string& file : files) {
+        drive.writeFile(dir + "/" + file, "x");
+        notes += notePair(file, note);
+    }
+    drive.writeFile(dir + "/QUILLMAR.DAT", notes);
+    // Enough entries for a second page, where the long one is pushed off the first.
+    for (int i = 0; i < 60; ++i)
+        drive.writeFile(dir + "/F" + std::to_string(1000 + i), "");
+    start("C:\\" + std::regex_replace(dir, std::regex("/"), "\\"));
+    for (bool sizes : {false, true}) {
+        if (sizes) {
+            screen->key('O', drv::ModAlt);
+            screen->key(VK_RETURN); // Size, Time
+            idle();
+        }
+        print();
+        constexpr double kPoint = 72.0 / 300, kMargin = 71 * kPoint;
+        std::string all;
+        for (const PdfWord& word : pdfWords(drive.path("OUT.PDF"))) {
+            EXPECT_GE(word.xMin, kMargin - 0.5) << word.text;
+            EXPECT_LE(word.xMax, (2480 - 71) * kPoint) << word.text;
+            EXPECT_LE(word.yMax, (3508 - 71) * kPoint) << word.text;
+            all += word.text;
+        }
+        // Each entry's note whole, wherever its lines were broken.
+        std::string name = longName;
+        std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+        EXPECT_NE(all.find(name), std::string::npos) << sizes << "\n" << all;
+        std::string unbroken = std::regex_replace(note, std::regex(" "), "");
+        size_t found = 0;
+        for (size_t at = all.find(unbroken); at != std::string::npos;
+             at = all.find(unbroken, at + 1))
+            ++found;
+        EXPECT_EQ(found, 3u) << sizes << "\n" << all;
+    }
+}
+
 TEST_F(Print, AnEmptyListingPrintsTheHeaderAlone) {
     drive.makeDirectory("EMPTY");
     start("C:\\EMPTY");
@@ -190,9 +265,9 @@ TEST_F(Print, ALongDirectoryLosesItsStartInTheHeader) {
     auto pages = printed();
     ASSERT_EQ(pages.size(), 1u);
     const std::string& line = pages[0][0];
-    // The whole header fits the width of the page, 99 characters; the directory loses its
+    // The whole header fits the printable width, 93 characters; the directory loses its
     // start behind an ellipsis.
-    EXPECT_LE(textCells(line), 99u) << line;
+    EXPECT_LE(textCells(line), 93u) << line;
     EXPECT_EQ(line.rfind("Directory \xE2\x80\xA6", 0), 0u) << line;
     EXPECT_NE(squeezed(line).find(std::string(20, 'f') + " 1 files Thu Jan 01 "), std::string::npos)
         << line;

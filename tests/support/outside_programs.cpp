@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -77,4 +78,22 @@ std::vector<std::string> pageLines(const std::string& page) {
     while (!lines.empty() && lines.back().empty())
         lines.pop_back();
     return lines;
+}
+
+std::vector<PdfWord> pdfWords(const std::string& path) {
+    ProgramResult result = runProgram("/usr/bin/pdftotext", {"-bbox", path, "-"}, "/");
+    std::vector<PdfWord> words;
+    std::regex pattern("<page |<word xMin=\"([^\"]*)\" yMin=\"([^\"]*)\" xMax=\"([^\"]*)\" "
+                       "yMax=\"([^\"]*)\">([^<]*)</word>");
+    int page = -1;
+    for (std::sregex_iterator at(result.out.begin(), result.out.end(), pattern), end; at != end;
+         ++at) {
+        const std::smatch& m = *at;
+        if (!m[1].matched)
+            ++page;
+        else
+            words.push_back(
+                {page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
+    }
+    return words;
 }

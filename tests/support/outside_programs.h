@@ -30,3 +30,12 @@ class StandIns {
 std::vector<std::string> pdfPages(const std::string& path);
 // The lines of a page, trailing blanks dropped, the empty lines at its end left out.
 std::vector<std::string> pageLines(const std::string& page);
+
+// A word of a PDF as pdftotext -bbox places it: its box in points from the top left corner of
+// its page (the first is 0), and its text as the XML has it.
+struct PdfWord {
+    int page;
+    double xMin, yMin, xMax, yMax;
+    std::string text;
+};
+std::vector<PdfWord> pdfWords(const std::string& path);

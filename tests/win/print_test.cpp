@@ -8,12 +8,15 @@
 
 #include "dosfs/host_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -29,8 +32,6 @@ TEST_F(Printer, OnlyThePdfDriverWithAPortMakesAContext) {
     EXPECT_EQ(CreateDC("pdf", "PDF", nullptr, nullptr), nullptr);
     HDC printer = CreateDC("pdf", "PDF", "LPT1:", nullptr);
     ASSERT_NE(printer, nullptr);
-    EXPECT_EQ(GetDeviceCaps(printer, VERTRES), 3508); // A4 at 300 dots per inch
-    EXPECT_EQ(GetDeviceCaps(printer, HORZRES), 2480);
     TEXTMETRIC metrics;
     ASSERT_TRUE(GetTextMetrics(printer, &metrics));
     EXPECT_EQ(metrics.tmHeight + metrics.tmExternalLeading, 50);
@@ -67,21 +68,55 @@ BOOL CALLBACK stopAtOnce(HDC, int) {
     return FALSE;
 }
 
-// Where pdftotext finds the last word of each line ending, in points.
-std::vector<std::string> lineEnds(const std::string& path) {
-    ProgramResult result = runProgram("/usr/bin/pdftotext", {"-bbox", path, "-"}, "/");
-    std::vector<std::string> ends;
-    std::string yMin;
-    std::smatch word;
-    std::regex pattern("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" xMax=\"([^\"]*)\"");
-    for (auto at = result.out.cbegin(); std::regex_search(at, result.out.cend(), word, pattern);
-         at = word.suffix().first) {
-        if (word[1] != yMin)
+// Where pdftotext finds the last word of each line ending, in points. Faces of one line
+// may reach to different heights; lines are 100 dots (24 points) apart.
+std::vector<double> lineEnds(const std::string& path) {
+    std::vector<double> ends;
+    double yMin = -100;
+    for (const PdfWord& word : pdfWords(path)) {
+        if (std::abs(word.yMin - yMin) > 12) {
             ends.emplace_back();
-        yMin = word[1];
-        ends.back() = word[2];
+            yMin = word.yMin;
+        }
+        ends.back() = std::max(ends.back(), word.xMax);
     }
     return ends;
+}
+
+TEST_F(Printer, ItsDotsAreThoseOfThePrintableAreaOfAnA4Page) {
+    HDC printer = open("FILE:C:\\AREA.PDF");
+    POINT page{}, offset{};
+    EXPECT_GT(Escape(printer, GETPHYSPAGESIZE, 0, nullptr, &page), 0);
+    EXPECT_GT(Escape(printer, GETPRINTINGOFFSET, 0, nullptr, &offset), 0);
+    EXPECT_EQ(page.x, 2480); // A4 at 300 dots per inch
+    EXPECT_EQ(page.y, 3508);
+    EXPECT_EQ(offset.x, 71); // 6 mm
+    EXPECT_EQ(offset.y, 71);
+    int width = GetDeviceCaps(printer, HORZRES), height = GetDeviceCaps(printer, VERTRES);
+    EXPECT_EQ(width, 2480 - 2 * 71);
+    EXPECT_EQ(height, 3508 - 2 * 71);
+    // A line as wide as the metrics say the area holds, at its top and at its bottom.
+    TEXTMETRIC metrics;
+    ASSERT_TRUE(GetTextMetrics(printer, &metrics));
+    int lineHeight = metrics.tmHeight + metrics.tmExternalLeading;
+    EXPECT_EQ(lineHeight, 50);
+    std::string line(size_t(width / metrics.tmAveCharWidth), 'M');
+    ASSERT_GT(Escape(printer, STARTDOC, 4, "Area", nullptr), 0);
+    TextOut(printer, 0, 0, line.c_str(), int(line.size()));
+    TextOut(printer, 0, height - lineHeight, line.c_str(), int(line.size()));
+    EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(printer);
+    constexpr double kPoint = 72.0 / 300;
+    std::vector<PdfWord> words = pdfWords(drive.path("AREA.PDF"));
+    ASSERT_EQ(words.size(), 2u);
+    for (const PdfWord& word : words) {
+        EXPECT_NEAR(word.xMin, 71 * kPoint, 0.5) << word.text;
+        EXPECT_LE(word.xMax, (71 + width) * kPoint) << word.text;
+    }
+    // The face's box, as pdftotext reckons it, reaches a little above its cell; never below.
+    EXPECT_NEAR(words[0].yMin, 71 * kPoint, 15 * kPoint);
+    EXPECT_LE(words[1].yMax, (71 + height) * kPoint);
+    EXPECT_GT(words[1].yMax, (71 + height - lineHeight) * kPoint);
 }
 
 TEST_F(Printer, AWideCharacterTakesTwoCellsOnThePage) {
@@ -93,10 +128,60 @@ TEST_F(Printer, AWideCharacterTakesTwoCellsOnThePage) {
         TextOut(printer, 0, 100 * (i + 1), lines[i], int(strlen(lines[i])));
     EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
     DeleteDC(printer);
-    std::vector<std::string> ends = lineEnds(drive.path("WIDE.PDF"));
+    std::vector<double> ends = lineEnds(drive.path("WIDE.PDF"));
     ASSERT_EQ(ends.size(), 4u);
     for (size_t line = 1; line < ends.size(); ++line)
-        EXPECT_EQ(ends[line], ends[0]) << lines[line];
+        EXPECT_NEAR(ends[line], ends[0], 0.05) << lines[line]; // a cell is 6 points
+}
+
+// The fonts a PDF embeds, as pdffonts names them ("ABCDEF+DejaVuSansMono").
+std::vector<std::string> embeddedFonts(const std::string& path) {
+    ProgramResult result = runProgram("/usr/bin/pdffonts", {path}, "/");
+    std::vector<std::string> fonts;
+    std::istringstream lines(result.out);
+    std::string line;
+    for (int header = 0; header < 2 && std::getline(lines, line); ++header) {
+    }
+    while (std::getline(lines, line))
+        if (line.find(" yes ") != std::string::npos) // embedded
+            fonts.push_back(line.substr(0, line.find(' ')));
+    return fonts;
+}
+
+TEST_F(Printer, EveryCharacterIsSetInAFaceThatHasIt) {
+    HDC printer = open("FILE:C:\\CJK.PDF");
+    ASSERT_GT(Escape(printer, STARTDOC, 3, "CJK", nullptr), 0);
+    const char* line = "Notes 日本語の文字 and 中文 side by side";
+    TextOut(printer, 0, 0, line, int(strlen(line)));
+    EXPECT_GT(Escape(printer, ENDDOC, 0, nullptr, nullptr), 0);
+    DeleteDC(printer);
+    // pdftotext may see the blank between two wide characters' glyphs in their cells.
+    std::vector<std::string> pages = pdfPages(drive.path("CJK.PDF"));
+    ASSERT_EQ(pages.size(), 1u);
+    std::string text = std::regex_replace(pages[0], std::regex(" +"), "");
+    EXPECT_NE(text.find("Notes日本語の文字and中文sidebyside"), std::string::npos) << pages[0];
+    // Whatever the faces' widths, the words after the wide characters stay in their cells:
+    // "Notes " is 6 cells, the six Japanese characters 12, " and " 5, the Chinese two 4.
+    constexpr double kPoint = 72.0 / 300;
+    for (const PdfWord& word : pdfWords(drive.path("CJK.PDF"))) {
+        int column = word.text == "and" ? 19 : word.text == "by" ? 33 : -1;
+        if (column >= 0) {
+            EXPECT_NEAR(word.xMin, (71 + column * 25) * kPoint, 0.5) << word.text;
+        }
+    }
+    // The fixed-pitch face for the Latin letters, and one that has the CJK characters.
+    ProgramResult cjk =
+        runProgram("/usr/bin/fc-list", {"-f", "%{postscriptname}\n", ":charset=65e5 6587"}, "/");
+    std::vector<std::string> fonts = embeddedFonts(drive.path("CJK.PDF"));
+    ASSERT_GE(fonts.size(), 2u) << testing::PrintToString(fonts);
+    EXPECT_NE(fonts[0].find("Mono"), std::string::npos) << fonts[0];
+    // cairo may embed a face in more than one subset.
+    for (size_t i = 1; i < fonts.size(); ++i) {
+        std::string cjkFont = fonts[i].substr(fonts[i].find('+') + 1);
+        EXPECT_NE(("\n" + cjk.out).find("\n" + cjkFont + "\n"), std::string::npos)
+            << cjkFont << " is none of\n"
+            << cjk.out;
+    }
 }
 
 TEST_F(Printer, AJobEndedEarlyLeavesTheOldFileAndNothingElse) {
