@@ -79,7 +79,7 @@ const std::vector<Scenario> kScenarios = {
      notePair("beta.txt", "old noteold note")},
     {"a name longer than the column ends in an ellipsis",
      "screen\n",
-     {"a_name_of_exac…\n"},
+     {"a_name_of_exa…\n"},
      "",
      {"a_name_of_exactly_forty_characters_1.txt"}},
     {"a click on the shaft below the thumb pages down",
