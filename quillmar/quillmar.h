@@ -145,6 +145,8 @@ inline void PlaceListBox(int lineHeight, int charWidth) {
 
 // Directory listing and note table.
 BOOL BuildListing();
+// Gives the main list box the Listing's columns for the font in use.
+void SetListingTabStops();
 void ChangeDirectory();
 // The path with a backslash behind it, ready for a name. An empty path, one that already
 // ends in a backslash, and a pattern (a path holding * or ?) come back as they are.
