@@ -128,11 +128,14 @@ struct ProgramState {
 inline ProgramState state;
 
 // The list box's place in the main window: below the header's two rows, down to the
-// client's bottom, ending one cell before the note column: wide enough for the last digit
-// of a "Size, Time" line, whose time runs to the 44th cell, with a blank cell before the
-// note. Creating the window, a new size and a new font or column all place it by this.
+// client's bottom, ending two cells before the note column (names in columns 0 to 13, the
+// notes at 16). A "Size, Time" line in the system font has its time run to the 44th cell,
+// so there the box ends one cell before the note, to show its last digit with a blank
+// before the note. Creating the window, a new size and a new font or column all place it
+// by this.
 inline RECT ListBoxPlace(int lineHeight, int charWidth) {
-    return {0, 2 * lineHeight, (state.noteColumn - 1) * charWidth, state.clientHeight};
+    int gap = state.showSizeTime && !state.useFixedFont ? 1 : 2;
+    return {0, 2 * lineHeight, (state.noteColumn - gap) * charWidth, state.clientHeight};
 }
 inline void PlaceListBox(int lineHeight, int charWidth) {
     RECT place = ListBoxPlace(lineHeight, charWidth);
@@ -142,6 +145,8 @@ inline void PlaceListBox(int lineHeight, int charWidth) {
 
 // Directory listing and note table.
 BOOL BuildListing();
+// Gives the main list box the Listing's columns for the font in use.
+void SetListingTabStops();
 void ChangeDirectory();
 // The path with a backslash behind it, ready for a name. An empty path, one that already
 // ends in a backslash, and a pattern (a path holding * or ?) come back as they are.

@@ -177,7 +177,14 @@ void CopyNote() {
 void PasteNote() {
     if (state.entryCount > 0)
         NoteChangedByUser(static_cast<DWORD>(state.currentIndex));
-    SendMessage(state.noteEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.copiedNote.c_str()));
+    // Put in as the user's own change, over the whole note, so that Alt+Backspace gives back
+    // the note it replaced (a WM_SETTEXT would leave nothing to undo). Nothing over nothing
+    // is no change, and the field would beep at it.
+    if (!state.copiedNote.empty() || GetWindowTextLength(state.noteEdit) > 0) {
+        SendMessage(state.noteEdit, EM_SETSEL, 0, MAKELONG(0, 0x7FFF));
+        SendMessage(state.noteEdit, EM_REPLACESEL, 0,
+                    reinterpret_cast<LPARAM>(state.copiedNote.c_str()));
+    }
     CommitEdit();
     // An empty Listing has no slot the note could go to.
     if (state.entryCount > 0)

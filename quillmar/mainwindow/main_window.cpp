@@ -7,6 +7,7 @@
 #include "dosfs/drives.h"
 #include "dosfs/host_io.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -153,13 +154,17 @@ void HandleSize(int width, int height) {
     state.clientWidth = width;
     state.clientHeight = height;
     PlaceListBox(lineHeight, charWidth);
-    if ((state.currentIndex - state.topIndex) * lineHeight + 2 * lineHeight >
-        state.clientHeight - lineHeight - 1) {
-        state.currentIndex = 0;
-        state.topIndex = 0;
-        SendMessage(state.listBox, LB_SETTOPINDEX, 0, 0);
-        state.topIndex = static_cast<int>(SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0));
-    }
+    // The box keeps its top within the lines it can show at its new height; the current
+    // entry stays where it is, and the top moves just far enough to keep its row in view:
+    // down to it when the window shrank below it, up to it when it lies above.
+    int top = static_cast<int>(SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0));
+    int lastRow = std::max(0, (state.clientHeight - lineHeight - 1) / lineHeight - 2);
+    if (state.currentIndex - top > lastRow)
+        top = state.currentIndex - lastRow;
+    if (state.currentIndex < top)
+        top = state.currentIndex;
+    SendMessage(state.listBox, LB_SETTOPINDEX, top, 0);
+    state.topIndex = static_cast<int>(SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0));
     SyncEditPosition();
     InvalidateRect(state.mainWindow, nullptr, TRUE);
 }

@@ -154,6 +154,20 @@ BOOL AddListingLine(const char* line) {
 
 } // namespace
 
+// The stops of the font's interval (tabSpacing, in dialog units, four to a cell) where a
+// "%-15s\t%7lu\t%s" line had its columns: the size ends where its seven digits ended, as a
+// right edge, so a wider size grows to the left, into the room of the name; the time begins
+// at the stop after it. A name longer than the cells left before its size is cut in its
+// middle by the box, on the screen only.
+void SetListingTabStops() {
+    constexpr int kUnitsPerCell = 4;
+    int interval = state.tabSpacing;
+    int sizeStart = (15 * kUnitsPerCell / interval + 1) * interval;
+    int sizeEnd = sizeStart + 7 * kUnitsPerCell;
+    int stops[2] = {-sizeEnd, (sizeEnd / interval + 1) * interval};
+    SendMessage(state.listBox, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+}
+
 BOOL BuildListing() {
     // The Listing lives in the main window. A failure that ended the window may still have
     // a message on its way here (the second click of a double-click, taken by a message
@@ -162,7 +176,7 @@ BOOL BuildListing() {
     if (!IsWindow(state.mainWindow) || !IsWindow(state.listBox))
         return FALSE;
     ShowWindow(state.listBox, SW_HIDE);
-    SendMessage(state.listBox, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&state.tabSpacing));
+    SetListingTabStops();
 
     HCURSOR previousCursor = SetCursor(state.waitCursor);
     std::vector<dos::FoundEntry> entries;

@@ -55,7 +55,7 @@ void ToggleFixedFont() {
         if (state.showSizeTime)
             state.noteColumn = 40;
     }
-    SendMessage(state.listBox, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&state.tabSpacing));
+    SetListingTabStops();
     LayOutListBox();
 }
 

@@ -105,6 +105,31 @@ TEST_F(Commands, PasteMarksTheNotesChangedEvenWhenEqual) {
     EXPECT_TRUE(state.notesDirty);
 }
 
+// Alt+Backspace takes a paste back as it takes back typing, and pressed again makes it again;
+// what the undo gives back is the note kept and saved.
+TEST_F(Commands, UndoGivesBackTheNoteAPasteReplaced) {
+    screen->key(VK_END, drv::ModCtrl); // [sub], "the sub"
+    screen->key('E', drv::ModAlt);
+    screen->character(U'c');
+    screen->key(VK_HOME, drv::ModCtrl); // ALPHA.TXT, "a note"
+    screen->key('E', drv::ModAlt);
+    screen->character(U'p');
+    idle();
+    ASSERT_EQ(notes()[0], "the sub");
+    for (const char* note : {"a note", "the sub", "a note"}) {
+        screen->key(VK_BACK, drv::ModAlt);
+        idle();
+        char shown[kSlotBytes] = "";
+        GetWindowText(state.noteEdit, shown, sizeof shown);
+        EXPECT_STREQ(shown, note);
+    }
+    screen->key(VK_DOWN);
+    idle();
+    EXPECT_EQ(notes()[0], "a note");
+    hangUp();
+    EXPECT_NE(drive.readFile("WORK/QUILLMAR.DAT").find("a note"), std::string::npos);
+}
+
 TEST_F(Commands, ToClipboardPutsTheLineAndTheNote) {
     screen->key('E', drv::ModAlt);
     screen->character(U't');

@@ -2,6 +2,7 @@
 
 #include "quillmar_fixture.h"
 
+#include "common/text.h"
 #include "dosfs/host_io.h"
 
 #include <cerrno>
@@ -134,6 +135,71 @@ TEST_F(QuillmarTest, ShowsSizesAndTimesWhenAsked) {
     EXPECT_EQ(row(4).substr(0, 44), "report.txt              12345 03/05/91 09:07") << screenDump();
     EXPECT_EQ(row(5).substr(0, 46), "\xC3\xA9t\xC3\xA9.txt                 12345 03/05/91 09:07")
         << screenDump();
+}
+
+// A name too long for its column is cut in its middle on the screen, its start and its end
+// shown, so the size and the time keep their columns, a wide size fits, and two names that
+// begin alike stay apart. The Listing and the note file keep the whole name.
+TEST_F(QuillmarTest, LongNamesAreCutInTheMiddleAndTheColumnsStay) {
+    const std::string longName = "abcdefghijklmnopqrstuvwxyz0123.txt"; // 34 characters
+    const struct {
+        std::string name;
+        std::uintmax_t size;
+    } files[] = {{longName, 5},
+                 {"big.bin", 123456789},
+                 {"changelog.Debian.amd64.gz", 0},
+                 {"changelog.Debian.gz", 0},
+                 {"Program Files Backup.txt", 5}};
+    setenv("TZ", "UTC", 1);
+    utimbuf times{668164053, 668164053}; // 5 March 1991, 09:07:33 UTC
+    for (const auto& file : files) {
+        drive.writeFile(file.name, "");
+        fs::resize_file(drive.path(file.name), file.size); // sparse: no disk used
+        utime(drive.path(file.name).c_str(), &times);
+    }
+    struct Case {
+        const char* what;
+        const char* options;
+        std::size_t cells; // of the rows compared: the list box's
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"names only",
+         "",
+         16,
+         {"abcde…0123.txt", "big.bin", "chang…amd64.gz", "chang…ebian.gz", "Progr…ckup.txt"}},
+        {"size and time",
+         "size=1\n",
+         44,
+         {"abcdefghi…xyz0123.txt       5 03/05/91 09:07",
+          "big.bin             123456789 03/05/91 09:07",
+          "changelog…an.amd64.gz       0 03/05/91 09:07",
+          "changelog.Debian.gz         0 03/05/91 09:07",
+          "Program\u2423F…\u2423Backup.txt       5 03/05/91 09:07"}},
+        {"size and time, fixed font",
+         "size=1\nfont=1\n",
+         38,
+         {"abcdef…0123.txt       5 03/05/91 09:07", "big.bin       123456789 03/05/91 09:07",
+          "change…amd64.gz       0 03/05/91 09:07", "change…ebian.gz       0 03/05/91 09:07",
+          "Progra…ckup.txt       5 03/05/91 09:07"}},
+    };
+    for (const Case& c : cases) {
+        writeHostFile(drive.configHome() + "/quillmar/quillmar.ini",
+                      std::string("[options]\n") + c.options);
+        start();
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            std::string shown = row(4 + static_cast<int>(i));
+            // The cells the box shows, counted as cells, then trailing blanks dropped.
+            shown = std::string(cutCells(shown, c.cells));
+            shown.erase(shown.find_last_not_of(' ') + 1);
+            EXPECT_EQ(shown, c.rows[i]) << c.what << "\n" << screenDump();
+        }
+        EXPECT_EQ(EntryName(0).view(), longName) << c.what;
+        EXPECT_EQ(ListingLine(4).view().substr(0, 28), "Program\u2423Files\u2423Backup.txt")
+            << c.what;
+        screen->text("noted");
+        hangUp();
+        EXPECT_NE(drive.readFile("QUILLMAR.DAT").find(longName), std::string::npos) << c.what;
+    }
 }
 
 TEST_F(QuillmarTest, WritesTheWorkedExampleByteForByte) {

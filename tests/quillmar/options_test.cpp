@@ -40,13 +40,17 @@ TEST_F(Options, EachOptionMovesTheNoteColumnAndTheTabStop) {
         std::u32string items; // s: Size, Time; f: Fixed Font
         bool sizeTime, fixed;
         int noteColumn, tabSpacing;
+        // The list box's width in cells: two before the note column, the gap of the name view;
+        // one before it where the system font's time runs to the 44th cell.
+        int boxCells;
     } cases[] = {
-        {"size and time", U"s", true, false, 45, 30},
-        {"fixed font", U"f", false, true, 16, 4},
-        {"both", U"sf", true, true, 40, 4},
-        {"both, font first", U"fs", true, true, 40, 4},
-        {"size twice", U"ss", false, false, 16, 30},
-        {"both, then the font off", U"sff", true, false, 45, 30},
+        {"names only", U"", false, false, 16, 30, 14},
+        {"size and time", U"s", true, false, 45, 30, 44},
+        {"fixed font", U"f", false, true, 16, 4, 14},
+        {"both", U"sf", true, true, 40, 4, 38},
+        {"both, font first", U"fs", true, true, 40, 4, 38},
+        {"size twice", U"ss", false, false, 16, 30, 14},
+        {"both, then the font off", U"sff", true, false, 45, 30, 44},
     };
     for (const Case& c : cases) {
         start("C:\\WORK");
@@ -59,7 +63,10 @@ TEST_F(Options, EachOptionMovesTheNoteColumnAndTheTabStop) {
         EXPECT_EQ(checked(CmdSizeTime), c.sizeTime) << c.what;
         EXPECT_EQ(checked(CmdFixedFont), c.fixed) << c.what;
         EXPECT_EQ(screen->caretColumn(), c.noteColumn) << c.what;
-        EXPECT_TRUE(state.optionsChanged) << c.what;
+        RECT box;
+        GetWindowRect(state.listBox, &box);
+        EXPECT_EQ((box.right - box.left) / 8, c.boxCells) << c.what;
+        EXPECT_EQ(state.optionsChanged, !c.items.empty()) << c.what;
     }
 }
 

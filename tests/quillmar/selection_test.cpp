@@ -130,18 +130,49 @@ TEST_F(Selection, NotesFollowTheirEntriesAndOnlyEditsMarkThemChanged) {
     EXPECT_EQ(row(5).substr(0, 22), "F001            second");
 }
 
-TEST_F(Selection, ShrinkingTheWindowPastTheCurrentRowGoesBackToTheFirstEntry) {
-    for (int i = 0; i < 15; ++i)
-        screen->key(VK_DOWN);
-    idle();
-    screen->setSize(80, 30);
-    idle();
-    EXPECT_EQ(state.currentIndex, 15);
-    screen->setSize(80, 12);
-    idle();
-    EXPECT_EQ(state.currentIndex, 0);
-    EXPECT_EQ(state.topIndex, 0);
-    EXPECT_EQ(screen->caretRow(), 4);
+// A new size keeps the current entry selected, its field on its row, and that row in view,
+// whether the window shrinks below it or grows again.
+TEST_F(Selection, ANewSizeKeepsTheCurrentEntrySelectedAndInView) {
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        int current;
+        std::vector<drv::Size> sizes;
+    } cases[] = {
+        {"ctrl+end, then smaller", {{Step::CtrlKey, VK_END}}, 200, {{80, 12}}},
+        {"ctrl+end, smaller, then as it was", {{Step::CtrlKey, VK_END}}, 200, {{80, 12}, {80, 25}}},
+        {"ctrl+end, then larger", {{Step::CtrlKey, VK_END}}, 200, {{80, 40}}},
+        {"a middle entry, larger then smaller",
+         std::vector<Step>(15, {Step::Key, VK_DOWN}),
+         15,
+         {{80, 30}, {80, 12}}},
+        {"a page down, then small, tiny and large",
+         {{Step::Key, VK_NEXT}, {Step::Key, VK_DOWN}},
+         22,
+         {{80, 8}, {80, 5}, {80, 50}, {80, 9}}},
+        {"the first entry, smaller", {}, 0, {{80, 10}}},
+    };
+    for (const Case& c : cases) {
+        start();
+        for (const Step& step : c.steps)
+            screen->key(step.value, step.kind == Step::CtrlKey ? drv::ModCtrl : 0);
+        idle();
+        ASSERT_EQ(state.currentIndex, c.current) << c.what;
+        for (drv::Size size : c.sizes) {
+            screen->setSize(size.columns, size.rows);
+            idle();
+            std::string at = std::string(c.what) + " at " + std::to_string(size.rows) + " rows";
+            EXPECT_EQ(state.currentIndex, c.current) << at;
+            EXPECT_EQ(SendMessage(state.listBox, LB_GETCURSEL, 0, 0), c.current) << at;
+            EXPECT_EQ(SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0), state.topIndex) << at;
+            int caretRow = screen->caretRow();
+            EXPECT_EQ(caretRow, 4 + c.current - state.topIndex) << at;
+            ASSERT_LT(caretRow, size.rows) << at;
+            char name[16];
+            std::snprintf(name, sizeof name, "F%03d", c.current);
+            EXPECT_EQ(row(caretRow).substr(0, 4), name) << at << "\n" << screenDump();
+        }
+    }
 }
 
 } // namespace

@@ -150,25 +150,33 @@ TEST_F(ListBoxTest, TabStopsAreCountedInDialogUnitsFromTheLeftEdge) {
     }
 }
 
-TEST_F(ListBoxTest, ALineThatDoesNotFitEndsInAnEllipsisInTheLastCellOfItsBoxOrColumn) {
+// A text cut keeps its start and its end, somewhat more of the end, which is what tells
+// names apart: "chang…ebian.gz" and "chang…amd64.gz".
+TEST_F(ListBoxTest, ATextThatDoesNotFitItsBoxOrColumnIsCutInItsMiddle) {
     struct Case {
         std::vector<int> stops; // with LBS_USETABSTOPS; none: every 32 units
         std::string line, shown;
     } cases[] = {
         {{}, "twenty characters ok", "twenty characters ok"},
-        {{}, "twenty-one characters", "twenty-one characte…"},
+        {{}, "twenty-one characters", "twenty-o… characters"},
+        {{}, "twenty-one characters" + std::string(9, ' '), "twenty-o… characters"},
         {{}, "short" + std::string(30, ' '), "short"}, // blanks past the edge lose nothing
         {{}, "NAME\t\t\tX", "NAME               …"},   // a tab takes X past the edge
         {{}, "eighteen character日", "eighteen character日"},
-        {{}, "nineteen characters日", "nineteen characters…"},
-        {{}, "eighteen character日x", "eighteen character …"}, // never half of 日
-        {{}, "eighteen charactere\u0301xy", "eighteen charactere\u0301…"},
-        {{}, "nineteen characterse\u0301x", "nineteen characters…"}, // the mark goes with its e
+        {{}, "nineteen characters日", "nineteen…haracters日"},
+        {{}, "日本語のとても長いファイル名.txt", "日本語の…イル名.txt"}, // never half of a wide one
+        {{}, "eighteen charactere\u0301xy", "eighteen…haractere\u0301xy"},
+        {{}, "e\u0301ighteen characterxyz", "e\u0301ighteen…haracterxyz"}, // the mark with its e
         // A field that would run into the next column ends in its column's last cell.
-        {{24, 60}, "LONGNAME\t12\tX", "LONGN…12       X"},
-        {{24, 60}, "NAME\tTWELVE CELLS\tX", "NAME  TWELVE C…X"},
-        {{24, 60}, "NAME\t12\tLONGER THAN THE REST", "NAME  12       LONG…"},
+        {{24, 60}, "LONGNAME\t12\tX", "L…NAME12       X"},
+        {{24, 60}, "NAME\tTWELVE CELLS\tX", "NAME  TWE…CELLSX"},
+        {{24, 60}, "NAME\t12\tLONGER THAN THE REST", "NAME  12       L…EST"},
         {{30}, "A.TXT          \t   1024\t12/24/26", "A.TXT              …"},
+        // A negative stop is a right edge: its field ends there, a wider one growing to the
+        // left over the blanks before it, the field before it kept a blank cell away.
+        {{-48, 60}, "NAME\t12\tX", "NAME      12   X"},
+        {{-48, 60}, "A         \t123456\tX", "A     123456   X"},
+        {{-48, 60}, "LONGNAME\t123456\tX", "L…AME 123456   X"},
     };
     for (const Case& c : cases) {
         HWND box = make(LBS_USETABSTOPS);
@@ -217,8 +225,8 @@ TEST_F(ListBoxTest, WideCharactersTakeTwoCellsAndMarksNone) {
         {"cafe\xCC\x81!", "cafe\xCC\x81!", 3, U'e', 0x0301}, // the mark is drawn over the e
         {"cafe\xCC\x81!", "cafe\xCC\x81!", 4, U'!', 0},
         {"a\u200D!", "a!", 0, U'a', 0}, // a joiner steers how others are drawn and is not
-        // 1 + 9 * 2 cells, and a tenth that would need the box's last cell and one more.
-        {"a日日日日日日日日日日", "a日日日日日日日日日…", 19, U'…', 0},
+        // 1 + 10 * 2 cells in a box of 20, cut where no wide one is halved.
+        {"a日日日日日日日日日日", "a日日日…日日日日日日", 7, U'…', 0},
     };
     for (const Case& c : cases) {
         HWND box = make(0);
