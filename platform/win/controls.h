@@ -44,10 +44,11 @@
 #define LBN_SETFOCUS 4
 #define LBN_KILLFOCUS 5
 
-// The most lines a list box holds; LB_ADDSTRING answers LB_ERRSPACE beyond it. Windows
-// stopped at what 16-bit indices could name; here a directory of any size that fits in
-// memory can be listed.
-#define LB_MAXLINES 1000000
+// The most lines a list box holds, all that its int indices can name; LB_ADDSTRING answers
+// LB_ERRSPACE beyond it, and before it wherever memory (or the 4 GiB its texts may take)
+// runs out. Windows stopped at what 16-bit indices could name; here a directory of any
+// size that fits in memory can be listed.
+#define LB_MAXLINES 0x7FFFFFFF
 
 // Attributes of LB_DIR and DlgDirList.
 #define DDL_READWRITE 0x0000

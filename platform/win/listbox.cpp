@@ -12,6 +12,7 @@
 #include "win/gdi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string_view>
 
@@ -113,7 +114,11 @@ LRESULT insertLine(HWND hwnd, int index, const char* text, bool sorted) {
 // none of the slack that growing leaves. Answers how many lines there is room for in all.
 LRESULT initStorage(HWND hwnd, WPARAM lines, LPARAM bytes) {
     ListBoxState& s = listBoxOf(hwnd);
-    size_t more = std::min(size_t(lines), size_t(LB_MAXLINES - lineCount(s)));
+    // More lines than the box can ever hold cannot be had at all: asking the allocator for
+    // them would only take gigabytes to no purpose.
+    if (size_t(lines) > size_t(LB_MAXLINES - lineCount(s)))
+        return noSpace(hwnd);
+    size_t more = size_t(lines);
     try {
         // A negative count of bytes reads as a huge one, as Windows reads it, and fails.
         if (!s.lines.reserveMore(more, size_t(bytes)))
@@ -162,7 +167,8 @@ LRESULT findLine(HWND hwnd, int start, const char* text, bool exact) {
     if (start < -1 || start >= n)
         start = -1;
     for (int i = 1; i <= n; ++i) {
-        int index = (start + i) % n;
+        // In 64 bits: start + i passes INT_MAX in a box of more than a billion lines.
+        int index = int((std::int64_t(start) + i) % n);
         std::string_view line = s.lines.text(size_t(index));
         if (exact ? dos::equalFolded(line, prefix) : startsWithFolded(line, prefix))
             return index;

@@ -296,12 +296,22 @@ TEST_F(ListBoxTest, WithoutLbsNotifyTheUserChangesTheSelectionSilently) {
     EXPECT_TRUE(userNotifications().empty());
 }
 
-TEST_F(ListBoxTest, AFullBoxAnswersErrSpaceAndKeepsItsLines) {
+// A million lines was once the most a box held; past it the lines go on, up to memory.
+TEST_F(ListBoxTest, MoreThanAMillionLinesGoInAndReadBack) {
+    constexpr int kLines = 1000000 + 2;
     HWND box = make(0);
-    for (int i = 0; i < LB_MAXLINES; ++i)
-        ASSERT_EQ(SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x")), i);
-    EXPECT_EQ(SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("one more")), LB_ERRSPACE);
-    EXPECT_EQ(SendMessage(box, LB_GETCOUNT, 0, 0), LB_MAXLINES);
+    ASSERT_EQ(SendMessage(box, LB_INITSTORAGE, kLines, kLines * 8), kLines);
+    char text[16];
+    for (int i = 0; i < kLines; ++i) {
+        wsprintf(text, "%07i", i);
+        ASSERT_EQ(SendMessage(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text)), i);
+    }
+    EXPECT_EQ(SendMessage(box, LB_GETCOUNT, 0, 0), kLines);
+    EXPECT_EQ(textAt(box, kLines - 1), "1000001");
+    EXPECT_EQ(SendMessage(box, LB_FINDSTRINGEXACT, 5, reinterpret_cast<LPARAM>("1000000")),
+              1000000);
+    SendMessage(box, LB_SETCURSEL, kLines - 1, 0);
+    EXPECT_EQ(SendMessage(box, LB_GETCURSEL, 0, 0), kLines - 1);
 }
 
 // The box against a plain list, through a phase of growing, one of mostly deleting and one
@@ -378,7 +388,7 @@ TEST_F(ListBoxTest, InitStorageAnswersHowManyLinesThereIsRoomFor) {
         {0, 0, 0, 0},
         {0, 100, 1600, 100},
         {10, 100, 1600, 110},
-        {3, WPARAM(LB_MAXLINES) * 2, 0, LB_MAXLINES}, // no room past the most a box holds
+        {3, WPARAM(LB_MAXLINES) * 2, 0, LB_ERRSPACE}, // more lines than int indices name
         {3, 10, LPARAM{1} << 32, LB_ERRSPACE},        // more text than 32-bit offsets reach
         {3, 10, -1, LB_ERRSPACE},
     };
