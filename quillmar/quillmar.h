@@ -75,6 +75,9 @@ struct ProgramState {
     int currentIndex = 0, topIndex = 0;
     HGLOBAL noteTable = nullptr;
     BOOL notesDirty = FALSE;
+    // The note last typed could not be put in the NoteTable for want of memory, so no save
+    // holds it: a program that ends so ends with an error.
+    BOOL typedNoteLost = FALSE;
     // The directory's QUILLMAR.DAT is there but could not be read, so the NoteTable holds
     // none of its notes: a save would write over them, and none is made until a LoadNotes
     // reads it.

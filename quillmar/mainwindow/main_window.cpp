@@ -229,6 +229,9 @@ LRESULT CALLBACK MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             std::fprintf(stderr, "quillmar: the notes were not saved: %s\n",
                          state.saveFailure.c_str());
             exitCode = 1;
+        } else if (state.typedNoteLost) {
+            std::fprintf(stderr, "quillmar: the note typed was not kept: not enough memory\n");
+            exitCode = 1;
         }
         if (state.noteTable)
             GlobalFree(state.noteTable);

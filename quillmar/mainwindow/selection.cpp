@@ -42,7 +42,8 @@ void CommitEdit() {
     }
     char note[kSlotBytes] = "";
     SendMessage(state.noteEdit, WM_GETTEXT, kSlotBytes, reinterpret_cast<LPARAM>(note));
-    if (!SetNoteOfEntry(static_cast<DWORD>(state.currentIndex), note))
+    state.typedNoteLost = !SetNoteOfEntry(static_cast<DWORD>(state.currentIndex), note);
+    if (state.typedNoteLost)
         MessageBox(state.mainWindow, "Not enough memory to keep the note.", nullptr, MB_ICONHAND);
 }
 

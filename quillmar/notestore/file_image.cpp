@@ -35,13 +35,12 @@ bool FileSize(HFILE file, DWORD& size) {
     return true;
 }
 
-// "Not enough memory.", and the end of the main window.
+} // namespace
+
 void EndForWantOfMemory() {
     MessageBox(state.mainWindow, "Not enough memory.", nullptr, MB_ICONHAND);
     DestroyWindow(state.mainWindow);
 }
-
-} // namespace
 
 ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathText& failure,
                         DWORD lead) {
@@ -74,7 +73,6 @@ ImageRead ReadFileImage(const char* dosPath, HGLOBAL& block, UINT& length, PathT
     block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, lead + size + 1);
     if (!block) {
         _lclose(file);
-        EndForWantOfMemory();
         return ImageRead::NoMemory;
     }
     // A byte more than the size, into the place of the NUL: a file that holds it is longer

@@ -17,8 +17,10 @@ void ImportFolderlyFile() {
     UINT length;
     PathText failure;
     ImageRead read = ReadFileImage(path.c_str(), imageBlock, length, failure);
-    if (read == ImageRead::NoMemory)
+    if (read == ImageRead::NoMemory) {
+        EndForWantOfMemory();
         return;
+    }
     if (read != ImageRead::Whole) {
         // Nothing is imported: the directory keeps the notes of its QUILLMAR.DAT.
         if (read == ImageRead::Missing) {

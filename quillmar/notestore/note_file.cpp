@@ -88,6 +88,15 @@ void DescribeSaveFailure(std::string_view fileName, std::string_view reason) {
     state.saveFailure.append(reason);
 }
 
+// A save that runs out of memory fails as any other save does: the window stays, and with it
+// the notes, so that the user can be asked before they are left, and a close without
+// questions says they were lost and ends with an error. (Ending the window here would run
+// the save of WM_DESTROY inside this one, over a table freed under it.)
+void NotesNotSavedForWantOfMemory(std::string_view fileName) {
+    DescribeSaveFailure(fileName, "not enough memory");
+    NotesNotSaved("Out of memory. The notes were not saved.");
+}
+
 // A save over a QUILLMAR.DAT whose notes were not read would lose them.
 void RefuseUnreadFile(std::string_view fileName, std::string_view failure) {
     DescribeSaveFailure(fileName, "it could not be read");
@@ -139,8 +148,7 @@ HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DW
     HGLOBAL bufferBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
     if (!bufferBlock) {
         GlobalUnlock(state.noteTable);
-        DescribeSaveFailure(fileName, "not enough memory");
-        ReportOutOfMemory();
+        NotesNotSavedForWantOfMemory(fileName);
         return nullptr;
     }
     char* buffer = static_cast<char*>(GlobalLock(bufferBlock));
@@ -379,6 +387,7 @@ void LoadNotes() {
     const DWORD textStart = NoteTextStart(state.entryCount);
     switch (ReadFileImage(fileName.c_str(), imageBlock, length, failure, textStart)) {
     case ImageRead::NoMemory:
+        EndForWantOfMemory();
         return;
     case ImageRead::Missing:
         break;
@@ -416,6 +425,8 @@ void TakeOthersNotes() {
     PathText failure;
     switch (ReadFileImage(NoteFileName().c_str(), block, length, failure)) {
     case ImageRead::NoMemory:
+        EndForWantOfMemory(); // the notes typed are saved as the window goes
+        return;
     case ImageRead::Unreadable:
         return; // looked at again at the next tick
     case ImageRead::Missing:
@@ -449,11 +460,19 @@ void SaveNotes() {
     HGLOBAL oldBlock;
     UINT oldLength;
     PathText failure;
-    if (ReadFileImage(fileName.c_str(), oldBlock, oldLength, failure) == ImageRead::Whole) {
+    switch (ReadFileImage(fileName.c_str(), oldBlock, oldLength, failure)) {
+    case ImageRead::NoMemory:
+        NotesNotSavedForWantOfMemory(fileName);
+        return;
+    case ImageRead::Whole:
         ResolveConflicts(
             std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength));
         GlobalUnlock(oldBlock);
         GlobalFree(oldBlock);
+        break;
+    case ImageRead::Missing:
+    case ImageRead::Unreadable:
+        break;
     }
     // Every writer of the directory's note files takes its lock, and the file is read
     // again under it: what another program wrote up to now stays.
@@ -469,10 +488,9 @@ void SaveNotes() {
     if (lock.held())
         ReportLeftovers(dos::clearLeftovers(directory, {{"QUILLMAR.DAT", {}, {}}}));
     // The file as it stands now: the records of entries the Listing does not show stay.
-    // (Should no block be had for it, the window is gone and with it the notes.)
-    DescribeSaveFailure(fileName, "not enough memory");
     switch (ReadFileImage(fileName.c_str(), oldBlock, oldLength, failure)) {
     case ImageRead::NoMemory:
+        NotesNotSavedForWantOfMemory(fileName);
         return;
     case ImageRead::Unreadable:
         RefuseUnreadFile(fileName, failure);

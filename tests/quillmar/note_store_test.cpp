@@ -521,7 +521,7 @@ TEST_F(QuillmarTest, AFailedChangeOfDirectoryNeverWritesOverAnotherDirectorysNot
     start();
     screen->text("root note");
     idle();
-    SetAllocationFailure(2); // the listing's image block would be first: fail the NoteTable
+    SetAllocationFailure(3); // after the note's room and the save's block: the NoteTable
     // Enter the subdirectory: the root's notes are saved, then its table cannot be made.
     screen->doubleClick(2, 5);
     idle();
@@ -555,3 +555,54 @@ TEST_F(QuillmarTest, AnEmptyRootBreaksNothing) {
 }
 
 } // namespace
+
+// Memory running out at each allocation of the save that a hang-up makes: the typed note is
+// in the file, or the program ends with an error after naming what was not saved.
+TEST_F(QuillmarTest, ASaveOutOfMemoryNeverEndsWithSuccessWithTheNoteLost) {
+    int unsaved = 0;
+    for (int nth = 1; nth <= 6; ++nth) {
+        drive.writeFile("a.txt", "x");
+        drive.writeFile("QUILLMAR.DAT", notePair("a.txt", "old"));
+        start();
+        screen->text("typed ");
+        idle();
+        SetAllocationFailure(nth);
+        hangUp();
+        SetAllocationFailure(0);
+        ASSERT_TRUE(screen->programEnded()) << "allocation " << nth;
+        if (drive.readFile("QUILLMAR.DAT") !=
+            notePair("a.txt", "typed old") + notePair("QUILLMAR.DAT", "")) {
+            ++unsaved;
+            EXPECT_NE(screen->exitCode(), 0) << "allocation " << nth;
+        }
+    }
+    EXPECT_GT(unsaved, 0); // some allocation was the save's
+}
+
+// Out of memory in a save asked for is a save that failed: the user is told and asked, the
+// window and the note stay, and a later close saves it.
+TEST_F(QuillmarTest, ASaveOutOfMemoryKeepsTheWindowAndTheNote) {
+    drive.writeFile("a.txt", "x");
+    drive.writeFile("QUILLMAR.DAT", notePair("a.txt", "old"));
+    start();
+    screen->text("typed ");
+    idle();
+    SetAllocationFailure(4); // the new file's block, after the note's room and two reads
+    screen->key(VK_F4, drv::ModAlt);
+    idle();
+    SetAllocationFailure(0);
+    EXPECT_NE(screenDump().find("Out of memory. The notes were not saved."), std::string::npos)
+        << screenDump();
+    screen->key(VK_RETURN);
+    idle();
+    EXPECT_NE(screenDump().find("Go on without them?"), std::string::npos) << screenDump();
+    screen->key(VK_RETURN); // No
+    idle();
+    ASSERT_FALSE(screen->programEnded());
+    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"), notePair("a.txt", "old"));
+    screen->key(VK_F4, drv::ModAlt);
+    idle();
+    EXPECT_TRUE(screen->programEnded());
+    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"),
+              notePair("a.txt", "typed old") + notePair("QUILLMAR.DAT", ""));
+}
