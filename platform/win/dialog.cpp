@@ -296,6 +296,18 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
                 return TRUE;
             }
             break;
+        default: {
+            // A letter key that comes as a key alone (a script's "key Y") is the same
+            // mnemonic as the letter typed, where the focus takes no text.
+            WPARAM key = msg->wParam;
+            bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+            if (letterOrDigit && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0 &&
+                isPushButton(focus) &&
+                onMnemonic(dialog,
+                           mnemonicKey(char32_t(key >= 'A' && key <= 'Z' ? key + 32 : key))))
+                return TRUE;
+            break;
+        }
         }
         break;
     case WM_CHAR:

@@ -216,7 +216,12 @@ void ResolveConflicts(std::string_view file) {
         question.append(NoteOfEntry(table, conflict.index));
         question.append("\nKeep yours?");
         GlobalUnlock(state.noteTable);
-        if (MessageBox(state.mainWindow, question.c_str(), "Notes", MB_YESNO) == IDYES) {
+        int answer = MessageBox(state.mainWindow, question.c_str(), "Notes", MB_YESNO);
+        // Closed while the question was open: the save of the closing window keeps the
+        // user's note and tells the other, as closing without questions does.
+        if (IsHangingUp() || !IsWindow(state.mainWindow) || !state.noteTable)
+            return;
+        if (answer == IDYES) {
             state.userChanges[conflict.index] = conflict.theirs; // asked once
             continue;
         }
@@ -474,6 +479,10 @@ void SaveNotes() {
     case ImageRead::Unreadable:
         break;
     }
+    // While a question was open the window may have been closed, and its notes saved on
+    // the way.
+    if (!state.notesDirty || !state.noteTable || !IsWindow(state.mainWindow))
+        return;
     // Every writer of the directory's note files takes its lock, and the file is read
     // again under it: what another program wrote up to now stays.
     dos::Directory directory;

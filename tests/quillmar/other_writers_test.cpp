@@ -119,3 +119,30 @@ TEST_F(OtherWriters, ASaveClearsWhatAKilledWriterLeft) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OtherWriters, ClosingWithoutQuestionsWhileTheQuestionIsOpenKeepsEveryNote) {
+    drive.writeFile("a.txt", "x");
+    drive.writeFile("b.txt", "x");
+    drive.makeDirectory("sub");
+    std::string rest =
+        notePair("b.txt", "") + notePair("QUILLMAR.DAT", "") + notePair("[sub]", "s");
+    drive.writeFile("QUILLMAR.DAT", notePair("a.txt", "base") + rest);
+    start();
+    drive.writeFile("QUILLMAR.DAT", notePair("a.txt", "theirs") + rest);
+    screen->key(VK_END);
+    screen->text(" and mine");
+    screen->key(VK_DOWN);
+    screen->key('F', drv::ModAlt);
+    screen->character(U'd'); // the save asks which note stays
+    idle();
+    ASSERT_NE(screenDump().find("theirs"), std::string::npos) << screenDump();
+    testing::internal::CaptureStderr();
+    hangUp();
+    std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"), notePair("a.txt", "base and mine") + rest);
+    EXPECT_EQ(told, "quillmar: C:\\a.txt: another program's note was replaced by yours: theirs\n");
+}
+
+} // namespace

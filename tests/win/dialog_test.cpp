@@ -267,6 +267,8 @@ TEST(MessageBoxTest, AnswersByEnterEscLettersAndClicks) {
         {"Yes/No, Enter", MB_YESNO, [](auto& s) { s.key(VK_RETURN); }, IDYES},
         {"Yes/No, n", MB_YESNO, [](auto& s) { s.character(U'n'); }, IDNO},
         {"Yes/No, Y", MB_YESNO, [](auto& s) { s.character(U'Y'); }, IDYES},
+        // A letter key alone, as a script sends it, is the letter typed.
+        {"Yes/No, the N key", MB_YESNO, [](auto& s) { s.key('N'); }, IDNO},
         {"Yes/No, Tab, Enter", MB_YESNO, [](auto& s) { s.key(VK_TAB), s.key(VK_RETURN); }, IDNO},
         {"Yes/No, Right, Enter", MB_YESNO, [](auto& s) { s.key(VK_RIGHT), s.key(VK_RETURN); },
          IDNO},
