@@ -24,3 +24,16 @@ bench_prepare() {
         bin=$repo/build/default/bin
     fi
 }
+
+# Timing and the figures of several runs.
+now() { echo "${EPOCHREALTIME/,/.}"; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+
+# A failed check is told on standard error and makes the script's exit code 1.
+failed=0
+fail() {
+    echo "FAILED: $*" >&2
+    failed=1
+}

@@ -46,16 +46,6 @@ export XDG_CONFIG_HOME=$work/config
 # grep folds case by the locale; both search UTF-8 text.
 export LC_ALL=C.UTF-8
 
-now() { echo "${EPOCHREALTIME/,/.}"; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
-failed=0
-fail() {
-    echo "FAILED: $*" >&2
-    failed=1
-}
-
 read -r dirs both one entries <<<"$tree"
 echo "Generating the tree: $dirs directories, $both with both files, $one with one, $entries entries each..."
 "$make_tree" "$root" "$dirs" "$both" "$one" "$entries" >/dev/null

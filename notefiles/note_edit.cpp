@@ -27,30 +27,37 @@ std::string_view NoteFileEdit::keep(std::string_view text) {
     return m_texts.emplace_back(text);
 }
 
-std::vector<std::size_t>::const_iterator NoteFileEdit::firstOfName(std::string_view name) const {
-    return std::lower_bound(m_byName.begin(), m_byName.end(), name,
-                            [&](std::size_t i, std::string_view n) {
-                                return dos::compareFolded(m_records[i].name, n) < 0;
-                            });
+bool NoteFileEdit::FoldedLess::operator()(std::string_view a, std::string_view b) const {
+    return dos::compareFolded(a, b) < 0;
 }
 
 std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& ownedElsewhere) {
     // Made at the first look-up: a file that is only copied needs none. Stable, so that of
     // names equal without regard to case the first in the file comes first.
     if (!m_indexed) {
-        m_byName.resize(m_records.size());
+        m_byName.resize(m_fileRecords);
         std::iota(m_byName.begin(), m_byName.end(), 0);
         std::stable_sort(m_byName.begin(), m_byName.end(), [&](std::size_t a, std::size_t b) {
             return dos::compareFolded(m_records[a].name, m_records[b].name) < 0;
         });
         m_indexed = true;
     }
-    auto first = firstOfName(name);
+    auto first = std::lower_bound(m_byName.begin(), m_byName.end(), name,
+                                  [&](std::size_t i, std::string_view n) {
+                                      return dos::compareFolded(m_records[i].name, n) < 0;
+                                  });
+    auto added = m_addedByName.equal_range(name);
+    // Those of the file first, then those added, each in the order they came.
     auto eachCandidate = [&](auto&& visit) {
+        auto visitRecord = [&](std::size_t i) {
+            if (!m_records[i].removed)
+                visit(NoteRecord{m_records[i].name, m_records[i].note}, i);
+        };
         for (auto it = first; it != m_byName.end() && dos::equalFolded(m_records[*it].name, name);
              ++it)
-            if (!m_records[*it].removed)
-                visit(NoteRecord{m_records[*it].name, m_records[*it].note}, *it);
+            visitRecord(*it);
+        for (auto it = added.first; it != added.second; ++it)
+            visitRecord(it->second);
     };
     return chooseRecord(name, eachCandidate, ownedElsewhere).value_or(npos);
 }
@@ -65,26 +72,32 @@ void NoteFileEdit::setNote(std::size_t record, std::string_view note) {
     m_log.push_back({Change::Kind::Set, std::string(r.name), std::string(note)});
 }
 
+// The file's record a new one goes before: the first it sorts before.
+std::size_t NoteFileEdit::placeOfNew(std::string_view name) {
+    auto fileRecords = m_records.begin() + static_cast<std::ptrdiff_t>(m_fileRecords);
+    if (!m_fileInOrder)
+        m_fileInOrder =
+            std::is_sorted(m_records.begin(), fileRecords, [](const Record& a, const Record& b) {
+                return recordSortsBefore(a.name, b.name);
+            });
+    auto sortsAfterNew = [&](const Record& r) { return recordSortsBefore(name, r.name); };
+    auto at = *m_fileInOrder
+                  ? std::partition_point(m_records.begin(), fileRecords,
+                                         [&](const Record& r) { return !sortsAfterNew(r); })
+                  : std::find_if(m_records.begin(), fileRecords, sortsAfterNew);
+    return static_cast<std::size_t>(at - m_records.begin());
+}
+
 std::size_t NoteFileEdit::add(std::string_view name, std::string_view note) {
     Record r;
     r.name = keep(name);
     r.note = keep(note);
     r.added = true;
-    r.before = m_fileRecords;
-    for (std::size_t i = 0; i < m_fileRecords; ++i)
-        if (recordSortsBefore(r.name, m_records[i].name)) {
-            r.before = i;
-            break;
-        }
+    r.before = placeOfNew(r.name);
     m_records.push_back(r);
     std::size_t index = m_records.size() - 1;
     // After the records of the same name: a new one is found after those of the file.
-    if (m_indexed) {
-        auto at = firstOfName(r.name);
-        while (at != m_byName.end() && dos::equalFolded(m_records[*at].name, r.name))
-            ++at;
-        m_byName.insert(at, index);
-    }
+    m_addedByName.emplace(r.name, index);
     m_changed = true;
     m_log.push_back({Change::Kind::Add, std::string(name), std::string(note)});
     return index;

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,15 +65,23 @@ class NoteFileEdit {
         bool added = false, edited = false, removed = false;
     };
     std::string_view keep(std::string_view text);
-    std::vector<std::size_t>::const_iterator firstOfName(std::string_view name) const;
+    std::size_t placeOfNew(std::string_view name);
 
     std::string m_bytes;
     std::size_t m_fileRecords = 0;
     std::vector<Record> m_records;
     std::deque<std::string> m_texts; // names and notes given to the edit
-    // The records in order of their names without regard to case, for look-ups.
+    // The file's records in order of their names without regard to case, for look-ups, and
+    // the records added, by name in the same order, each after those of its name before it.
     std::vector<std::size_t> m_byName;
     bool m_indexed = false;
+    struct FoldedLess {
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::multimap<std::string_view, std::size_t, FoldedLess> m_addedByName;
+    // Whether the file's records stand in quillmar's order, so that a new one's place is
+    // found by halving; unknown until a record is added.
+    std::optional<bool> m_fileInOrder;
     bool m_changed = false;
 };
 

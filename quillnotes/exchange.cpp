@@ -50,7 +50,7 @@ dos::ReadResult readInput(const std::string& typed, std::string& bytes) {
 // An entry of the input placed on an entry of a directory.
 struct Placed {
     const NoteLine* line;
-    std::string typed; // the path it was placed by
+    std::string_view typed; // the path it was placed by, in line
     ListedEntry entry;
 };
 
@@ -62,7 +62,8 @@ struct DirectoryWork {
 };
 
 void ReportUnplaced(const Placed& placed, std::string_view reason) {
-    ReportFailure("line " + std::to_string(placed.line->line) + ": " + placed.typed, reason);
+    ReportFailure("line " + std::to_string(placed.line->line) + ": " + std::string(placed.typed),
+                  reason);
 }
 
 // A note already there in other bytes (an old code page) is left as it is.
@@ -102,7 +103,7 @@ void ApplyToDirectory(const DirectoryWork& work) {
         return;
     }
     for (const auto& [placed, was] : emptied)
-        Warn("line " + std::to_string(placed->line->line) + ": " + placed->typed,
+        Warn("line " + std::to_string(placed->line->line) + ": " + std::string(placed->typed),
              "its note \"" + was + "\" was emptied");
 }
 
@@ -156,9 +157,10 @@ int ExportNotes(const Arguments& args) {
             return;
         }
         notefiles::NoteFileEdit notes(std::move(bytes));
+        notefiles::OwnedElsewhere owned =
+            notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut);
         for (const ListedEntry& entry : listing.entries) {
-            std::size_t record = notes.find(
-                recordName(entry), notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut));
+            std::size_t record = notes.find(recordName(entry), owned);
             std::string_view note =
                 record == notefiles::NoteFileEdit::npos ? "" : notes.note(record);
             if (note.empty() && !all)
@@ -198,6 +200,14 @@ int ImportNotes(const Arguments& args) {
             Warn(typed + ": line " + std::to_string(line.line), problem + "; nothing was changed");
             return kExitUsage;
         }
+    // What placing needs is held from here on, not the file as read: of each entry only the
+    // path it is placed by and its note.
+    std::string().swap(input);
+    for (NoteLine& line : lines) {
+        std::string().swap(line.name);
+        if (!line.hostPath.empty())
+            std::string().swap(line.dosPath);
+    }
 
     // Only now: the file's own path may be relative to where the import started.
     std::optional<DirectoryTree> tree;
@@ -223,13 +233,17 @@ int ImportNotes(const Arguments& args) {
             if (tree && !tree->holds(found.parent, reason))
                 reason = "not placed: its directory " + found.parent.host + " " + reason +
                          "; --anywhere places it";
-            work.push_back({found.parent, found.listing, {}, std::move(reason)});
+            // Of the listing, only what reading and committing the note file need is kept.
+            auto kept = std::make_shared<Listing>();
+            kept->caseVariantsLeftOut = found.listing->caseVariantsLeftOut;
+            kept->noteFileName = found.listing->noteFileName;
+            work.push_back({found.parent, std::move(kept), {}, std::move(reason)});
         }
         DirectoryWork& directory = work[it->second];
         if (!directory.refused.empty())
             ReportUnplaced(placed, directory.refused);
         else
-            directory.entries.push_back(std::move(placed));
+            directory.entries.push_back(placed);
     }
     for (const DirectoryWork& directory : work)
         if (!directory.entries.empty())

@@ -34,8 +34,33 @@ std::size_t columnOf(std::string_view name) {
 constexpr std::string_view kEscaped = "\"\\\b\f\n\r\t";
 constexpr std::string_view kEscapeLetters = "\"\\bfnrt";
 
+// Whether toUtf8 would leave the text as it is: true of every path on a UTF-8 system and of
+// most notes, which then go out without being converted.
+bool isUtf8Already(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        std::size_t length = utf8SequenceLength(text.substr(at));
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+bool needsJsonEscape(char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
+    if (std::none_of(text.begin(), text.end(), needsJsonEscape) && isUtf8Already(text)) {
+        out += text;
+        out += '"';
+        return;
+    }
     for (char c : toUtf8(text)) {
         std::size_t escape = kEscaped.find(c);
         if (escape != std::string_view::npos) {
@@ -53,8 +78,11 @@ void appendJsonString(std::string& out, std::string_view text) {
 }
 
 void appendCsvField(std::string& out, std::string_view text) {
-    std::string field = toUtf8(text);
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+    std::string converted;
+    std::string_view field = text;
+    if (!isUtf8Already(text))
+        field = converted = toUtf8(text);
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += field;
         return;
     }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -275,7 +277,125 @@ std::string hiddenNameReason(std::string_view hostName) {
     return "the DOS view does not show it";
 }
 
+namespace {
+
+// A last name that resolving takes as it is spelt: not empty, "." or "..", without the final
+// dot the view drops and without a wildcard.
+bool isPlainName(std::string_view name) {
+    return !name.empty() && name.back() != '.' &&
+           name.find_first_of("*?") == std::string_view::npos;
+}
+
+std::string realHostPath(const std::string& path) {
+    char buffer[PATH_MAX];
+    return ::realpath(path.c_str(), buffer) ? buffer : path;
+}
+
+} // namespace
+
+bool EntryFinder::mayNameRoot(std::string_view name) {
+    if (!m_rootNames) {
+        m_rootNames.emplace();
+        for (int drive = 0; drive < 26; ++drive)
+            if (std::string root = dos::driveRoot(drive); !root.empty())
+                for (const std::string& path : {root, realHostPath(root)})
+                    m_rootNames->push_back(path.substr(path.rfind('/') + 1));
+    }
+    return std::find(m_rootNames->begin(), m_rootNames->end(), name) != m_rootNames->end();
+}
+
+// The typed path of an entry cut into the DOS path of its directory, as resolving reads it, and
+// the entry's DOS name; false where the cut could read otherwise than the whole path does.
+bool EntryFinder::splitTyped(std::string_view typed, std::string& parentDos, std::string& name) {
+    if (!dos::isHostPathSyntax(typed)) {
+        std::size_t drive = typed.size() >= 2 && typed[1] == ':' ? 2 : 0;
+        std::size_t cut = typed.find_last_of("\\/");
+        std::size_t head = cut != std::string_view::npos && cut >= drive ? cut + 1 : drive;
+        parentDos = typed.substr(0, head);
+        name = typed.substr(head);
+        return isPlainName(name);
+    }
+    std::size_t cut = typed.rfind('/');
+    if (cut == std::string_view::npos)
+        return false;
+    std::string_view last = typed.substr(cut + 1);
+    // A DOS name ends at a backslash; a host path ending in a root's name may be that root.
+    if (!isPlainName(last) || last.find('\\') != std::string_view::npos || mayNameRoot(last))
+        return false;
+    std::string_view head = typed.substr(0, cut + 1);
+    if (m_lastHostParent != head) {
+        m_lastHostParent = std::string(head);
+        if (!dos::fromHostPath(head, m_lastHostParentDos))
+            m_lastHostParentDos.clear();
+        else if (m_lastHostParentDos.size() > std::string_view("C:\\").size())
+            m_lastHostParentDos += '\\';
+    }
+    if (m_lastHostParentDos.empty())
+        return false;
+    parentDos = m_lastHostParentDos;
+    name = dos::viewName(last);
+    return true;
+}
+
+const EntryFinder::Parent& EntryFinder::parentOf(const std::string& parentDos) {
+    if (m_lastParentDos == parentDos)
+        return m_lastParent;
+    m_lastParentDos = parentDos;
+    m_lastParent = {};
+    dos::ResolvedPath resolved;
+    std::string reason;
+    if (dos::resolve(parentDos, resolved) && resolved.error == 0 && resolved.exists &&
+        resolved.isDirectory) {
+        m_lastParent.place = placeOf(resolved.drive, std::move(resolved.names));
+        m_lastParent.directory = listed(m_lastParent.place, reason);
+    }
+    return m_lastParent;
+}
+
+std::shared_ptr<const EntryFinder::Directory> EntryFinder::listed(const Place& place,
+                                                                  std::string& reason) {
+    if (m_last && m_last->host == place.host)
+        return m_last;
+    m_last.reset();
+    auto listing = std::make_shared<Listing>();
+    if (!listPlace(place, *listing, reason))
+        return nullptr;
+    auto directory = std::make_shared<Directory>();
+    directory->host = place.host;
+    directory->byFoldedName.reserve(listing->entries.size());
+    for (std::size_t i = 0; i < listing->entries.size(); ++i)
+        directory->byFoldedName.try_emplace(foldedName(listing->entries[i].name), i);
+    directory->listing = std::move(listing);
+    m_last = directory;
+    return directory;
+}
+
 bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& error) {
+    // An entry spelt as the view shows it, in the directory of the last one, is settled by
+    // the index: resolving its whole path would give the same.
+    std::string parentDos, name;
+    if (splitTyped(typed, parentDos, name)) {
+        const Parent& parent = parentOf(parentDos);
+        std::string hostName = dos::hostName(name);
+        std::string shown = dos::viewName(hostName);
+        if (parent.directory && hiddenNameReason(hostName).empty()) {
+            const Directory& directory = *parent.directory;
+            auto at = directory.byFoldedName.find(foldedName(shown));
+            if (at != directory.byFoldedName.end() &&
+                directory.listing->entries[at->second].name == shown) {
+                found.parent = parent.place;
+                found.listing = directory.listing;
+                found.entry = directory.listing->entries[at->second];
+                found.dosPath = dosChild(found.parent, shown);
+                found.hostPath = hostChild(found.parent, shown);
+                return true;
+            }
+        }
+    }
+    return findResolving(typed, found, error);
+}
+
+bool EntryFinder::findResolving(std::string_view typed, EntryRef& found, std::string& error) {
     dos::ResolvedPath resolved;
     if (!resolveTyped(typed, resolved, error))
         return false;
@@ -294,32 +414,28 @@ bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& err
     }
     resolved.names.pop_back();
     found.parent = placeOf(resolved.drive, std::move(resolved.names));
-    if (!m_lastListing || m_lastHost != found.parent.host) {
-        auto listing = std::make_shared<Listing>();
-        std::string reason;
-        m_lastListing.reset();
-        if (!listPlace(found.parent, *listing, reason)) {
-            error = "cannot list " + found.parent.host + ": " + reason;
-            return false;
-        }
-        m_lastListing = std::move(listing);
-        m_lastHost = found.parent.host;
+    std::string reason;
+    std::shared_ptr<const Directory> directory = listed(found.parent, reason);
+    if (!directory) {
+        error = "cannot list " + found.parent.host + ": " + reason;
+        return false;
     }
-    found.listing = m_lastListing;
+    found.listing = directory->listing;
+    // The first entry of the name in any case, as a walk of the listing meets it.
     std::string name = dos::viewName(hostName);
-    for (const ListedEntry& entry : found.listing->entries) {
-        if (entry.name == name) {
-            found.entry = entry;
-            found.dosPath = dosChild(found.parent, name);
-            found.hostPath = hostChild(found.parent, name);
-            return true;
-        }
-        if (dos::equalFolded(entry.name, name)) {
-            error = "the programs show " + entry.name +
-                    " in its place (of names that differ only in case, the first in byte order)";
-            return false;
-        }
+    auto at = directory->byFoldedName.find(foldedName(name));
+    if (at == directory->byFoldedName.end()) {
+        error = "the programs do not show it (only plain files and directories hold notes)";
+        return false;
     }
-    error = "the programs do not show it (only plain files and directories hold notes)";
-    return false;
+    const ListedEntry& entry = found.listing->entries[at->second];
+    if (entry.name != name) {
+        error = "the programs show " + entry.name +
+                " in its place (of names that differ only in case, the first in byte order)";
+        return false;
+    }
+    found.entry = entry;
+    found.dosPath = dosChild(found.parent, name);
+    found.hostPath = hostChild(found.parent, name);
+    return true;
 }

@@ -7,9 +7,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,15 +74,45 @@ struct EntryRef {
 };
 
 // Finds entries from the paths the user typed. Entries of one directory mostly come one
-// after another (an exported file, a command line of names), so the listing of the last
-// directory serves the next entry in it.
+// after another (an exported file, a command line of names), so the directory that the last
+// entry's path led to, listed once and indexed by name, serves every next entry in it: such
+// an entry spelt as the view shows it is found without resolving its path again.
 class EntryFinder {
   public:
     [[nodiscard]] bool find(std::string_view typed, EntryRef& found, std::string& error);
 
   private:
-    std::string m_lastHost;
-    std::shared_ptr<const Listing> m_lastListing;
+    // A directory listed, by its host path, its entries indexed.
+    struct Directory {
+        std::string host;
+        std::shared_ptr<const Listing> listing;
+        // The first entry of each name without regard to case, by foldedName.
+        std::unordered_map<std::string, std::size_t> byFoldedName;
+    };
+    // A directory as a path led to it; no directory where it did not lead cleanly to one,
+    // which only resolving the whole path of an entry in it can tell.
+    struct Parent {
+        Place place;
+        std::shared_ptr<const Directory> directory;
+    };
+    [[nodiscard]] bool findResolving(std::string_view typed, EntryRef& found, std::string& error);
+    [[nodiscard]] bool splitTyped(std::string_view typed, std::string& parentDos,
+                                  std::string& name);
+    const Parent& parentOf(const std::string& parentDos);
+    std::shared_ptr<const Directory> listed(const Place& place, std::string& reason);
+    bool mayNameRoot(std::string_view name);
+
+    std::shared_ptr<const Directory> m_last; // the directory listed last
+    // The last directory's DOS path as typed, ending in a separator, and where it led.
+    std::optional<std::string> m_lastParentDos;
+    Parent m_lastParent;
+    // The last host path of a directory as typed, and its DOS path ending in a separator;
+    // empty where it lies on no drive.
+    std::optional<std::string> m_lastHostParent;
+    std::string m_lastHostParentDos;
+    // The last names of the drives' roots, the links behind them followed too: a host path
+    // ending in one may be a root rather than an entry of its parent.
+    std::optional<std::vector<std::string>> m_rootNames;
 };
 
 // A directory and the tree below it, as the host holds them. Whether a directory lies in it

@@ -6,6 +6,7 @@
 #include "notefiles/folderly_file.h"
 #include "notefiles/note_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -213,6 +214,41 @@ TEST(NoteFileRules, TheEditAndTheLookupFindTheSameRecord) {
         if (record != notefiles::NoteFileEdit::npos)
             edited = std::string(edit.note(record));
         EXPECT_EQ(edited, c.note) << c.entry;
+    }
+}
+
+TEST(NoteFileRules, TheEditPutsNewRecordsInQuillmarsPlace) {
+    // A file in quillmar's order takes each new record in order; one out of it, before the
+    // first record it sorts before. A record added is found after those of its name.
+    struct Case {
+        std::vector<std::string> file, added, expected;
+    } cases[] = {
+        {{"a", "c", "e", "[d]"},
+         {"f", "b", "[a]", "D"},
+         {"a", "b", "c", "D", "e", "f", "[a]", "[d]"}},
+        {{"e", "c", "a"}, {"d", "b", "f"}, {"b", "d", "e", "c", "a", "f"}},
+        {{}, {"z", "y", "[x]", "Y"}, {"Y", "y", "z", "[x]"}},
+        {{"b", "B"}, {"b", "a"}, {"a", "b", "B", "b"}},
+    };
+    for (const Case& c : cases) {
+        std::string image, expected;
+        for (const std::string& name : c.file)
+            image += pair(name, "old");
+        notefiles::NoteFileEdit edit(image);
+        for (const std::string& name : c.added) {
+            edit.add(name, "new " + name);
+            std::size_t found = edit.find(name, notefiles::OwnedElsewhere{});
+            ASSERT_NE(found, notefiles::NoteFileEdit::npos) << name;
+            bool inFile = std::count(c.file.begin(), c.file.end(), name) > 0;
+            EXPECT_EQ(edit.note(found), inFile ? "old" : "new " + name) << name;
+        }
+        std::string names, bytes = edit.bytes();
+        for (const notefiles::NoteRecord& record : notefiles::parseNoteFile(bytes).records)
+            names += std::string(record.name) + " ";
+        std::string wanted;
+        for (const std::string& name : c.expected)
+            wanted += name + " ";
+        EXPECT_EQ(names, wanted) << c.expected.size();
     }
 }
 
