@@ -127,8 +127,8 @@ class Merge {
     MergedFiles m_out;
 };
 
-Merge::Merge(std::optional<std::string_view> noteFile,
-             std::optional<std::string_view> folderlyFile, MergeMode mode)
+Merge::Merge(std::optional<std::string_view> noteFile, std::optional<std::string_view> folderlyFile,
+             MergeMode mode)
     : m_mode(mode) {
     // With one file only, the other is made: a change whatever the merge writes.
     if (mode == MergeMode::Check && (!noteFile || !folderlyFile)) {

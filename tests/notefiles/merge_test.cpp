@@ -209,15 +209,14 @@ TEST(Merge, CheckingForChangesAnswersAsBuildingBothFiles) {
     // file that ends early, goes on past its end, or holds one byte other.
     std::vector<std::pair<Bytes, Bytes>> inputs = {{nullopt, nullopt}};
     for (const MergeCase& c : mergeCases())
-        for (const auto& [note, folderly] : {std::pair(c.noteIn, c.folderlyIn),
-                                             std::pair(c.noteOut, c.folderlyOut)}) {
+        for (const auto& [note, folderly] :
+             {std::pair(c.noteIn, c.folderlyIn), std::pair(c.noteOut, c.folderlyOut)}) {
             inputs.emplace_back(note, folderly);
             for (bool onNoteSide : {true, false}) {
                 const Bytes& file = onNoteSide ? note : folderly;
                 if (!file)
                     continue;
-                std::vector<std::string> variants = {*file + "x", *file + '\0',
-                                                     *file + "\r\n"};
+                std::vector<std::string> variants = {*file + "x", *file + '\0', *file + "\r\n"};
                 if (!file->empty()) {
                     variants.push_back(file->substr(0, file->size() - 1));
                     variants.push_back(file->substr(1));
