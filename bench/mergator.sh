@@ -5,14 +5,15 @@
 # files of each; with --write it also makes the writes a merge of that tree needs, synced as
 # mergator syncs them. `find ROOT -type f` is timed beside them too.
 #
-#   bench/mergator.sh
+#   bench/mergator.sh [--large]
 #
 # Builds the optimised programs (the default preset; with BENCH_BUILD_DIR=DIR, that
 # build directory instead, so as not to disturb a build in progress; BENCH_MERGATOR=PROGRAM
 # measures another mergator, an older build say, against the same floor). On tmpfs
 # (BENCH_TMPFS, /dev/shm unless told) and on the disk the bench runs from (BENCH_DISK, the
 # repository's build directory unless told) it generates with make_tree a tree of
-# BENCH_DIRS directories (2000 unless told), eight in ten holding both note files and one
+# each size of BENCH_SIZES directories ("2000 20000" unless told; --large adds 200000, which
+# takes minutes and room for about ten million files: check `df -h` first), eight in ten holding both note files and one
 # in ten one of them, of BENCH_FILES entries each (50 unless told), and puts an empty file
 # in each directory for each entry. Drive C: maps to the tree through a win.ini of its own.
 # Then, after one warm-up run of each program, it times BENCH_RUNS paired runs (5 unless
@@ -24,7 +25,8 @@
 # - changed: a fresh copy of the tree as generated, each of its directories with files to
 #   merge: mergator against mergator_floor --write, each on a copy of its own.
 #
-# It prints for each the medians and the median of the ratios of the pairs, the system
+# It prints for each the medians and the median of the ratios of the pairs, how each ratio
+# grows from one size to the next, the system
 # calls per directory of each program (strace -c, where strace is installed), and
 # mergator's peak memory on trees of BENCH_MEMORY directories ("200 2000 20000" unless
 # told), which must not grow by more than a quarter from the smallest to the largest. Each
@@ -35,7 +37,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
 runs=${BENCH_RUNS:-5}
-dirs=${BENCH_DIRS:-2000}
+read -r -a sizes <<<"${BENCH_SIZES:-2000 20000}"
+if [ "${1:-}" = --large ]; then sizes+=(200000); fi
 files=${BENCH_FILES:-50}
 read -r -a memory_sizes <<<"${BENCH_MEMORY:-200 2000 20000}"
 
@@ -140,17 +143,19 @@ trace() {
     strace -f -c -o "$log" "$@" >/dev/null 2>&1
 }
 
-synced=$((dirs * 8 / 10 + dirs / 10))
 rows=()
 strace_rows=()
 wheres=()
+declare -A ratio_of
+for dirs in "${sizes[@]}"; do
+synced=$((dirs * 8 / 10 + dirs / 10))
 for place in "${places[@]}"; do
     work=$(mktemp -d "$place/mergator-bench.XXXXXX")
     works+=("$work")
     kind=$(stat -f -c %T "$work")
     where=disk
     if [ "$place" = "${places[0]}" ]; then where=tmpfs; fi
-    wheres+=("$where: $place ($kind)")
+    [ "$dirs" = "${sizes[0]}" ] && wheres+=("$where: $place ($kind)")
     config=$work/config
     mkdir -p "$config/quillmar"
     printf '[drives]\nC=%s\n' "$work/tree" >"$config/quillmar/win.ini"
@@ -182,7 +187,7 @@ for place in "${places[@]}"; do
     if command -v strace >/dev/null && [ "$where" = tmpfs ]; then
         (cd "$work/tree" && XDG_CONFIG_HOME="$config" trace "$work/m.strace" "$mergator" "C:\\" /S)
         trace "$work/f.strace" "$floor" "$work/tree"
-        strace_rows+=("in agreement: mergator $(calls_per_dir "$work/m.strace"); floor $(calls_per_dir "$work/f.strace")")
+        strace_rows+=("$dirs, in agreement: mergator $(calls_per_dir "$work/m.strace"); floor $(calls_per_dir "$work/f.strace")")
         changing=$(awk '$NF ~ /^(fsync|rename|renameat|renameat2|link|linkat|unlink|unlinkat)$/ { n += $4 } END { print n + 0 }' \
             "$work/m.strace")
         [ "$changing" -eq 0 ] || fail "$where: mergator made $changing syncs, renames, links or unlinks in a tree in agreement"
@@ -206,16 +211,19 @@ for place in "${places[@]}"; do
         (cd "$work/tree" && XDG_CONFIG_HOME="$config" trace "$work/m.strace" "$mergator" "C:\\" /S)
         fresh_copy "$work/master" "$work/tree"
         trace "$work/f.strace" "$floor" "$work/tree" --write
-        strace_rows+=("changed:      mergator $(calls_per_dir "$work/m.strace"); floor $(calls_per_dir "$work/f.strace")")
+        strace_rows+=("$dirs, changed:      mergator $(calls_per_dir "$work/m.strace"); floor $(calls_per_dir "$work/f.strace")")
     fi
     rm -rf "$work/tree" "$work/master"
 
-    rows+=("$(printf '%-14s %-6s %10s %10s %8s %10s %8s' "in agreement" "$where" \
+    ratio_of["agree $where $dirs"]=$(median "${agree_r[@]}")
+    ratio_of["change $where $dirs"]=$(median "${change_r[@]}")
+    rows+=("$(printf '%-8s %-14s %-6s %10s %10s %8s %10s %8s' "$dirs" "in agreement" "$where" \
         "$(median "${agree_m[@]}")" "$(median "${agree_f[@]}")" "$(median "${agree_r[@]}")" \
         "$(median "${find_s[@]}")" "$(median "${find_r[@]}")")")
-    rows+=("$(printf '%-14s %-6s %10s %10s %8s %10s %8s' "changed" "$where" \
+    rows+=("$(printf '%-8s %-14s %-6s %10s %10s %8s %10s %8s' "$dirs" "changed" "$where" \
         "$(median "${change_m[@]}")" "$(median "${change_f[@]}")" "$(median "${change_r[@]}")" \
         "-" "-")")
+done
 done
 
 # Peak memory, on trees without the entries' files: only the note files' size counts.
@@ -236,11 +244,26 @@ for size in "${memory_sizes[@]}"; do
 done
 
 echo
-echo "mergator /S over $dirs directories of $files files; medians of $runs paired runs, seconds:"
-printf '%-14s %-6s %10s %10s %8s %10s %8s\n' job where mergator floor "x floor" find "x find"
+echo "mergator /S over ${sizes[*]} directories of $files files; medians of $runs paired runs, seconds:"
+printf '%-8s %-14s %-6s %10s %10s %8s %10s %8s\n' dirs job where mergator floor "x floor" find "x find"
 printf '%s\n' "${rows[@]}"
 printf '(%s)\n' "${wheres[@]}"
-echo "(goals: in agreement x floor <= 1.5 and x find <= 2.5 on tmpfs; changed x floor <= 1.1 on disk)"
+echo "(goals: in agreement x floor <= 1.5 and x find <= 2.5 on tmpfs, at every size; changed"
+echo " x floor <= 1.5 on tmpfs and <= 1.1 on disk)"
+if [ "${#sizes[@]}" -gt 1 ]; then
+    echo
+    echo "Growth of x floor from one size to the next:"
+    for job in agree change; do
+        for where in tmpfs disk; do
+            line="  $job, $where:"
+            for ((i = 1; i < ${#sizes[@]}; i++)); do
+                a=${ratio_of["$job $where ${sizes[i - 1]}"]} b=${ratio_of["$job $where ${sizes[i]}"]}
+                line="$line ${sizes[i - 1]} -> ${sizes[i]}: $a -> $b (x$(ratio "$b" "$a"));"
+            done
+            echo "${line%;}"
+        done
+    done
+fi
 if [ "${#strace_rows[@]}" -gt 0 ]; then
     echo
     echo "System calls per directory (strace -c, on tmpfs):"

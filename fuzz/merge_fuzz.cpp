@@ -1,7 +1,8 @@
 // The merge of the two note files: any bytes as a QUILLMAR.DAT and a FOLDERLY file (split at
 // the first byte 0xFF, the FOLDERLY side absent without one). Whatever they hold, every
 // record of the note file is written back, and the merged files are in agreement: merged
-// again, they hold as many records and lines (a file must never grow run after run).
+// again, they hold as many records and lines (a file must never grow run after run). The
+// quick check for changes answers as building the files and comparing them does.
 
 #include "notefiles/merge.h"
 #include "notefiles/note_file.h"
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,22 @@ std::size_t recordsOf(std::string_view noteFile) {
 
 std::string after(const std::optional<std::string>& made, std::string_view before) {
     return made ? *made : std::string(before);
+}
+
+bool changes(const notefiles::MergedFiles& merged, std::optional<std::string_view> noteFile,
+             std::optional<std::string_view> folderlyFile) {
+    return (merged.noteFile && (!noteFile || *merged.noteFile != *noteFile)) ||
+           (merged.folderlyFile && (!folderlyFile || *merged.folderlyFile != *folderlyFile));
+}
+
+void checkAnswersAsBuilding(const notefiles::MergedFiles& merged,
+                            std::optional<std::string_view> noteFile,
+                            std::optional<std::string_view> folderlyFile) {
+    std::vector<std::string_view> kept;
+    bool quick = notefiles::mergeChangesFiles(noteFile, folderlyFile, kept);
+    if (quick != changes(merged, noteFile, folderlyFile) ||
+        (!quick && kept != merged.keptOutOfFolderly))
+        std::abort();
 }
 
 } // namespace
@@ -34,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         folderlyFile = bytes.substr(split + 1);
 
     notefiles::MergedFiles merged = notefiles::mergeNoteFiles(noteFile, folderlyFile);
+    checkAnswersAsBuilding(merged, noteFile, folderlyFile);
     std::string note = after(merged.noteFile, noteFile);
     if (recordsOf(note) < recordsOf(noteFile))
         std::abort();
@@ -41,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::string folderly = after(merged.folderlyFile, *folderlyFile);
     notefiles::MergedFiles again = notefiles::mergeNoteFiles(note, folderly);
+    checkAnswersAsBuilding(again, note, folderly);
     if (recordsOf(after(again.noteFile, note)) != recordsOf(note))
         std::abort();
     if (std::count(folderly.begin(), folderly.end(), '\n') !=

@@ -145,10 +145,13 @@ void SyncDirectory(RunState& run, dos::Directory& directory) {
     }
     ++run.syncCount;
 
-    notefiles::MergedFiles merged = notefiles::mergeNoteFiles(note.view(), folderly.view());
+    // Most directories of a tree are in agreement: the new files are made only where they
+    // differ from the old.
+    notefiles::MergedFiles merged;
     bool changes =
-        (merged.noteFile && (!note.present || *merged.noteFile != note.bytes)) ||
-        (merged.folderlyFile && (!folderly.present || *merged.folderlyFile != folderly.bytes));
+        notefiles::mergeChangesFiles(note.view(), folderly.view(), merged.keptOutOfFolderly);
+    if (changes)
+        merged = notefiles::mergeNoteFiles(note.view(), folderly.view());
     std::vector<dos::CommitFile> set = {{files.noteDat, files.noteNew, files.noteOld},
                                         {files.folderlyDat, files.folderlyNew, files.folderlyOld}};
     if ((changes || dos::hasLeftovers(directory, set)) &&

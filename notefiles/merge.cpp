@@ -83,10 +83,18 @@ template <typename Entry> void sortForMerge(std::vector<Entry>& entries) {
         std::stable_sort(entries.begin(), entries.end(), before);
 }
 
+// What the merge writes goes into the new files, or, when it only checks whether the files
+// would change, is compared with what they hold as it is made, and the merge stops at the
+// first difference: a tree in agreement is told without a new file being built.
+enum class MergeMode { Write, Check };
+
 class Merge {
   public:
-    Merge(std::optional<std::string_view> noteFile, std::optional<std::string_view> folderlyFile);
+    Merge(std::optional<std::string_view> noteFile, std::optional<std::string_view> folderlyFile,
+          MergeMode mode);
     MergedFiles result() { return std::move(m_out); }
+    // In Check mode: whether the new files would be other than the old.
+    bool changes() const;
 
   private:
     void copyFolderlyToNoteFile();
@@ -98,6 +106,17 @@ class Merge {
     void writeFolderlyLine(std::string_view name, std::string_view extension,
                            std::string_view field, std::string_view note);
     void writeNotePair(std::string_view name, std::string_view extension, std::string_view note);
+    // Where a write goes: the new file, or in Check mode a scratch line that written() then
+    // compares with the old file where the merge stands in it.
+    std::string& out(std::optional<std::string>& file);
+    void written(std::string_view old, std::size_t& at);
+    bool differs() const { return m_differs; }
+
+    MergeMode m_mode;
+    std::string_view m_noteIn, m_folderlyIn; // the files as they are, for Check mode
+    std::size_t m_noteAt = 0, m_folderlyAt = 0;
+    std::string m_scratch;
+    bool m_differs = false;
 
     std::vector<NoteEntry> m_notePairs;
     // Bytes of the note file after its last whole record: kept at its end, never carried over.
@@ -108,8 +127,14 @@ class Merge {
     MergedFiles m_out;
 };
 
-Merge::Merge(std::optional<std::string_view> noteFile,
-             std::optional<std::string_view> folderlyFile) {
+Merge::Merge(std::optional<std::string_view> noteFile, std::optional<std::string_view> folderlyFile,
+             MergeMode mode)
+    : m_mode(mode) {
+    // With one file only, the other is made: a change whatever the merge writes.
+    if (mode == MergeMode::Check && (!noteFile || !folderlyFile)) {
+        m_differs = noteFile || folderlyFile;
+        return;
+    }
     if (noteFile) {
         NoteRecordReader reader(*noteFile);
         for (NoteRecord record; reader.next(record);) {
@@ -129,7 +154,11 @@ Merge::Merge(std::optional<std::string_view> noteFile,
         for (const FolderlyRecord& record : parseFolderlyText(m_folderlyText))
             m_folderlyLines.push_back(folderlyEntry(record));
     }
-    if (noteFile && folderlyFile) {
+    if (mode == MergeMode::Check) {
+        m_noteIn = *noteFile;
+        m_folderlyIn = *folderlyFile;
+        mergeBothFiles();
+    } else if (noteFile && folderlyFile) {
         m_out.noteFile.emplace().reserve(noteFile->size() + folderlyFile->size());
         m_out.folderlyFile.emplace().reserve(noteFile->size() + folderlyFile->size());
         mergeBothFiles();
@@ -142,11 +171,31 @@ Merge::Merge(std::optional<std::string_view> noteFile,
     }
 }
 
+std::string& Merge::out(std::optional<std::string>& file) {
+    if (m_mode == MergeMode::Write)
+        return *file;
+    m_scratch.clear();
+    return m_scratch;
+}
+
+void Merge::written(std::string_view old, std::size_t& at) {
+    // Past the first difference nothing is compared: the old file may end before the merge.
+    if (m_mode == MergeMode::Write || m_differs)
+        return;
+    m_differs = old.substr(at, m_scratch.size()) != m_scratch;
+    at += m_scratch.size();
+}
+
+bool Merge::changes() const {
+    return m_differs || m_noteAt != m_noteIn.size() || m_folderlyAt != m_folderlyIn.size();
+}
+
 // Lines go into the file as DOS text: the names written are a FOLDERLY line's or fit its
 // columns, so the only line end of a line is its own.
 void Merge::writeFolderlyLine(std::string_view name, std::string_view extension,
                               std::string_view field, std::string_view note) {
-    appendFolderlyLine(*m_out.folderlyFile, name, extension, field, note, "\r\n");
+    appendFolderlyLine(out(m_out.folderlyFile), name, extension, field, note, "\r\n");
+    written(m_folderlyIn, m_folderlyAt);
 }
 
 // A note-file entry carried to the FOLDERLY file, unless its name cannot be held there:
@@ -169,11 +218,12 @@ void Merge::writeNotePair(std::string_view name, std::string_view extension,
         m_joined += extension;
         name = m_joined;
     }
-    std::string& out = *m_out.noteFile;
-    std::size_t start = out.size();
-    appendNoteRecord(out, name, note);
-    std::transform(out.begin() + start, out.begin() + start + name.size(), out.begin() + start,
+    std::string& file = out(m_out.noteFile);
+    std::size_t start = file.size();
+    appendNoteRecord(file, name, note);
+    std::transform(file.begin() + start, file.begin() + start + name.size(), file.begin() + start,
                    dos::lowerCase);
+    written(m_noteIn, m_noteAt);
 }
 
 void Merge::copyFolderlyToNoteFile() {
@@ -219,7 +269,7 @@ void Merge::mergeBothFiles() {
 
     auto pair = files.begin();
     auto line = m_folderlyLines.begin();
-    while (pair != files.end() && line != m_folderlyLines.end()) {
+    while (pair != files.end() && line != m_folderlyLines.end() && !differs()) {
         int order = compareKeyed(*pair, *line);
         if (order < 0) {
             noteEntryOnly(*pair++);
@@ -235,12 +285,13 @@ void Merge::mergeBothFiles() {
             ++line;
         }
     }
-    for (; pair != files.end(); ++pair)
+    for (; pair != files.end() && !differs(); ++pair)
         noteEntryOnly(*pair);
-    for (; line != m_folderlyLines.end(); ++line)
+    for (; line != m_folderlyLines.end() && !differs(); ++line)
         folderlyEntryOnly(*line);
     // What follows the last whole record stays where it was, at the end of the file.
-    m_out.noteFile->append(m_noteTail);
+    out(m_out.noteFile).append(m_noteTail);
+    written(m_noteIn, m_noteAt);
 }
 
 } // namespace
@@ -254,7 +305,15 @@ int compareEntries(std::string_view noteName, std::string_view noteExtension,
 
 MergedFiles mergeNoteFiles(std::optional<std::string_view> noteFile,
                            std::optional<std::string_view> folderlyFile) {
-    return Merge(noteFile, folderlyFile).result();
+    return Merge(noteFile, folderlyFile, MergeMode::Write).result();
+}
+
+bool mergeChangesFiles(std::optional<std::string_view> noteFile,
+                       std::optional<std::string_view> folderlyFile,
+                       std::vector<std::string_view>& keptOutOfFolderly) {
+    Merge check(noteFile, folderlyFile, MergeMode::Check);
+    keptOutOfFolderly = check.result().keptOutOfFolderly;
+    return check.changes();
 }
 
 } // namespace notefiles

@@ -40,4 +40,12 @@ struct MergedFiles {
 MergedFiles mergeNoteFiles(std::optional<std::string_view> noteFile,
                            std::optional<std::string_view> folderlyFile);
 
+// Whether mergeNoteFiles would change either file: true exactly where it makes a file
+// that did not exist or whose bytes differ from the old. It builds neither file and stops
+// at the first difference; where nothing changes, keptOutOfFolderly gets the names the
+// merge would keep in the note file only (otherwise some of them).
+bool mergeChangesFiles(std::optional<std::string_view> noteFile,
+                       std::optional<std::string_view> folderlyFile,
+                       std::vector<std::string_view>& keptOutOfFolderly);
+
 } // namespace notefiles

@@ -173,15 +173,13 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
         FileContents now(files.size());
         std::vector<FileIdentity> read(files.size());
         for (std::size_t i = 0; i < files.size(); ++i) {
+            // What the caller read is taken as it is: the last look below tells whether
+            // the file is still that one, and reads it again where it is not.
             if (knownAll && attempt == 0) {
-                FileIdentity identity;
-                if (identityOf(pathIn(directory, files[i].name), identity) &&
-                    identity == (*known)[i].identity) {
-                    if ((*known)[i].bytes)
-                        now[i] = std::string(*(*known)[i].bytes);
-                    read[i] = identity;
-                    continue;
-                }
+                if ((*known)[i].bytes)
+                    now[i] = std::string(*(*known)[i].bytes);
+                read[i] = (*known)[i].identity;
+                continue;
             }
             std::string bytes;
             ReadResult got = readFile(directory, files[i].name, bytes);
@@ -214,14 +212,13 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
                 return failed(static_cast<int>(i));
             staged.push_back(static_cast<int>(i));
         }
-        if (staged.empty()) {
-            result.ok = true;
-            return result;
-        }
         // The last look before the renames: a file another writer replaced since it was
-        // read is read again and the change made anew on what it holds.
+        // read is read again and the change made anew on what it holds. Files read here,
+        // under the lock, with nothing to write, need none.
         bool unchanged = true;
-        for (std::size_t i = 0; i < files.size() && unchanged; ++i) {
+        bool readEarlier = knownAll && attempt == 0;
+        for (std::size_t i = 0; i < files.size() && unchanged && (readEarlier || !staged.empty());
+             ++i) {
             FileIdentity identity;
             unchanged =
                 identityOf(pathIn(directory, files[i].name), identity) && identity == read[i];
@@ -229,6 +226,10 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
         if (!unchanged) {
             directory.outOfDate();
             continue;
+        }
+        if (staged.empty()) {
+            result.ok = true;
+            return result;
         }
         if (!replacement.commit()) {
             int step = replacement.failedStep();

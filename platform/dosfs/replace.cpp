@@ -335,12 +335,12 @@ void Replacement::rollBack() {
 
 bool Replacement::commit() {
     // Files put in place together keep their old contents under a second name until all
-    // are: a failure on the way puts those back. A file replaced on its own needs none,
-    // its rename is all or nothing.
-    bool needBackups = m_steps.size() > 1;
+    // are: a failure on the way puts those back. The last one put in place needs none, as
+    // a file replaced on its own needs none: its rename is all or nothing, and nothing
+    // after it is undone.
     for (Step& step : m_steps) {
         m_failedStep = static_cast<int>(&step - m_steps.data());
-        if (step.existed && needBackups && !backUp(step)) {
+        if (step.existed && &step != &m_steps.back() && !backUp(step)) {
             int error = errno;
             std::string path = step.path(step.backup);
             rollBack();

@@ -25,8 +25,8 @@ enum class ReplaceStage { Create, Write, Place };
 // A target that is a symbolic link stays a link: its file is replaced where it lives, but
 // only when the link and the file have the same owner and the file lies on a drive.
 // Every file staged in one Replacement changes, or none does: while they are put in place
-// one after the other, each keeps its old contents under a second name, which puts it
-// back if a later one fails.
+// one after the other, each but the last keeps its old contents under a second name,
+// which puts it back if a later one fails.
 class Replacement {
   public:
     Replacement() = default;

@@ -88,7 +88,7 @@ TEST_F(Replacing, AnyFailureLeavesEveryFileAsItWasAndNoTemporaryBehind) {
         {"the mode cannot be set", {hostio::Op::Fchmod, 2, EIO, false}},
         {"the sync fails", {hostio::Op::Fsync, 2, EIO, false}},
         {"the close fails", {hostio::Op::Close, 1, EIO, false}},
-        {"the second old name cannot be made", {hostio::Op::Link, 2, EIO, false}},
+        {"the first old name cannot be made", {hostio::Op::Link, 1, EIO, false}},
         {"the second rename fails", {hostio::Op::Rename, 2, EIO, false}},
     };
     for (const Case& c : cases) {

@@ -197,6 +197,55 @@ TEST(Merge, BringsBothFilesIntoAgreement) {
     }
 }
 
+// The answer of building both files and comparing them with the old.
+bool buildingChangesFiles(const Bytes& noteIn, const Bytes& folderlyIn) {
+    notefiles::MergedFiles merged = notefiles::mergeNoteFiles(view(noteIn), view(folderlyIn));
+    return (merged.noteFile && merged.noteFile != noteIn) ||
+           (merged.folderlyFile && merged.folderlyFile != folderlyIn);
+}
+
+TEST(Merge, CheckingForChangesAnswersAsBuildingBothFiles) {
+    // Every case of the table as it comes in and as it comes out, and each of those with a
+    // file that ends early, goes on past its end, or holds one byte other.
+    std::vector<std::pair<Bytes, Bytes>> inputs = {{nullopt, nullopt}};
+    for (const MergeCase& c : mergeCases())
+        for (const auto& [note, folderly] :
+             {std::pair(c.noteIn, c.folderlyIn), std::pair(c.noteOut, c.folderlyOut)}) {
+            inputs.emplace_back(note, folderly);
+            for (bool onNoteSide : {true, false}) {
+                const Bytes& file = onNoteSide ? note : folderly;
+                if (!file)
+                    continue;
+                std::vector<std::string> variants = {*file + "x", *file + '\0', *file + "\r\n"};
+                if (!file->empty()) {
+                    variants.push_back(file->substr(0, file->size() - 1));
+                    variants.push_back(file->substr(1));
+                    std::string other = *file;
+                    other[other.size() / 2] ^= 0x20;
+                    variants.push_back(other);
+                }
+                for (const std::string& variant : variants)
+                    inputs.emplace_back(onNoteSide ? Bytes(variant) : note,
+                                        onNoteSide ? folderly : Bytes(variant));
+            }
+        }
+    int unchanged = 0;
+    for (const auto& [note, folderly] : inputs) {
+        std::vector<std::string_view> kept;
+        bool changes = notefiles::mergeChangesFiles(view(note), view(folderly), kept);
+        std::string what = "note " + testing::PrintToString(note) + ", FOLDERLY " +
+                           testing::PrintToString(folderly);
+        ASSERT_EQ(changes, buildingChangesFiles(note, folderly)) << what;
+        if (changes)
+            continue;
+        ++unchanged;
+        EXPECT_EQ(kept, notefiles::mergeNoteFiles(view(note), view(folderly)).keptOutOfFolderly)
+            << what;
+    }
+    // The table's settled outputs at least are in agreement.
+    EXPECT_GT(unchanged, 20);
+}
+
 TEST(Merge, EveryRecordReadIsWritten) {
     // However many records of one entry each side holds, none is lost.
     for (int notes = 0; notes <= 3; ++notes)
