@@ -67,6 +67,10 @@ FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
             entry.extension = extension;
         }
     }
+    // A NUL would end the record's name in the note file and shift every record after it.
+    if (entry.name.find('\0') != std::string_view::npos ||
+        entry.extension.find('\0') != std::string_view::npos)
+        entry.lineOnly = true;
     entry.key = keyOf(entry.name, entry.extension);
     return entry;
 }
@@ -123,7 +127,7 @@ class Merge {
     std::string_view m_noteTail;
     std::string m_folderlyText; // the FOLDERLY file as a DOS program reads it
     std::vector<FolderlyEntry> m_folderlyLines;
-    std::string m_joined;
+    std::string m_joined, m_note;
     MergedFiles m_out;
 };
 
@@ -217,6 +221,12 @@ void Merge::writeNotePair(std::string_view name, std::string_view extension,
         m_joined += '.';
         m_joined += extension;
         name = m_joined;
+    }
+    // A note holds any byte but NUL, which would end it: a NUL of a FOLDERLY note is a blank.
+    if (note.find('\0') != std::string_view::npos) {
+        m_note.assign(note);
+        std::replace(m_note.begin(), m_note.end(), '\0', ' ');
+        note = m_note;
     }
     std::string& file = out(m_out.noteFile);
     std::size_t start = file.size();

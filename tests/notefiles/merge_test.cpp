@@ -42,6 +42,9 @@ struct MergeCase {
 };
 
 std::vector<MergeCase> mergeCases() {
+    std::string nulLines = std::string("A        TXT ") + blanks(26) + "  x" + '\0' + "y" +
+                           blanks(35) + "\r\n" + "B" + '\0' + "C      TXT " + blanks(26) + "  z" +
+                           blanks(37) + "\r\n";
     std::string readmeNote =
         notePair("readme", "first note") + notePair("notes.txt", "second note");
     return {
@@ -91,6 +94,9 @@ std::vector<MergeCase> mergeCases() {
          notePair("a.txt", "q1"),
          folderlyLine(".X", "", "y") + folderlyLine("A", "TXT", "q1") +
              folderlyLine("A.B", "TXT", "x")},
+        {"a NUL of a FOLDERLY line never reaches a note record: in a note it is a blank, a "
+         "name holding one stays a line only",
+         nullopt, nulLines, notePair("a.txt", "x y") + notePair("[..]", ""), nulLines, 0, false},
         {"both notes empty stay empty", notePair("a.txt", ""), folderlyLine("A", "TXT", ""),
          notePair("a.txt", ""), folderlyLine("A", "TXT", "")},
         {"control bytes never reach the FOLDERLY file; the note file keeps every byte",
