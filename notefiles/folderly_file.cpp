@@ -102,8 +102,10 @@ void appendFolderlyLine(std::string& out, std::string_view name, std::string_vie
 }
 
 bool fitsFolderlyColumns(std::string_view name, std::string_view extension) {
+    // A dot in either part would come back split elsewhere ("." is no name and no extension).
     if (name.empty() || name.size() > kFolderlyNameWidth ||
-        extension.size() > kFolderlyExtensionWidth || extension.find('.') != std::string_view::npos)
+        extension.size() > kFolderlyExtensionWidth || name.find('.') != std::string_view::npos ||
+        extension.find('.') != std::string_view::npos)
         return false;
     for (std::string_view part : {name, extension}) {
         if (part.find(dos::kBlankShown) != std::string_view::npos)

@@ -58,19 +58,23 @@ FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
     FolderlyEntry entry{record, {}};
     entry.name = entry.name.substr(0, kFolderlyNameWidth);
     entry.extension = entry.extension.substr(0, kFolderlyExtensionWidth);
-    if (std::size_t dot = entry.name.find('.'); dot != std::string_view::npos) {
-        std::string_view extension = entry.name.substr(dot + 1);
-        entry.lineOnly =
-            dot == 0 || !entry.extension.empty() || extension.find('.') != std::string_view::npos;
-        if (!entry.lineOnly) {
-            entry.name = entry.name.substr(0, dot);
-            entry.extension = extension;
-        }
+    std::string_view name = entry.name, extension = entry.extension;
+    if (std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+        entry.lineOnly = dot == 0 || !extension.empty();
+        extension = name.substr(dot + 1);
+        name = name.substr(0, dot);
+        entry.lineOnly = entry.lineOnly || extension.find('.') != std::string_view::npos;
     }
-    // A NUL would end the record's name in the note file and shift every record after it.
-    if (entry.name.find('\0') != std::string_view::npos ||
-        entry.extension.find('\0') != std::string_view::npos)
-        entry.lineOnly = true;
+    // A NUL would end the record's name in the note file and shift every record after it;
+    // a name beginning with "[" is a directory's record there, never split at its dot.
+    entry.lineOnly = entry.lineOnly || name.find('\0') != std::string_view::npos ||
+                     extension.find('\0') != std::string_view::npos ||
+                     (name.starts_with('[') && !extension.empty());
+    // A line only is written back as its columns hold it, so it reads back the same.
+    if (!entry.lineOnly) {
+        entry.name = name;
+        entry.extension = extension;
+    }
     entry.key = keyOf(entry.name, entry.extension);
     return entry;
 }
@@ -144,7 +148,9 @@ Merge::Merge(std::optional<std::string_view> noteFile, std::optional<std::string
         for (NoteRecord record; reader.next(record);) {
             NoteEntry entry{record.name, record.name, {}, record.note, {}};
             std::size_t dot = record.name.find('.');
-            if (record.name[0] != '[' && dot != std::string_view::npos) {
+            // "." split at its dot would be no name at all, and its record written back a
+            // note for nothing: it stays whole.
+            if (record.name[0] != '[' && dot != std::string_view::npos && record.name != ".") {
                 entry.name = record.name.substr(0, dot);
                 entry.extension = record.name.substr(dot + 1);
             }
