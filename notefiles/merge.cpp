@@ -63,13 +63,14 @@ FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
         entry.lineOnly = dot == 0 || !extension.empty();
         extension = name.substr(dot + 1);
         name = name.substr(0, dot);
-        entry.lineOnly = entry.lineOnly || extension.find('.') != std::string_view::npos;
+        entry.lineOnly = entry.lineOnly || extension.find('.') != std::string_view::npos ||
+                         extension.size() > kFolderlyExtensionWidth;
     }
     // A NUL would end the record's name in the note file and shift every record after it;
-    // a name beginning with "[" is a directory's record there, never split at its dot.
+    // a name beginning with "[" is a directory's record there, which sorts apart from the
+    // files (DOS names hold no "[": no FOLDERLY program writes one).
     entry.lineOnly = entry.lineOnly || name.find('\0') != std::string_view::npos ||
-                     extension.find('\0') != std::string_view::npos ||
-                     (name.starts_with('[') && !extension.empty());
+                     extension.find('\0') != std::string_view::npos || name.starts_with('[');
     // A line only is written back as its columns hold it, so it reads back the same.
     if (!entry.lineOnly) {
         entry.name = name;
