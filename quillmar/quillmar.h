@@ -106,6 +106,8 @@ struct ProgramState {
 
     BOOL showSizeTime = FALSE, listingHasSizeTime = FALSE, useFixedFont = FALSE;
     BOOL optionsChanged = FALSE;
+    // The options could not be saved while the window closed without questions.
+    BOOL optionsNotSaved = FALSE;
     int noteColumn = 16; // in character widths
     int tabSpacing = 30; // in dialog units
 

@@ -224,7 +224,7 @@ LRESULT CALLBACK MAINWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         // The window may be going without a question asked (a hang-up, a signal, the end of
         // the scripted input), and nobody may see a box: notes that could not be kept are
         // not lost in silence.
-        int exitCode = 0;
+        int exitCode = state.optionsNotSaved ? 1 : 0;
         if (state.notesDirty && !state.notesBelongTo.empty()) {
             std::fprintf(stderr, "quillmar: the notes were not saved: %s\n",
                          state.saveFailure.c_str());

@@ -3,6 +3,8 @@
 
 #include "quillmar.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr const char* kSettingsFile = "quillmar.ini";
@@ -83,6 +85,14 @@ void SaveOptions() {
                                    kSettingsFile)) {
         MessageText message = "The options could not be saved:\n";
         message.append(LastProfileError());
+        // Closing without questions shows no box: the line on standard error and the exit
+        // code say it instead.
+        if (IsHangingUp()) {
+            std::fprintf(stderr, "quillmar: the options were not saved: %s\n",
+                         LastProfileError().c_str());
+            state.optionsNotSaved = TRUE;
+            return;
+        }
         MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK | MB_ICONHAND);
     }
 }
