@@ -9,6 +9,8 @@
 // renamed over ".floor" and the directory synced. It prints the directories it listed and the
 // files it wrote.
 
+#include "floor_support.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -37,13 +39,8 @@ bool readWhole(const std::string& path, std::string& bytes) {
         fail("open " + path);
     }
     bytes.clear();
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<size_t>(n));
-    if (n < 0)
+    if (!readToEnd(fd, bytes))
         fail("read " + path);
-    ::close(fd);
     return true;
 }
 

@@ -53,17 +53,6 @@ places=("${BENCH_TMPFS:-/dev/shm}" "${BENCH_DISK:-$repo/build}")
 works=()
 trap 'rm -rf "${works[@]}"' EXIT
 
-now() { echo "${EPOCHREALTIME/,/.}"; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", b - a }'; }
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
-
-failed=0
-fail() {
-    echo "FAILED: $*" >&2
-    failed=1
-}
-
 # A tree as make_tree makes it, with an empty file for each entry of a directory's notes.
 generate() {
     local root=$1 count=$2 entries=$3 with_files=$4

@@ -14,6 +14,8 @@
 // name, and the directory synced once. It merges nothing: what it writes is what it read.
 // It prints the directories it visited, the files it read and wrote.
 
+#include "floor_support.h"
+
 #include "dosfs/names.h"
 #include "notefiles/folderly_file.h"
 
@@ -44,13 +46,8 @@ std::string readWhole(int dir, const std::string& name) {
     if (fd < 0)
         fail("open " + name);
     std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<size_t>(n));
-    if (n < 0)
+    if (!readToEnd(fd, bytes))
         fail("read " + name);
-    ::close(fd);
     ++filesRead;
     return bytes;
 }

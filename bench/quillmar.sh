@@ -75,18 +75,10 @@ printf '[options]\nsize=1\n' >"$work/config-sizes/quillmar/quillmar.ini"
 printf 'screen\n' >"$work/startup.in"
 printf 'text x\n' >"$work/save.in"
 
-now() { echo "${EPOCHREALTIME/,/.}"; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# Here a figure is told as how many times its floor the program took: "x1.8".
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0) printf "x%.1f", b / a; else print "-" }'; }
 # The number of records of a note file: its NULs, two a record.
 records() { tr -cd '\0' <"$1" | wc -c | awk '{ print int($1 / 2) }'; }
-
-failed=0
-fail() {
-    echo "FAILED: $*" >&2
-    failed=1
-}
 
 # Runs quillmar on C:\$1 with the input file $2; sets run_seconds, run_kib and run_rc
 # (124 when stopped after $limit seconds). The screen goes to $work/screen.txt.

@@ -168,6 +168,9 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
     if (!knownAll || std::any_of(known->begin(), known->end(),
                                  [](const KnownFile& file) { return !file.identity.exists; }))
         directory.outOfDate();
+    // Once, before the first read: a file left that cannot be removed is told once.
+    if (lock.held())
+        clearLeftoversInto(directory, files, result);
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         FileContents now(files.size());
@@ -192,8 +195,6 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
             read[i] = got.identity;
         }
         FileContents wanted = change(now);
-        if (lock.held())
-            clearLeftoversInto(directory, files, result);
 
         Replacement replacement;
         std::vector<int> staged; // the files of the set, in the order staged

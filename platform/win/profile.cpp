@@ -6,8 +6,8 @@
 #include "win/kernel.h"
 
 #include "dosfs/commit.h"
+#include "dosfs/directory.h"
 #include "dosfs/drives.h"
-#include "dosfs/host_io.h"
 #include "dosfs/ini_file.h"
 #include "dosfs/read_file.h"
 #include "dosfs/replace.h"
@@ -124,17 +124,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     // Two programs that set keys of one profile at once keep both: the file is read under
     // its directory's lock and put back before the lock goes.
     std::string directory = path.substr(0, path.rfind('/') + 1);
-    int dirFd = hostio::openDirectory(directory.empty() ? "." : directory);
+    dos::Directory profileDirectory;
     dos::DirectoryLock lock;
-    bool locked = dirFd >= 0 && lock.take(dirFd, directory, lastProfileError);
-    struct CloseDirectory {
-        int fd;
-        ~CloseDirectory() {
-            if (fd >= 0)
-                hostio::closeDirectory(fd);
-        }
-    } closeDirectory{dirFd};
-    if (dirFd >= 0 && !locked)
+    if (profileDirectory.openHost(directory.empty() ? "." : directory) &&
+        !lock.take(profileDirectory.fd(), directory, lastProfileError))
         return FALSE;
     // A profile that is there but cannot be read is never written: the rewrite would keep
     // only the one key and lose the rest of the file.
