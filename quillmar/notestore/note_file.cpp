@@ -277,7 +277,11 @@ void TakeNotesOf(std::string_view file) {
 // Writes the table's notes with the records kept of the old file, whose block (null when
 // there was none) is freed once the new bytes are made; clears notesDirty when they are in
 // place, and the table then holds what the file does.
-void WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength) {
+// Where the file system keeps no locks, `readAs` is the note file's identity when it was
+// read: a file another program replaced since is not written over (false), and the save is
+// made again on it.
+bool WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength,
+                   const dos::FileIdentity* readAs) {
     DWORD length = 0;
     std::string_view oldFile =
         oldBlock ? std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength)
@@ -288,7 +292,11 @@ void WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength) 
         GlobalFree(oldBlock);
     }
     if (!bufferBlock)
-        return;
+        return true;
+    if (readAs && NoteFileIdentity() != *readAs) {
+        GlobalFree(bufferBlock);
+        return false;
+    }
     const char* buffer = static_cast<const char*>(GlobalLock(bufferBlock));
     OFSTRUCT of;
     HFILE file = OpenFile(PathText(fileName).c_str(), &of, OF_CREATE);
@@ -318,6 +326,7 @@ void WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength) 
     }
     GlobalUnlock(bufferBlock);
     GlobalFree(bufferBlock);
+    return true;
 }
 
 } // namespace
@@ -497,24 +506,32 @@ void SaveNotes() {
     if (lock.held())
         ReportLeftovers(dos::clearLeftovers(directory, {{"QUILLMAR.DAT", {}, {}}}));
     // The file as it stands now: the records of entries the Listing does not show stay.
-    switch (ReadFileImage(fileName.c_str(), oldBlock, oldLength, failure)) {
-    case ImageRead::NoMemory:
-        NotesNotSavedForWantOfMemory(fileName);
-        return;
-    case ImageRead::Unreadable:
-        RefuseUnreadFile(fileName, failure);
-        return;
-    case ImageRead::Missing:
-        WriteNoteFile(fileName, nullptr, 0);
-        return;
-    case ImageRead::Whole:
-        for (const SaveConflict& conflict : ConflictsWith(
-                 std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength)))
-            TellReplacedNote(conflict);
-        GlobalUnlock(oldBlock);
-        WriteNoteFile(fileName, oldBlock, oldLength);
-        return;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        dos::FileIdentity readAs = NoteFileIdentity();
+        const dos::FileIdentity* check = lock.refused() ? &readAs : nullptr;
+        switch (ReadFileImage(fileName.c_str(), oldBlock, oldLength, failure)) {
+        case ImageRead::NoMemory:
+            NotesNotSavedForWantOfMemory(fileName);
+            return;
+        case ImageRead::Unreadable:
+            RefuseUnreadFile(fileName, failure);
+            return;
+        case ImageRead::Missing:
+            if (WriteNoteFile(fileName, nullptr, 0, check))
+                return;
+            break;
+        case ImageRead::Whole:
+            for (const SaveConflict& conflict : ConflictsWith(
+                     std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength)))
+                TellReplacedNote(conflict);
+            GlobalUnlock(oldBlock);
+            if (WriteNoteFile(fileName, oldBlock, oldLength, check))
+                return;
+            break;
+        }
     }
+    DescribeSaveFailure(fileName, "another program kept changing it");
+    NotesNotSaved("The notes were not saved: another program kept changing them.");
 }
 
 void NoteChangedByUser(DWORD index) {

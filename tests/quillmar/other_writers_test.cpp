@@ -2,6 +2,11 @@
 
 #include "quillmar_fixture.h"
 
+#include "dosfs/host_io.h"
+
+#include <cerrno>
+#include <fcntl.h>
+
 namespace {
 
 using OtherWriters = QuillmarTest;
@@ -143,6 +148,43 @@ TEST_F(OtherWriters, ClosingWithoutQuestionsWhileTheQuestionIsOpenKeepsEveryNote
     std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(drive.readFile("QUILLMAR.DAT"), notePair("a.txt", "base and mine") + rest);
     EXPECT_EQ(told, "quillmar: C:\\a.txt: another program's note was replaced by yours: theirs\n");
+}
+
+} // namespace
+
+namespace {
+
+int noteFileOpens = 0;
+TempDrive* traced = nullptr;
+
+// Another program writes the note file as the save, with no lock to hold, reads it.
+void writeMeanwhile(const std::string& path, int flags) {
+    if ((flags & O_ACCMODE) != O_RDONLY || path.size() < 12 ||
+        path.compare(path.size() - 12, 12, "QUILLMAR.DAT") != 0)
+        return;
+    if (++noteFileOpens == 3) // the load, the look for questions, then the save's own read
+        traced->writeFile("QUILLMAR.DAT", notePair("a.txt", "") + notePair("b.txt", "theirs") +
+                                              notePair("QUILLMAR.DAT", ""));
+}
+
+TEST_F(OtherWriters, WithoutLocksASaveStillKeepsWhatAnotherProgramWrote) {
+    drive.writeFile("a.txt", "x");
+    drive.writeFile("b.txt", "x");
+    drive.writeFile("QUILLMAR.DAT",
+                    notePair("a.txt", "") + notePair("b.txt", "") + notePair("QUILLMAR.DAT", ""));
+    hostio::armFault({hostio::Op::Flock, 1, ENOLCK, false}); // a file system without locks
+    start();
+    screen->text("mine");
+    idle();
+    noteFileOpens = 1;
+    traced = &drive;
+    hostio::setOpenTrace(writeMeanwhile);
+    hangUp();
+    hostio::setOpenTrace(nullptr);
+    hostio::clearFaults();
+    EXPECT_EQ(drive.readFile("QUILLMAR.DAT"), notePair("a.txt", "mine") +
+                                                  notePair("b.txt", "theirs") +
+                                                  notePair("QUILLMAR.DAT", ""));
 }
 
 } // namespace
