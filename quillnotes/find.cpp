@@ -1,7 +1,7 @@
 // quillnotes find: the entries of a tree whose note or name holds a text.
 
-#include "case_fold.h"
 #include "commands.h"
+#include "common/case_fold.h"
 #include "dosfs/names.h"
 #include "messages.h"
 #include "notefiles/note_edit.h"
