@@ -56,6 +56,10 @@ enum Command {
     CmdPaste = 2100,
     CmdToClipboard = 2200,
     CmdSearch = 3000,
+    // Find in Notes, and again forwards and backwards.
+    CmdFindInNotes = 3100,  // Ctrl+F
+    CmdFindNext = 3101,     // F3
+    CmdFindPrevious = 3102, // Shift+F3
     CmdView = 4000,
 };
 
@@ -124,6 +128,9 @@ struct ProgramState {
     FixedText<kSlotBytes> copiedNote;
     // The prefix the search dialog was given, for the search once the dialog has ended.
     FixedText<128> searchPrefix;
+    // The text Find in Notes last looked for, offered again by its dialog and looked for
+    // by F3 and Shift+F3; empty until the first search. It has room for the longest note.
+    FixedText<kSlotBytes> findText;
     PatternText listPattern = "*.*";
 
     // Printing.
@@ -231,6 +238,9 @@ void HandleNoteAreaClick(int x, int y);
 // Commands.
 void HandleCommand(int command);
 void SearchByPrefix(const char* prefix);
+// The next entry after the current one (or, backwards, the one before), wrapping round,
+// whose note holds findText in any case; "Text not found." where none does.
+void FindInNotes(BOOL forwards);
 void CentreOverMainWindow(HWND dialog);
 void CopyNote();
 void PasteNote();
@@ -242,6 +252,7 @@ void SwitchToListedDirectory();
 void SwitchToParentDirectory();
 BOOL CALLBACK ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK FOLDERLYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CALLBACK FINDNOTESPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Resources.
 void RegisterResources();

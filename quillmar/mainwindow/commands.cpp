@@ -2,6 +2,7 @@
 
 #include "quillmar.h"
 
+#include "common/case_fold.h"
 #include "dosfs/drives.h"
 
 #include <cstring>
@@ -13,6 +14,61 @@ int RunDialog(LPCSTR name, DLGPROC proc) {
     int result = DialogBox(state.appInstance, name, state.mainWindow, instance);
     FreeProcInstance(instance);
     return result;
+}
+
+// The Filename Search and the Find in Notes dialogs: one field (2001), OK and Cancel. OK
+// leaves the field's text in `text` and ends with 1; Cancel, Escape and closing end with 0
+// and leave `text` as it was.
+template <std::size_t N>
+BOOL TextDialogMessage(HWND dialog, UINT message, WPARAM wParam, FixedText<N>& text) {
+    switch (message) {
+    case WM_INITDIALOG:
+        CentreOverMainWindow(dialog);
+        return TRUE;
+    case WM_CLOSE:
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    case WM_COMMAND:
+        if (wParam == IDOK) {
+            text.write([&](char* bytes, std::size_t size) {
+                GetDlgItemText(dialog, 2001, bytes, static_cast<int>(size));
+            });
+            EndDialog(dialog, 1);
+        } else if (wParam == IDCANCEL) {
+            EndDialog(dialog, 0);
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// A found entry stands at the top of the list, if the list box can scroll that far.
+void ShowFoundEntry(int index) {
+    state.currentIndex = index;
+    state.topIndex = state.currentIndex;
+    SendMessage(state.listBox, LB_SETTOPINDEX, state.currentIndex, 0);
+    state.topIndex = static_cast<int>(SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0));
+    InvalidateRect(state.mainWindow, nullptr, TRUE);
+}
+
+// The first entry whose note holds findText, going round the Listing by `step` from the
+// one after `from`, `from` itself last, so a note that alone holds the text is found again;
+// -1 where no note holds it.
+int EntryWithNoteHolding(int from, int step) {
+    if (!state.noteTable || state.notesBelongTo.empty() || state.entryCount == 0)
+        return -1;
+    FoldedSearch search(state.findText.view());
+    const long long count = state.entryCount;
+    const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
+    int found = -1;
+    for (long long k = 1; k <= count && found < 0; ++k) {
+        long long index = ((from + step * k) % count + count) % count;
+        if (search.foundIn(NoteOfEntry(table, static_cast<DWORD>(index))))
+            found = static_cast<int>(index);
+    }
+    GlobalUnlock(state.noteTable);
+    return found;
 }
 
 } // namespace
@@ -56,6 +112,18 @@ void HandleCommand(int command) {
     case CmdSearch:
         if (RunDialog(MAKEINTRESOURCE(100), FOLDERLYMSGPROC))
             SearchByPrefix(state.searchPrefix.c_str());
+        break;
+    case CmdFindInNotes:
+        if (RunDialog("FindNotes", FINDNOTESPROC) && !state.findText.empty())
+            FindInNotes(TRUE);
+        break;
+    case CmdFindNext:
+    case CmdFindPrevious:
+        if (state.findText.empty()) {
+            HandleCommand(CmdFindInNotes);
+            break;
+        }
+        FindInNotes(command == CmdFindNext);
         break;
     case CmdView:
         CommitEdit();
@@ -115,26 +183,15 @@ BOOL CALLBACK ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 BOOL CALLBACK FOLDERLYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-    case WM_INITDIALOG:
-        CentreOverMainWindow(dialog);
-        return TRUE;
-    case WM_CLOSE:
-        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-    case WM_COMMAND:
-        if (wParam == IDOK) {
-            state.searchPrefix.write([&](char* bytes, std::size_t size) {
-                GetDlgItemText(dialog, 2001, bytes, static_cast<int>(size));
-            });
-            EndDialog(dialog, 1);
-        } else if (wParam == IDCANCEL) {
-            EndDialog(dialog, 0);
-        }
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return TextDialogMessage(dialog, message, wParam, state.searchPrefix);
+}
+
+BOOL CALLBACK FINDNOTESPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    // The text looked for last is offered again; the field gets the focus with its text
+    // selected, so what is typed replaces it.
+    if (message == WM_INITDIALOG)
+        SetDlgItemText(dialog, 2001, state.findText.c_str());
+    return TextDialogMessage(dialog, message, wParam, state.findText);
 }
 
 void CentreOverMainWindow(HWND dialog) {
@@ -156,12 +213,25 @@ void SearchByPrefix(const char* prefix) {
     if (found == LB_ERR) {
         MessageBox(GetFocus(), "Prefix not found.", nullptr, MB_OK);
     } else {
-        state.currentIndex = static_cast<int>(SendMessage(state.listBox, LB_GETCURSEL, 0, 0));
-        state.topIndex = state.currentIndex;
-        SendMessage(state.listBox, LB_SETTOPINDEX, state.currentIndex, 0);
-        state.topIndex = static_cast<int>(SendMessage(state.listBox, LB_GETTOPINDEX, 0, 0));
-        InvalidateRect(state.mainWindow, nullptr, TRUE);
+        ShowFoundEntry(static_cast<int>(SendMessage(state.listBox, LB_GETCURSEL, 0, 0)));
     }
+    SyncEditPosition();
+    SetFocus(state.noteEdit);
+}
+
+void FindInNotes(BOOL forwards) {
+    // The note being typed is the entry's note: in the table before it is searched, and
+    // kept there when the selection moves, as every move keeps it.
+    CommitEdit();
+    int found = EntryWithNoteHolding(state.currentIndex, forwards ? 1 : -1);
+    if (found < 0) {
+        // Nothing moves, so the field is not loaded again: its caret, and what
+        // Alt+Backspace can undo, stay.
+        MessageBox(GetFocus(), "Text not found.", nullptr, MB_OK);
+        SetFocus(state.noteEdit);
+        return;
+    }
+    ShowFoundEntry(found);
     SyncEditPosition();
     SetFocus(state.noteEdit);
 }

@@ -25,6 +25,20 @@ DialogItemTemplate Button(LPCSTR text, int id, int x, int y, int cx, int cy,
         cy};
 }
 
+// The Filename Search and the Find in Notes dialogs: a prompt, the field 2001, OK and Cancel.
+DialogTemplate TextDialog(LPCSTR caption, DialogItemTemplate prompt, DialogItemTemplate field) {
+    return {kDialogStyle,
+            6,
+            18,
+            160,
+            61,
+            caption,
+            "Helv",
+            8,
+            {prompt, field, Button("OK", IDOK, 44, 41, 28, 14),
+             Button("Cancel", IDCANCEL, 88, 41, 28, 14)}};
+}
+
 } // namespace
 
 void RegisterResources() {
@@ -50,6 +64,10 @@ void RegisterResources() {
                                                    {"&Paste", CmdPaste, MF_GRAYED},
                                                    MENU_SEPARATOR,
                                                    {"&To Clipboard", CmdToClipboard},
+                                                   MENU_SEPARATOR,
+                                                   {"Find in &Notes...\tCtrl+F", CmdFindInNotes},
+                                                   {"Find &Next\tF3", CmdFindNext},
+                                                   {"Find Pre&vious\tShift+F3", CmdFindPrevious},
                                                }},
                                               {"&Search", CmdSearch},
                                               {"&View", CmdView},
@@ -76,26 +94,24 @@ void RegisterResources() {
                                     {FVIRTKEY | FCONTROL, VK_NEXT, CmdEnterDirectory},
                                     {FVIRTKEY | FCONTROL, VK_PRIOR, CmdParentDirectory},
                                     {FVIRTKEY, VK_F1, CmdHelp},
+                                    {FVIRTKEY | FCONTROL, 'F', CmdFindInNotes},
+                                    {FVIRTKEY, VK_F3, CmdFindNext},
+                                    {FVIRTKEY | FSHIFT, VK_F3, CmdFindPrevious},
                                 });
 
     RegisterDialogResource(
         MAKEINTRESOURCE(100),
-        {kDialogStyle,
-         6,
-         18,
-         160,
-         61,
-         "Filename Search",
-         "Helv",
-         8,
-         {
-             // The label, 20 cells in the fixed font, would run under
-             // the field beside it: it stands above the field instead.
-             Text("Enter Search prefix:", 101, 1, 2, 80, 8),
-             {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 71, 11, 74, 12},
-             Button("OK", IDOK, 44, 41, 28, 14),
-             Button("Cancel", IDCANCEL, 88, 41, 28, 14),
-         }});
+        TextDialog("Filename Search",
+                   // The label, 20 cells in the fixed font, would run under
+                   // the field beside it: it stands above the field instead.
+                   Text("Enter Search prefix:", 101, 1, 2, 80, 8),
+                   {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 71, 11, 74, 12}));
+
+    // A field as wide as the dialog: a note runs to 80 characters.
+    RegisterDialogResource(
+        "FINDNOTES",
+        TextDialog("Find in Notes", Text("Find in the notes:", 101, 4, 2, 72, 8),
+                   {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 4, 14, 150, 12}));
 
     RegisterDialogResource(
         "OPEN", {kDialogStyle,
@@ -133,6 +149,7 @@ void RegisterResources() {
                         Text("Up, Down, PgUp, PgDown", 102, 11, 20, 114, 8),
                         Text("Ctl_Home: go to top of list.", 103, 11, 39, 99, 8),
                         Text("Ctl_End: go to bottom of list.", 104, 11, 55, 119, 8),
+                        Text("Ctl_F, F3, Shift_F3: find text in notes.", 107, 11, 63, 119, 8),
                         Text("Mouse: click filename to enter comment.", 105, 1, 75, 139, 8),
                         Text("   Double click on directory name to switch.", 106, 1, 95, 175, 8),
                     }});
