@@ -46,8 +46,7 @@ TEST(FindInNotes, SelectsTheNextEntryWhoseNoteHoldsTheText) {
         {"Shift+F3 the one before", "key Ctrl+F\ntext summer\nkey Enter\nkey Shift+F3", "a.txt"},
         {"Shift+F3 wrapping round backwards",
          "key Ctrl+F\ntext summer\nkey Enter\nkey Shift+F3\nkey Shift+F3", "e.txt"},
-        {"the menu items", "key Alt+E\nkey N\ntext summer\nkey Enter\nkey Alt+E\nkey V",
-         "a.txt"},
+        {"the menu items", "key Alt+E\nkey N\ntext summer\nkey Enter\nkey Alt+E\nkey V", "a.txt"},
         // Case and script, as quillnotes find folds them.
         {"an accented capital", "key Ctrl+F\ntext ÉTÉ\nkey Enter", "a.txt"},
         {"Greek", "key Ctrl+F\ntext ΣΟΦΊΑ\nkey Enter", "c.txt"},
@@ -59,11 +58,13 @@ TEST(FindInNotes, SelectsTheNextEntryWhoseNoteHoldsTheText) {
         {"F3 before any search opens the dialog", "key F3\ntext again\nkey Enter", "e.txt"},
         {"Shift+F3 before any search opens the dialog", "key Shift+F3\ntext again\nkey Enter",
          "e.txt"},
-        {"it offers the text looked for last", "key Ctrl+F\ntext summer\nkey Enter\n"
-                                               "key Ctrl+F\nkey Enter",
+        {"it offers the text looked for last",
+         "key Ctrl+F\ntext summer\nkey Enter\n"
+         "key Ctrl+F\nkey Enter",
          "e.txt"},
-        {"what is typed replaces the text offered", "key Ctrl+F\ntext summer\nkey Enter\n"
-                                                    "key Ctrl+F\ntext again\nkey Enter",
+        {"what is typed replaces the text offered",
+         "key Ctrl+F\ntext summer\nkey Enter\n"
+         "key Ctrl+F\ntext again\nkey Enter",
          "e.txt"},
         {"Cancel changes nothing and remembers nothing",
          "key Ctrl+F\ntext again\nkey Esc\nkey F3\nkey Esc\nkey Shift+F3\nkey Esc", "a.txt"},
@@ -72,9 +73,11 @@ TEST(FindInNotes, SelectsTheNextEntryWhoseNoteHoldsTheText) {
         {"a typed note is searched", "key End\ntext  zebra\nkey Ctrl+F\ntext ZEBRA\nkey Enter",
          "a.txt", false, "Summer été zebra"},
         {"a typed note is kept when the selection moves",
-         "key End\ntext  zebra\nkey Ctrl+F\ntext again\nkey Enter", "e.txt", false, "Summer été zebra"},
+         "key End\ntext  zebra\nkey Ctrl+F\ntext again\nkey Enter", "e.txt", false,
+         "Summer été zebra"},
         {"a note no longer holding the text is not found",
-         "key Home\nkey Shift+End\nkey Delete\nkey Ctrl+F\ntext été\nkey Enter\nkey Enter", "a.txt", true, ""},
+         "key Home\nkey Shift+End\nkey Delete\nkey Ctrl+F\ntext été\nkey Enter\nkey Enter", "a.txt",
+         true, ""},
     };
     for (const Case& c : cases) {
         TempDrive drive;

@@ -376,6 +376,13 @@ size_t InputDecoder::decodeOne(std::string_view bytes, bool final, std::vector<I
                         m_pasteLineBreak = m_pasteTyped = false;
                     }
                     vk = second == '[' ? tildeKey(first) : 0;
+                    // rxvt and the Linux console send F1 to F10 with Shift as F11 to F20, and
+                    // F13 is "ESC [ 25 ~", which xterm never sends: it is their Shift+F3,
+                    // Find Previous. (F11 and F12 themselves stay xterm's F11 and F12.)
+                    if (second == '[' && first == 25) {
+                        vk = VK_F3;
+                        mods |= ModShift;
+                    }
                     if (final == '$' || final == '@')
                         mods |= ModShift; // rxvt
                     if (final == '^' || final == '@')

@@ -135,6 +135,10 @@ const std::vector<Case> kCases = {
      "f\x1b"
      "E",
      "Alt+F Alt+E"},
+    {"Ctrl+F", "\x06", "Ctrl+F"},
+    {"F3 forms: xterm, vt100, the Linux console", "\x1bOR\x1b[13~\x1b[[C", "F3 F3 F3"},
+    {"Shift+F3: xterm, its older form, rxvt and the Linux console", "\x1b[1;2R\x1bO2R\x1b[25~",
+     "Shift+F3 Shift+F3 Shift+F3"},
     {"Alt+F4 from xterm", "\x1b[1;3S", "Alt+F4"},
     {"Alt+F4 with Esc in front", "\x1b\x1bOS\x1b\x1b[14~", "Alt+F4 Alt+F4"},
     {"Alt+Space", "\x1b ", "Alt+Space"},

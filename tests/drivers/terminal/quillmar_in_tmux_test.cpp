@@ -290,6 +290,26 @@ TEST_F(QuillmarInTmux, CtrlPgDnEntersTheSelectedDirectoryAndCtrlPgUpGoesBack) {
     expectCleanEnd();
 }
 
+TEST_F(QuillmarInTmux, CtrlFFindsANoteAndF3AndShiftF3GoOnBothWays) {
+    drive.writeFile("WORK/QUILLMAR.DAT",
+                    notePair("alpha.txt", "summer one") + notePair("gamma.txt", "summer two"));
+    start();
+    session->keys({"C-f"});
+    ASSERT_TRUE(session->waitFor("Find in Notes")) << session->screen();
+    session->type("SUMMER");
+    session->keys({"Enter", "End"});
+    session->type("+"); // on gamma.txt, after alpha.txt
+    ASSERT_TRUE(session->waitFor("summer two+")) << session->screen();
+    session->keys({"S-F3", "End"});
+    session->type("-");
+    ASSERT_TRUE(session->waitFor("summer one-")) << session->screen();
+    session->keys({"F3", "End"});
+    session->type("+");
+    ASSERT_TRUE(session->waitFor("summer two++")) << session->screen();
+    session->keys({"M-F4"});
+    expectCleanEnd();
+}
+
 TEST_F(QuillmarInTmux, AClickOnTheScrollBarsShaftMovesAPage) {
     for (int i = 0; i < 60; ++i)
         drive.writeFile("WORK/file" + std::to_string(100 + i) + ".txt", "x");
