@@ -66,7 +66,7 @@ void RegisterResources() {
                                                    {"&To Clipboard", CmdToClipboard},
                                                    MENU_SEPARATOR,
                                                    {"Find in &Notes...\tCtrl+F", CmdFindInNotes},
-                                                   {"Find &Next\tF3", CmdFindNext},
+                                                   {"Find Ne&xt\tF3", CmdFindNext},
                                                    {"Find Pre&vious\tShift+F3", CmdFindPrevious},
                                                }},
                                               {"&Search", CmdSearch},

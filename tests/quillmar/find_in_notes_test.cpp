@@ -47,6 +47,8 @@ TEST(FindInNotes, SelectsTheNextEntryWhoseNoteHoldsTheText) {
         {"Shift+F3 wrapping round backwards",
          "key Ctrl+F\ntext summer\nkey Enter\nkey Shift+F3\nkey Shift+F3", "e.txt"},
         {"the menu items", "key Alt+E\nkey N\ntext summer\nkey Enter\nkey Alt+E\nkey V", "a.txt"},
+        {"Find Next from the menu", "key Alt+E\nkey N\ntext summer\nkey Enter\nkey Alt+E\nkey X",
+         "e.txt"},
         // Case and script, as quillnotes find folds them.
         {"an accented capital", "key Ctrl+F\ntext ÉTÉ\nkey Enter", "a.txt"},
         {"Greek", "key Ctrl+F\ntext ΣΟΦΊΑ\nkey Enter", "c.txt"},
