@@ -39,6 +39,11 @@ void HandleCommand(int command) {
     case CmdImport:
         ImportNotes();
         break;
+    case CmdRename:
+        CommitEdit();
+        if (RenamableEntry() && RunDialog("Rename", RENAMEDLG))
+            RenameCurrentEntry();
+        break;
     case CmdAbout:
         RunDialog("AboutBox", ABOUT);
         break;
@@ -115,26 +120,10 @@ BOOL CALLBACK ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 }
 
 BOOL CALLBACK FOLDERLYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-    case WM_INITDIALOG:
-        CentreOverMainWindow(dialog);
-        return TRUE;
-    case WM_CLOSE:
-        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-    case WM_COMMAND:
-        if (wParam == IDOK) {
-            state.searchPrefix.write([&](char* bytes, std::size_t size) {
-                GetDlgItemText(dialog, 2001, bytes, static_cast<int>(size));
-            });
-            EndDialog(dialog, 1);
-        } else if (wParam == IDCANCEL) {
-            EndDialog(dialog, 0);
-        }
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    if (message != WM_INITDIALOG)
+        return OneFieldDialogMessage(dialog, message, wParam, state.searchPrefix);
+    CentreOverMainWindow(dialog);
+    return TRUE;
 }
 
 void CentreOverMainWindow(HWND dialog) {

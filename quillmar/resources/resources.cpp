@@ -39,6 +39,7 @@ void RegisterResources() {
                                                    {"&Dir...", CmdDir},
                                                    {"D&elete File", CmdDeleteFile},
                                                    {"&Import notes", CmdImport},
+                                                   {"&Rename...\tF2", CmdRename},
                                                    MENU_SEPARATOR,
                                                    {"&About quillmar...", CmdAbout},
                                                }},
@@ -76,6 +77,7 @@ void RegisterResources() {
                                     {FVIRTKEY | FCONTROL, VK_NEXT, CmdEnterDirectory},
                                     {FVIRTKEY | FCONTROL, VK_PRIOR, CmdParentDirectory},
                                     {FVIRTKEY, VK_F1, CmdHelp},
+                                    {FVIRTKEY, VK_F2, CmdRename},
                                 });
 
     RegisterDialogResource(
@@ -96,6 +98,24 @@ void RegisterResources() {
              Button("OK", IDOK, 44, 41, 28, 14),
              Button("Cancel", IDCANCEL, 88, 41, 28, 14),
          }});
+
+    // As the Filename Search dialog, wide enough for a long name; the label is the entry's
+    // name, which may hold a & of its own.
+    RegisterDialogResource(
+        "RENAME", {kDialogStyle,
+                   6,
+                   18,
+                   240,
+                   61,
+                   "Rename",
+                   "Helv",
+                   8,
+                   {
+                       Text("", 101, 4, 2, 232, 8, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS),
+                       {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 4, 16, 232, 12},
+                       Button("OK", IDOK, 76, 41, 28, 14),
+                       Button("Cancel", IDCANCEL, 128, 41, 28, 14),
+                   }});
 
     RegisterDialogResource(
         "OPEN", {kDialogStyle,
@@ -133,6 +153,7 @@ void RegisterResources() {
                         Text("Up, Down, PgUp, PgDown", 102, 11, 20, 114, 8),
                         Text("Ctl_Home: go to top of list.", 103, 11, 39, 99, 8),
                         Text("Ctl_End: go to bottom of list.", 104, 11, 55, 119, 8),
+                        Text("F2: rename the current entry.", 107, 11, 64, 119, 8),
                         Text("Mouse: click filename to enter comment.", 105, 1, 75, 139, 8),
                         Text("   Double click on directory name to switch.", 106, 1, 95, 175, 8),
                     }});
