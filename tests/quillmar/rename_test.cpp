@@ -221,6 +221,22 @@ TEST_F(Rename, TheFolderlyLineFollows) {
     EXPECT_EQ(notesOnDisk()["zeta.txt"], "a note");
 }
 
+// A new name beyond the FOLDERLY columns takes the line out of that file, and the user is told;
+// the note itself went with the entry.
+TEST_F(Rename, ANameTheFolderlyColumnsCannotHoldIsTold) {
+    std::string folderly;
+    notefiles::appendFolderlyLine(folderly, "ALPHA", "TXT", "", "a note", "\r\n");
+    drive.writeFile("WORK/fold-WOR.dat", folderly);
+    Run outcome = run("key F2\ntext a-long-name.text\nkey Enter\nkey Enter\n");
+    EXPECT_EQ(outcome.result.exitCode, 0) << outcome.result.err;
+    EXPECT_NE(outcome.result.err.find(
+                  "quillmar: Rename: The FOLDERLY file keeps no line for a-long-name.text"),
+              std::string::npos)
+        << outcome.result.err;
+    EXPECT_EQ(notesOnDisk()["a-long-name.text"], "a note");
+    EXPECT_EQ(drive.readFile("WORK/fold-WOR.dat").find("ALPHA"), std::string::npos);
+}
+
 // The host's refusal is told with its reason, and nothing changes.
 TEST_F(Rename, ARenameTheHostRefusesIsTold) {
     Run outcome =
