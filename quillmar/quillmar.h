@@ -39,6 +39,7 @@ enum Command {
     CmdSizeTime = 102,
     CmdDeleteFile = 103,
     CmdPrint = 104,
+    CmdRename = 105,
     CmdAbout = 106,
     CmdNext = 405,
     CmdPrevious = 406,
@@ -131,6 +132,9 @@ struct ProgramState {
     // The text Find in Notes last looked for, offered again by its dialog and looked for
     // by F3 and Shift+F3; empty until the first search. It has room for the longest note.
     FixedText<kSlotBytes> findText;
+    // The name the Rename dialog was given, as the view shows names; room for more than a
+    // name can be, so that one too long is told and never cut into another.
+    PathText newEntryName;
     PatternText listPattern = "*.*";
 
     // Printing.
@@ -208,6 +212,8 @@ void LoadNotes();
 void TakeOthersNotes();
 void SaveNotes();
 void ImportFolderlyFile();
+// What a killed writer left and this one could not remove is told, with the reason.
+void ReportLeftovers(const std::vector<std::string>& leftovers);
 // SaveNotes before the notes in memory are dropped; when they could not be saved, asks
 // whether to go on without them. FALSE: stay.
 BOOL SaveNotesBeforeLeaving();
@@ -234,6 +240,8 @@ void HandleNavigation(int command);
 void HandleListBoxNotification(int code);
 void HandleScroll(int code, int position);
 void HandleNoteAreaClick(int x, int y);
+// Makes an entry current and shows it, the list where it was when the entry is in view.
+void MoveToEntry(int index);
 
 // Commands.
 void HandleCommand(int command);
@@ -246,6 +254,10 @@ void CopyNote();
 void PasteNote();
 void CopyEntryToClipboard();
 void DeleteCurrentFile();
+// File, Rename: whether the current entry can be renamed (after the box that says why not),
+// and then the rename to the name the dialog was given, its note going with it.
+BOOL RenamableEntry();
+void RenameCurrentEntry();
 void ImportNotes();
 void SwitchToListedDirectory();
 // Ctrl+PgUp: the parent directory, with the directory left selected in it.
@@ -253,6 +265,33 @@ void SwitchToParentDirectory();
 BOOL CALLBACK ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK FOLDERLYMSGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL CALLBACK FINDNOTESPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL CALLBACK RENAMEDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The dialogs of one edit field (2001), OK and Cancel: the Filename Search, Find in Notes
+// and Rename. It centres the dialog; OK leaves the field's text in `text` and ends with 1;
+// Cancel, Escape and closing end with 0 and leave `text` as it was.
+template <std::size_t N>
+BOOL TextDialogMessage(HWND dialog, UINT message, WPARAM wParam, FixedText<N>& text) {
+    switch (message) {
+    case WM_INITDIALOG:
+        CentreOverMainWindow(dialog);
+        return TRUE;
+    case WM_CLOSE:
+        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    case WM_COMMAND:
+        if (wParam == IDOK) {
+            text.write([&](char* bytes, std::size_t size) {
+                GetDlgItemText(dialog, 2001, bytes, static_cast<int>(size));
+            });
+            EndDialog(dialog, 1);
+        } else if (wParam == IDCANCEL) {
+            EndDialog(dialog, 0);
+        }
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
 
 // Resources.
 void RegisterResources();

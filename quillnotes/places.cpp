@@ -258,25 +258,6 @@ std::string foldedName(std::string_view name) {
     return key;
 }
 
-std::string hiddenNameReason(std::string_view hostName) {
-    if (dos::isVisibleName(hostName))
-        return {};
-    if (hostName.starts_with('.'))
-        return "its name begins with \".\" (a hidden name)";
-    if (hostName.starts_with('['))
-        return "its name begins with \"[\", which the note file keeps for directories";
-    if (hostName.find(dos::kBlankShown) != std::string_view::npos)
-        return "its name holds \xE2\x90\xA3, which stands for a blank in the note file";
-    for (char c : hostName) {
-        auto u = static_cast<unsigned char>(c);
-        if (u < ' ' || u == 0x7F)
-            return "its name holds a control character";
-        if (std::strchr("\"*/:<>?\\|", c))
-            return std::string("its name holds ") + c + ", which DOS names cannot hold";
-    }
-    return "the DOS view does not show it";
-}
-
 namespace {
 
 // A last name that resolving takes as it is spelt: not empty, "." or "..", without the final

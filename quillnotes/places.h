@@ -3,6 +3,7 @@
 // Where things are: a directory as both the DOS view and the host name it, what the view
 // shows in it, and the paths a user types, DOS paths and host paths alike.
 
+#include "dosfs/names.h"
 #include "dosfs/read_file.h"
 
 #include <map>
@@ -138,6 +139,4 @@ class DirectoryTree {
 // A name as the collation compares it, a to z folded: the key of an index of names.
 std::string foldedName(std::string_view name);
 
-// Why the note file cannot hold a note for an entry of this host name (one the view does
-// not show), for the user; empty for a name it can hold.
-std::string hiddenNameReason(std::string_view hostName);
+using dos::hiddenNameReason;

@@ -286,6 +286,12 @@ int mkdir(const std::string& path, mode_t mode) {
     return ::mkdir(path.c_str(), mode);
 }
 
+int removeDirectory(const std::string& path) {
+    if (fires(Op::Unlink))
+        return -1;
+    return ::rmdir(path.c_str());
+}
+
 int chdir(const std::string& path) {
     if (fires(Op::Chdir))
         return -1;

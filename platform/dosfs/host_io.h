@@ -73,6 +73,8 @@ int fchmod(int fd, mode_t mode);
 int fchown(int fd, uid_t owner, gid_t group);
 off_t lseek(int fd, off_t offset, int whence);
 int mkdir(const std::string& path, mode_t mode = 0777);
+// rmdir(2) of an empty directory; fails as an unlink does.
+int removeDirectory(const std::string& path);
 int chdir(const std::string& path);
 // flock(2) of an open file or directory: LOCK_EX, LOCK_UN, with LOCK_NB where a caller must
 // not block.

@@ -30,6 +30,9 @@ std::uint64_t foldedPrefix(std::string_view name);
 // of TABs, control bytes and " * / : < > ? \ |, which the note formats cannot hold, and of
 // the blank's stand-in below.
 bool isVisibleName(std::string_view name);
+// Why the view does not show a host name, and so why the note files cannot hold a note for
+// an entry of that name, for the user ("its name begins with ..."); empty for a name it shows.
+std::string hiddenNameReason(std::string_view hostName);
 
 // Names with blanks ("My Documents") are shown with each blank as U+2423 OPEN BOX, which
 // DOS allowed in names (any byte above 0x7F was) and which reads as a blank: the programs

@@ -16,33 +16,6 @@ int RunDialog(LPCSTR name, DLGPROC proc) {
     return result;
 }
 
-// The Filename Search and the Find in Notes dialogs: one field (2001), OK and Cancel. OK
-// leaves the field's text in `text` and ends with 1; Cancel, Escape and closing end with 0
-// and leave `text` as it was.
-template <std::size_t N>
-BOOL TextDialogMessage(HWND dialog, UINT message, WPARAM wParam, FixedText<N>& text) {
-    switch (message) {
-    case WM_INITDIALOG:
-        CentreOverMainWindow(dialog);
-        return TRUE;
-    case WM_CLOSE:
-        PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-    case WM_COMMAND:
-        if (wParam == IDOK) {
-            text.write([&](char* bytes, std::size_t size) {
-                GetDlgItemText(dialog, 2001, bytes, static_cast<int>(size));
-            });
-            EndDialog(dialog, 1);
-        } else if (wParam == IDCANCEL) {
-            EndDialog(dialog, 0);
-        }
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
 // A found entry stands at the top of the list, if the list box can scroll that far.
 void ShowFoundEntry(int index) {
     state.currentIndex = index;
@@ -94,6 +67,11 @@ void HandleCommand(int command) {
         break;
     case CmdImport:
         ImportNotes();
+        break;
+    case CmdRename:
+        CommitEdit();
+        if (RenamableEntry() && RunDialog("Rename", RENAMEDLG))
+            RenameCurrentEntry();
         break;
     case CmdAbout:
         RunDialog("AboutBox", ABOUT);

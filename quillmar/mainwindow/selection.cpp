@@ -230,3 +230,13 @@ void HandleNoteAreaClick(int x, int y) {
     state.currentIndex = state.topIndex + row;
     SyncEditPosition();
 }
+
+void MoveToEntry(int index) {
+    state.currentIndex = index;
+    int pageRows = PageRows();
+    if (index < state.topIndex || index >= state.topIndex + pageRows)
+        ScrollListTo(index - pageRows / 2);
+    else
+        ScrollListTo(state.topIndex);
+    SyncEditPosition();
+}

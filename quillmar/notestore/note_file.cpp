@@ -182,15 +182,6 @@ std::vector<SaveConflict> ConflictsWith(std::string_view file) {
     return conflicts;
 }
 
-// What a killed writer left and this one could not remove is told, with the reason.
-void ReportLeftovers(const std::vector<std::string>& leftovers) {
-    for (const std::string& leftover : leftovers) {
-        MessageText message = "A file left by a program that stopped could not be removed:\n";
-        message.append(leftover);
-        MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK);
-    }
-}
-
 // Closing without questions keeps the user's note; the other text is never lost unseen.
 void TellReplacedNote(const SaveConflict& conflict) {
     PathText entry = AppendBackslash(dos::getcwd());
@@ -330,6 +321,14 @@ bool WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength,
 }
 
 } // namespace
+
+void ReportLeftovers(const std::vector<std::string>& leftovers) {
+    for (const std::string& leftover : leftovers) {
+        MessageText message = "A file left by a program that stopped could not be removed:\n";
+        message.append(leftover);
+        MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK);
+    }
+}
 
 namespace {
 

@@ -53,6 +53,7 @@ void RegisterResources() {
                                                    {"&Dir...", CmdDir},
                                                    {"D&elete File", CmdDeleteFile},
                                                    {"&Import notes", CmdImport},
+                                                   {"&Rename...\tF2", CmdRename},
                                                    MENU_SEPARATOR,
                                                    {"&About quillmar...", CmdAbout},
                                                }},
@@ -94,6 +95,7 @@ void RegisterResources() {
                                     {FVIRTKEY | FCONTROL, VK_NEXT, CmdEnterDirectory},
                                     {FVIRTKEY | FCONTROL, VK_PRIOR, CmdParentDirectory},
                                     {FVIRTKEY, VK_F1, CmdHelp},
+                                    {FVIRTKEY, VK_F2, CmdRename},
                                     {FVIRTKEY | FCONTROL, 'F', CmdFindInNotes},
                                     {FVIRTKEY, VK_F3, CmdFindNext},
                                     {FVIRTKEY | FSHIFT, VK_F3, CmdFindPrevious},
@@ -112,6 +114,24 @@ void RegisterResources() {
         "FINDNOTES",
         TextDialog("Find in Notes", Text("Find in the notes:", 101, 4, 2, 72, 8),
                    {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 4, 14, 150, 12}));
+
+    // As the Filename Search dialog, wide enough for a long name; the label is the entry's
+    // name, which may hold a & of its own.
+    RegisterDialogResource(
+        "RENAME", {kDialogStyle,
+                   6,
+                   18,
+                   240,
+                   61,
+                   "Rename",
+                   "Helv",
+                   8,
+                   {
+                       Text("", 101, 4, 2, 232, 8, SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS),
+                       {"edit", "", 2001, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 4, 16, 232, 12},
+                       Button("OK", IDOK, 76, 41, 28, 14),
+                       Button("Cancel", IDCANCEL, 128, 41, 28, 14),
+                   }});
 
     RegisterDialogResource(
         "OPEN", {kDialogStyle,
@@ -139,7 +159,7 @@ void RegisterResources() {
                     6,
                     18,
                     180, // 175 in a proportional font; the indented last line needs 44 cells
-                    111,
+                    119,
                     "Help",
                     "Helv",
                     8,
@@ -150,8 +170,9 @@ void RegisterResources() {
                         Text("Ctl_Home: go to top of list.", 103, 11, 39, 99, 8),
                         Text("Ctl_End: go to bottom of list.", 104, 11, 55, 119, 8),
                         Text("Ctl_F, F3, Shift_F3: find text in notes.", 107, 11, 63, 119, 8),
-                        Text("Mouse: click filename to enter comment.", 105, 1, 75, 139, 8),
-                        Text("   Double click on directory name to switch.", 106, 1, 95, 175, 8),
+                        Text("F2: rename the current entry.", 108, 11, 71, 119, 8),
+                        Text("Mouse: click filename to enter comment.", 105, 1, 83, 139, 8),
+                        Text("   Double click on directory name to switch.", 106, 1, 103, 175, 8),
                     }});
 
     RegisterDialogResource("ABOUTBOX", {kDialogStyle,

@@ -130,6 +130,7 @@ const std::vector<Case> kCases = {
     {"fallback: xterm Alt+Home, Alt+End", "\x1b[1;3H\x1b[1;3F", "Ctrl+Home Ctrl+End"},
     // The menus and closing.
     {"F10 and F1 forms", "\x1b[21~\x1bOP\x1b[[A\x1b[11~", "F10 F1 F1 F1"},
+    {"F2 (Rename) forms", "\x1bOQ\x1b[[B\x1b[12~", "F2 F2 F2"},
     {"Alt+letter opens a menu",
      "\x1b"
      "f\x1b"

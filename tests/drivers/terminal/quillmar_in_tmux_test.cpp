@@ -278,6 +278,20 @@ TEST_F(QuillmarInTmux, F1OpensTheHelpBoxWithItsTextsIndentedAsWritten) {
     expectCleanEnd();
 }
 
+TEST_F(QuillmarInTmux, F2RenamesTheCurrentEntry) {
+    start();
+    session->keys({"F2"});
+    ASSERT_TRUE(session->waitFor("New name for alpha.txt:")) << session->screen();
+    session->type("omega.txt");
+    session->keys({"Enter"});
+    ASSERT_TRUE(session->waitUntilGone("alpha.txt")) << session->screen();
+    session->type("renamed"); // on omega.txt, left selected
+    ASSERT_TRUE(session->waitFor("omega.txt       renamed")) << session->screen();
+    session->keys({"M-F4"});
+    expectCleanEnd();
+    EXPECT_TRUE(drive.exists("WORK/omega.txt"));
+}
+
 TEST_F(QuillmarInTmux, CtrlPgDnEntersTheSelectedDirectoryAndCtrlPgUpGoesBack) {
     start();
     session->keys({"C-End", "C-NPage"});

@@ -1,0 +1,468 @@
+// An entry moved, copied or removed takes its notes along: in QUILLMAR.DAT and in the
+// FOLDERLY file, on both sides, and never parts from them on a failure.
+
+#include "notefiles/entry_move.h"
+
+#include "dosfs/host_io.h"
+#include "notefiles/folderly_file.h"
+#include "notefiles/merge.h"
+#include "notefiles/note_file.h"
+#include "temp_drive.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <tuple>
+
+namespace {
+
+using notefiles::EntryAction;
+using Outcome = notefiles::EntryMoveResult::Outcome;
+using Records = std::map<std::string, std::string>;
+
+// ALPHA's FOLDERLY file is fold-ALP.dat, BETA's fold-BET.dat.
+const std::string kAlpha = "C:\\ALPHA", kBeta = "C:\\BETA";
+
+std::string noteBytes(const Records& records) {
+    std::string bytes;
+    for (const auto& [name, note] : records)
+        notefiles::appendNoteRecord(bytes, name, note);
+    return bytes;
+}
+
+// FOLDERLY lines by their joined names ("A.TXT"), each with its note.
+std::string folderlyBytes(const Records& lines) {
+    std::string bytes;
+    for (const auto& [name, note] : lines) {
+        std::size_t dot = name.find('.');
+        notefiles::appendFolderlyLine(bytes, name.substr(0, dot),
+                                      dot == std::string::npos ? "" : name.substr(dot + 1), "field",
+                                      note, "\r\n");
+    }
+    return bytes;
+}
+
+Records recordsOf(const std::string& bytes) {
+    Records records;
+    for (const notefiles::NoteRecord& record : notefiles::parseNoteFile(bytes).records)
+        records.emplace(record.name, record.note);
+    return records;
+}
+
+Records linesOf(const std::string& bytes) {
+    Records lines;
+    std::string text;
+    for (char c : bytes)
+        if (c != '\r')
+            text += c;
+    for (const notefiles::FolderlyRecord& record : notefiles::parseFolderlyText(text))
+        lines.emplace(notefiles::joinedFolderlyName(record), record.note);
+    return lines;
+}
+
+// What a directory holds, as the checks compare it.
+struct Side {
+    std::vector<std::string> names; // host names, hidden ones included
+    Records notes, folderly;
+    bool operator==(const Side&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Side& side) {
+    for (const std::string& name : side.names)
+        out << name << " ";
+    out << "| notes:";
+    for (const auto& [name, note] : side.notes)
+        out << " " << name << "=" << note;
+    out << " | folderly:";
+    for (const auto& [name, note] : side.folderly)
+        out << " " << name << "=" << note;
+    return out;
+}
+
+class EntryMove : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("QUILLMAR_LOCK_WAIT_MS", "0", 1);
+        drive.makeDirectory("ALPHA");
+        drive.makeDirectory("BETA");
+    }
+    void TearDown() override { hostio::clearFaults(); }
+
+    Side side(const std::string& dir) const {
+        Side got;
+        for (const std::string& name : namesIn(drive.path(dir)))
+            if (name != "QUILLMAR.DAT" && !name.starts_with("fold-"))
+                got.names.push_back(name);
+        if (drive.exists(dir + "/QUILLMAR.DAT"))
+            got.notes = recordsOf(drive.readFile(dir + "/QUILLMAR.DAT"));
+        std::string folderly = dir + "/" + notefiles::folderlyFileName(dir, false);
+        if (drive.exists(folderly))
+            got.folderly = linesOf(drive.readFile(folderly));
+        return got;
+    }
+
+    // `arm` arms the faults once both directories are open.
+    notefiles::EntryMoveResult move(EntryAction action, std::string_view name,
+                                    const std::string& toDir, std::string_view newName,
+                                    notefiles::EntryMoveOptions options = {},
+                                    const std::function<void()>& arm = {}) {
+        dos::Directory from, to;
+        EXPECT_TRUE(from.open(kAlpha));
+        EXPECT_TRUE(to.open(toDir));
+        if (arm)
+            arm();
+        return notefiles::moveEntry(action, from, kAlpha, name, &to, toDir, newName, options);
+    }
+
+    TempDrive drive;
+};
+
+struct MoveCase {
+    const char* what;
+    EntryAction action;
+    const char* name;
+    std::string toDir;
+    const char* newName;
+    notefiles::EntryMoveOptions options;
+    bool exdev; // the rename fails as it does across file systems
+    Outcome outcome;
+    Side alpha, beta;
+    bool lineDropped = false;
+};
+
+TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
+    const Records kAlphaNotes = {{"a.txt", "alpha"}, {"[sub]", "the sub"}, {"keep.txt", "k"}};
+    const MoveCase cases[] = {
+        {"a rename in one directory",
+         EntryAction::Move,
+         "a.txt",
+         kAlpha,
+         "b.txt",
+         {},
+         false,
+         Outcome::Done,
+         {{"b.txt", "keep.txt", "sub"},
+          {{"b.txt", "alpha"}, {"[sub]", "the sub"}, {"keep.txt", "k"}},
+          {{"B.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}}},
+        {"into another directory",
+         EntryAction::Move,
+         "a.txt",
+         kBeta,
+         "a.txt",
+         {},
+         false,
+         Outcome::Done,
+         {{"keep.txt", "sub"}, {{"[sub]", "the sub"}, {"keep.txt", "k"}}, {{"KEEP.TXT", "fk"}}},
+         {{"a.txt", "b.txt"}, {{"a.txt", "alpha"}, {"b.txt", "beta's"}}, {}}},
+        {"across file systems",
+         EntryAction::Move,
+         "a.txt",
+         kBeta,
+         "c.txt",
+         {},
+         true,
+         Outcome::Done,
+         {{"keep.txt", "sub"}, {{"[sub]", "the sub"}, {"keep.txt", "k"}}, {{"KEEP.TXT", "fk"}}},
+         {{"b.txt", "c.txt"}, {{"b.txt", "beta's"}, {"c.txt", "alpha"}}, {}}},
+        {"a directory, across file systems",
+         EntryAction::Move,
+         "sub",
+         kBeta,
+         "sub2",
+         {},
+         true,
+         Outcome::Done,
+         {{"a.txt", "keep.txt"},
+          {{"a.txt", "alpha"}, {"keep.txt", "k"}},
+          {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt", "sub2"}, {{"[sub2]", "the sub"}, {"b.txt", "beta's"}}, {}}},
+        {"onto an existing name",
+         EntryAction::Move,
+         "a.txt",
+         kBeta,
+         "b.txt",
+         {},
+         false,
+         Outcome::Refused,
+         {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}}},
+        {"replacing an existing name",
+         EntryAction::Move,
+         "a.txt",
+         kBeta,
+         "b.txt",
+         {.replace = true},
+         false,
+         Outcome::Done,
+         {{"keep.txt", "sub"}, {{"[sub]", "the sub"}, {"keep.txt", "k"}}, {{"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "alpha"}}, {}}},
+        {"a name the FOLDERLY columns cannot hold",
+         EntryAction::Move,
+         "a.txt",
+         kAlpha,
+         "longer-name.txt",
+         {},
+         false,
+         Outcome::Done,
+         {{"keep.txt", "longer-name.txt", "sub"},
+          {{"longer-name.txt", "alpha"}, {"[sub]", "the sub"}, {"keep.txt", "k"}},
+          {{"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}},
+         true},
+        {"a hidden name",
+         EntryAction::Move,
+         "a.txt",
+         kBeta,
+         ".a.txt",
+         {},
+         false,
+         Outcome::Refused,
+         {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}}},
+        {"the note file's name",
+         EntryAction::Move,
+         "a.txt",
+         kBeta,
+         "quillmar.dat",
+         {.replace = true},
+         false,
+         Outcome::Refused,
+         {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}}},
+        {"a name the note file cannot hold",
+         EntryAction::Move,
+         "a.txt",
+         kBeta,
+         "a*b",
+         {},
+         false,
+         Outcome::Refused,
+         {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}}},
+        {"a directory into itself",
+         EntryAction::Move,
+         "sub",
+         kAlpha + "\\SUB",
+         "sub",
+         {},
+         false,
+         Outcome::Refused,
+         {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}}},
+        {"a copy",
+         EntryAction::Copy,
+         "a.txt",
+         kBeta,
+         "a.txt",
+         {},
+         false,
+         Outcome::Done,
+         {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"a.txt", "b.txt"}, {{"a.txt", "alpha"}, {"b.txt", "beta's"}}, {}}},
+        {"a directory copied without recursion",
+         EntryAction::Copy,
+         "sub",
+         kBeta,
+         "sub",
+         {},
+         false,
+         Outcome::Refused,
+         {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}}},
+        {"a directory copied",
+         EntryAction::Copy,
+         "sub",
+         kBeta,
+         "sub",
+         {.recursive = true},
+         false,
+         Outcome::Done,
+         {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt", "sub"}, {{"[sub]", "the sub"}, {"b.txt", "beta's"}}, {}}},
+        {"a removal",
+         EntryAction::Remove,
+         "a.txt",
+         kAlpha,
+         "",
+         {},
+         false,
+         Outcome::Done,
+         {{"keep.txt", "sub"}, {{"[sub]", "the sub"}, {"keep.txt", "k"}}, {{"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}}},
+        {"a directory removed",
+         EntryAction::Remove,
+         "sub",
+         kAlpha,
+         "",
+         {.recursive = true},
+         false,
+         Outcome::Done,
+         {{"a.txt", "keep.txt"},
+          {{"a.txt", "alpha"}, {"keep.txt", "k"}},
+          {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}}},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(drive.path("ALPHA"));
+        std::filesystem::remove_all(drive.path("BETA"));
+        drive.makeDirectory("ALPHA/sub");
+        drive.makeDirectory("BETA");
+        drive.writeFile("ALPHA/a.txt", "a's bytes");
+        drive.writeFile("ALPHA/keep.txt", "");
+        drive.writeFile("ALPHA/sub/inner.txt", "");
+        drive.writeFile("ALPHA/sub/QUILLMAR.DAT", noteBytes({{"inner.txt", "inside"}}));
+        drive.writeFile("ALPHA/QUILLMAR.DAT", noteBytes(kAlphaNotes));
+        drive.writeFile("ALPHA/fold-ALP.dat", folderlyBytes({{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}));
+        drive.writeFile("BETA/b.txt", "b's bytes");
+        drive.writeFile("BETA/QUILLMAR.DAT", noteBytes({{"b.txt", "beta's"}}));
+        notefiles::EntryMoveResult result =
+            move(c.action, c.name, c.toDir, c.newName, c.options, [&] {
+                if (c.exdev)
+                    hostio::armFault({hostio::Op::Rename, 1, EXDEV, false});
+            });
+        hostio::clearFaults();
+        EXPECT_EQ(result.outcome, c.outcome) << result.error;
+        EXPECT_EQ(result.outcome == Outcome::Done, result.error.empty()) << result.error;
+        EXPECT_EQ(side("ALPHA"), c.alpha);
+        EXPECT_EQ(side("BETA"), c.beta);
+        EXPECT_EQ(!result.folderlyLineDropped.empty(), c.lineDropped);
+        if (c.outcome == Outcome::Done && c.action != EntryAction::Remove) {
+            std::string moved = c.toDir == kAlpha ? "ALPHA/" : "BETA/";
+            if (std::string(c.name) == "sub")
+                EXPECT_EQ(drive.readFile(moved + c.newName + "/QUILLMAR.DAT"),
+                          noteBytes({{"inner.txt", "inside"}}));
+            else
+                EXPECT_EQ(drive.readFile(moved + c.newName), "a's bytes");
+        }
+    }
+}
+
+TEST_F(EntryMove, AFolderlyLineMovesIntoTheDestinationsFileInMergeOrder) {
+    drive.writeFile("ALPHA/a.txt", "");
+    drive.writeFile("ALPHA/QUILLMAR.DAT", noteBytes({{"a.txt", "alpha"}}));
+    drive.writeFile("ALPHA/fold-ALP.dat", folderlyBytes({{"A.TXT", "its own"}}));
+    drive.writeFile("BETA/b.txt", "");
+    drive.writeFile("BETA/d.txt", "");
+    drive.writeFile("BETA/fold-BET.dat", folderlyBytes({{"B.TXT", "fb"}, {"D.TXT", "fd"}}));
+    ASSERT_TRUE(move(EntryAction::Move, "a.txt", kBeta, "c.txt").ok());
+    EXPECT_EQ(drive.readFile("ALPHA/fold-ALP.dat"), "");
+    std::string expected = folderlyBytes({{"B.TXT", "fb"}});
+    notefiles::appendFolderlyLine(expected, "C", "TXT", "field", "its own", "\r\n");
+    expected += folderlyBytes({{"D.TXT", "fd"}});
+    EXPECT_EQ(drive.readFile("BETA/fold-BET.dat"), expected);
+    EXPECT_EQ(recordsOf(drive.readFile("BETA/QUILLMAR.DAT")), (Records{{"c.txt", "alpha"}}));
+}
+
+TEST_F(EntryMove, MergatorFindsBothDirectoriesInAgreementAfterAMove) {
+    // Both directories as mergator leaves them; then a move, and its merge changes nothing:
+    // the old name does not come back and the new one is not doubled.
+    drive.writeFile("ALPHA/a.txt", "");
+    drive.writeFile("ALPHA/z.txt", "");
+    drive.writeFile("BETA/b.txt", "");
+    for (const auto& [dir, folderly, notes] :
+         {std::tuple{"ALPHA", "fold-ALP.dat", Records{{"a.txt", "alpha"}, {"z.txt", "zed"}}},
+          std::tuple{"BETA", "fold-BET.dat", Records{{"b.txt", "beta"}}}}) {
+        notefiles::MergedFiles merged = notefiles::mergeNoteFiles(noteBytes(notes), std::nullopt);
+        drive.writeFile(std::string(dir) + "/QUILLMAR.DAT", noteBytes(notes));
+        drive.writeFile(std::string(dir) + "/" + folderly, merged.folderlyFile.value());
+    }
+    ASSERT_TRUE(move(EntryAction::Move, "a.txt", kBeta, "c.txt").ok());
+    for (const auto& [dir, folderly] :
+         {std::pair{"ALPHA", "fold-ALP.dat"}, std::pair{"BETA", "fold-BET.dat"}}) {
+        SCOPED_TRACE(dir);
+        std::string notes = drive.readFile(std::string(dir) + "/QUILLMAR.DAT");
+        std::string lines = drive.readFile(std::string(dir) + "/" + folderly);
+        std::vector<std::string_view> keptOut;
+        EXPECT_FALSE(notefiles::mergeChangesFiles(notes, lines, keptOut));
+    }
+    EXPECT_EQ(linesOf(drive.readFile("BETA/fold-BET.dat")),
+              (Records{{"B.TXT", "beta"}, {"C.TXT", "alpha"}}));
+}
+
+// Each step of a move failed in turn: afterwards the entry and its note are together, at
+// the source or at the destination, or the result names where each of them is.
+TEST_F(EntryMove, AStepThatFailsNeverPartsTheEntryFromItsNote) {
+    struct Scenario {
+        const char* what;
+        EntryAction action;
+        const char* name;
+        bool exdev, replace;
+    };
+    const Scenario scenarios[] = {
+        {"a move", EntryAction::Move, "a.txt", false, false},
+        {"a move replacing", EntryAction::Move, "a.txt", false, true},
+        {"a move by copying", EntryAction::Move, "sub", true, false},
+        {"a copy", EntryAction::Copy, "sub", false, false},
+        {"a removal", EntryAction::Remove, "sub", false, false},
+    };
+    const hostio::Op ops[] = {hostio::Op::Open,   hostio::Op::Read,    hostio::Op::Write,
+                              hostio::Op::Close,  hostio::Op::Fsync,   hostio::Op::Rename,
+                              hostio::Op::Link,   hostio::Op::Unlink,  hostio::Op::Stat,
+                              hostio::Op::Mkdir,  hostio::Op::ReadDir, hostio::Op::Fstat,
+                              hostio::Op::Fchmod, hostio::Op::OpenDir, hostio::Op::Flock};
+    for (const Scenario& s : scenarios)
+        for (hostio::Op op : ops)
+            for (int nth = 1; nth <= 12; ++nth) {
+                std::filesystem::remove_all(drive.path("ALPHA"));
+                std::filesystem::remove_all(drive.path("BETA"));
+                drive.makeDirectory("ALPHA/sub");
+                drive.makeDirectory("BETA");
+                drive.writeFile("ALPHA/a.txt", "a");
+                drive.writeFile("ALPHA/sub/inner.txt", "");
+                drive.writeFile("ALPHA/QUILLMAR.DAT", noteBytes({{"a.txt", "n"}, {"[sub]", "n"}}));
+                drive.writeFile("ALPHA/fold-ALP.dat", folderlyBytes({{"A.TXT", "n"}}));
+                if (s.replace)
+                    drive.writeFile("BETA/a.txt", "old");
+                drive.writeFile("BETA/QUILLMAR.DAT", noteBytes({{"a.txt", "old"}}));
+                const std::string target = s.action == EntryAction::Remove ? "ALPHA/" : "BETA/";
+                const std::string record = std::string(s.name) == "sub" ? "[sub]" : s.name;
+                notefiles::EntryMoveResult result =
+                    move(s.action, s.name, kBeta, s.name, {s.replace, true}, [&] {
+                        int rename = 1;
+                        if (s.exdev)
+                            hostio::armFault({hostio::Op::Rename, rename++, EXDEV, false});
+                        hostio::armFault(
+                            {op, op == hostio::Op::Rename ? nth + rename - 1 : nth, EIO, false});
+                    });
+                hostio::clearFaults();
+                SCOPED_TRACE(std::string(s.what) + ", call " + std::to_string(nth) + " of op " +
+                             std::to_string(static_cast<int>(op)) + ": " + result.error);
+                bool atSource = drive.exists("ALPHA/" + std::string(s.name));
+                bool noteAtSource =
+                    recordsOf(drive.readFile("ALPHA/QUILLMAR.DAT")).contains(record);
+                bool atTarget =
+                    s.action != EntryAction::Remove && drive.exists("BETA/" + std::string(s.name));
+                Records targetNotes = recordsOf(drive.readFile("BETA/QUILLMAR.DAT"));
+                bool noteAtTarget = targetNotes[record] == "n";
+                if (result.outcome == Outcome::Parted) {
+                    EXPECT_NE(result.error.find(drive.path("ALPHA")), std::string::npos);
+                    EXPECT_NE(result.error.find("QUILLMAR.DAT"), std::string::npos);
+                    continue;
+                }
+                if (result.outcome == Outcome::Done) {
+                    EXPECT_EQ(atSource, s.action == EntryAction::Copy);
+                    EXPECT_EQ(noteAtSource, s.action == EntryAction::Copy);
+                    EXPECT_EQ(atTarget, s.action != EntryAction::Remove);
+                    EXPECT_EQ(noteAtTarget, s.action != EntryAction::Remove);
+                    continue;
+                }
+                EXPECT_TRUE(atSource);
+                EXPECT_TRUE(noteAtSource);
+                EXPECT_FALSE(noteAtTarget);
+                // What stood at the destination is there again, with its own note.
+                if (s.replace) {
+                    EXPECT_EQ(drive.readFile("BETA/a.txt"), "old");
+                    EXPECT_EQ(targetNotes["a.txt"], "old");
+                }
+                if (s.action == EntryAction::Copy || s.exdev) {
+                    EXPECT_FALSE(atTarget);
+                }
+            }
+}
+
+} // namespace
