@@ -24,7 +24,7 @@ constexpr const char* kUsageStart =
 constexpr const char* kUsageEnd =
     "\n"
     "DIR is the current directory unless given. Where both sides hold a note, the note\n"
-    "file's wins; nothing is deleted. \"--\" ends the options.\n"
+    "file's wins; the syncs delete nothing. \"--\" ends the options.\n"
     "\n"
     "Exit status: 0 when everything was done, 1 when some entry or directory failed\n"
     "(each is named on standard error), 2 for a bad command line (a note that is not\n"
