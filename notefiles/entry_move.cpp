@@ -231,9 +231,11 @@ std::string hostFailure(std::string_view what, int error) {
 }
 
 // A hidden name beside an entry for the steps of one move, which no listing shows and no
-// other writer's clearing of temporaries takes for its own.
+// other writer's clearing of temporaries takes for its own; the entry's name is cut so that
+// the whole stays within a name's 255 bytes.
 std::string besideName(std::string_view hostName, std::string_view step) {
-    return "." + std::string(hostName) + "." + std::to_string(::getpid()) + "." + std::string(step);
+    return "." + std::string(hostName.substr(0, 200)) + "." + std::to_string(::getpid()) + "." +
+           std::string(step);
 }
 
 // The move itself, once the request has been checked and the locks are held.
@@ -295,7 +297,8 @@ bool EntryMove::placeFile(const dos::Directory::Found& source) {
     }
     // A copy is made under a hidden name and put in place whole, as mv does across file
     // systems; the original of such a move goes only once the notes have followed.
-    std::string copying = m_to.directory.pathOf(besideName(m_target.view, "copying"));
+    std::string copying =
+        m_to.directory.pathOf(besideName(dos::hostName(m_target.view), "copying"));
     std::string error;
     if (!dos::copyEntry(m_sourcePath, copying, error)) {
         m_result.error = "cannot copy to " + m_targetPath + ": " + error;
@@ -525,6 +528,13 @@ EntryMoveResult moveEntry(EntryAction action, dos::Directory& from, std::string_
                 target.isDirectory
                     ? "cannot overwrite directory " + quoted(newName) + " with non-directory"
                     : "cannot overwrite non-directory " + quoted(newName) + " with directory");
+        // A directory replaced goes with everything in it: only an empty one, as rename(2)
+        // and mv replace none other.
+        std::vector<hostio::DirectoryEntry> inside;
+        if (target.exists && target.isDirectory &&
+            (!hostio::readDirectory(to->pathOf(target.name), inside) || !inside.empty()))
+            return refused("cannot replace directory " + quoted(newName) + ": " +
+                           std::strerror(inside.empty() ? errno : ENOTEMPTY));
         if (target.exists)
             targetHost = target.name;
         if (source.isDirectory) {

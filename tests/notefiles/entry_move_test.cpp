@@ -200,6 +200,16 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
          Outcome::Done,
          {{"keep.txt", "sub"}, {{"[sub]", "the sub"}, {"keep.txt", "k"}}, {{"KEEP.TXT", "fk"}}},
          {{"b.txt"}, {{"b.txt", "alpha"}}, {}}},
+        {"replacing a directory that is not empty",
+         EntryAction::Move,
+         "sub",
+         kBeta,
+         "full",
+         {.replace = true},
+         false,
+         Outcome::Refused,
+         {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt", "full"}, {{"b.txt", "beta's"}}, {}}},
         {"a name the FOLDERLY columns cannot hold",
          EntryAction::Move,
          "a.txt",
@@ -320,6 +330,8 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
         drive.writeFile("ALPHA/fold-ALP.dat", folderlyBytes({{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}));
         drive.writeFile("BETA/b.txt", "b's bytes");
         drive.writeFile("BETA/QUILLMAR.DAT", noteBytes({{"b.txt", "beta's"}}));
+        if (std::string(c.newName) == "full")
+            drive.writeFile("BETA/full/kept.txt", "");
         notefiles::EntryMoveResult result =
             move(c.action, c.name, c.toDir, c.newName, c.options, [&] {
                 if (c.exdev)
