@@ -179,4 +179,21 @@ TEST_F(MoveCommands, AMoveThatFailsLeavesTheFileWithItsNote) {
     EXPECT_EQ(snapshot(), before);
 }
 
+TEST_F(MoveCommands, MergatorAfterAMoveChangesNothing) {
+    // Both directories as mergator leaves them, with their FOLDERLY files; after the move a
+    // walk of the drive finds them in agreement: no old name comes back, none is doubled.
+    ProgramResult first = runProgram(MERGATOR_PROGRAM, {"C:\\", "/S"}, drive.root());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_TRUE(drive.exists("work/fold-wor.dat"));
+    drive.writeFile("work/into/fold-int.dat", "");
+    ProgramResult moved = run({"mv", "a.txt", "into/c.txt"}, "work");
+    ASSERT_EQ(moved.exitCode, 0) << moved.err;
+    EXPECT_EQ(noteOf("work/into/c.txt"), "note a");
+    auto before = snapshot();
+    ProgramResult again = runProgram(MERGATOR_PROGRAM, {"C:\\", "/S"}, drive.root());
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(noteOf("work/a.txt"), std::nullopt);
+}
+
 } // namespace
