@@ -83,7 +83,7 @@ void TellAside(const notefiles::EntryMoveResult& result, std::string_view newNam
         ReportFailure(leftover, "it stays beside the notes");
 }
 
-// One entry of mv or cp. `quiet` entries of an existing name are passed over (-n).
+// One entry of mv or cp; with -n, one whose destination exists is passed over.
 void MoveOne(EntryAction action, EntryFinder& finder, const std::string& typed,
              const Destination& destination, const Arguments& args) {
     const bool copy = action == EntryAction::Copy;
@@ -105,18 +105,16 @@ void MoveOne(EntryAction action, EntryFinder& finder, const std::string& typed,
         return;
     }
     const bool replace = args.has("--force") && !args.has("--no-clobber");
-    if (args.has("--no-clobber") && to.find(newName).exists)
-        return;
     notefiles::EntryMoveResult result =
         notefiles::moveEntry(action, from, source.parent.dos, source.entry.name, &to,
                              destination.directory.dos, newName, {replace, true});
     std::string what = std::string(copy ? "cannot copy " : "cannot move ") + quoted(typed) +
                        " to " + quoted(shownTarget);
+    if (result.exists && args.has("--no-clobber"))
+        return;
     if (!result.ok()) {
-        bool exists = result.outcome == notefiles::EntryMoveResult::Outcome::Refused && !replace &&
-                      to.find(newName).exists;
-        ReportFailure(what,
-                      exists ? quoted(shownTarget) + " exists (-f replaces it)" : result.error);
+        ReportFailure(what, result.exists ? quoted(shownTarget) + " exists (-f replaces it)"
+                                          : result.error);
     } else if (args.has("--verbose")) {
         ResultOutput out;
         out.path(quoted(typed) + " -> " + quoted(shownTarget) + "\n");

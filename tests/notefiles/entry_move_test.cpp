@@ -323,6 +323,8 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
         drive.makeDirectory("ALPHA/sub");
         drive.makeDirectory("BETA");
         drive.writeFile("ALPHA/a.txt", "a's bytes");
+        // Group and others may write, which the umask takes from a new file and a copy keeps.
+        chmod(drive.path("ALPHA/a.txt").c_str(), 0666);
         drive.writeFile("ALPHA/keep.txt", "");
         drive.writeFile("ALPHA/sub/inner.txt", "");
         drive.writeFile("ALPHA/sub/QUILLMAR.DAT", noteBytes({{"inner.txt", "inside"}}));
@@ -348,8 +350,12 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
             if (std::string(c.name) == "sub")
                 EXPECT_EQ(drive.readFile(moved + c.newName + "/QUILLMAR.DAT"),
                           noteBytes({{"inner.txt", "inside"}}));
-            else
+            else {
                 EXPECT_EQ(drive.readFile(moved + c.newName), "a's bytes");
+                struct stat status;
+                ASSERT_EQ(stat(drive.path(moved + c.newName).c_str(), &status), 0);
+                EXPECT_EQ(status.st_mode & 07777, 0666u);
+            }
         }
     }
 }
