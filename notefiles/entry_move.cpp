@@ -296,7 +296,7 @@ bool EntryMove::placeFile(const dos::Directory::Found& source) {
     std::string copying =
         m_to.directory.pathOf(besideName(dos::hostName(m_target.view), "copying"));
     std::string error;
-    if (!dos::copyEntry(m_sourcePath, copying, error)) {
+    if (!dos::copyEntry(m_sourcePath, copying, error, m_action == EntryAction::Move)) {
         m_result.error = "cannot copy to " + m_targetPath + ": " + error;
         return false;
     }

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -325,9 +326,12 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
         drive.writeFile("ALPHA/a.txt", "a's bytes");
         // Group and others may write, which the umask takes from a new file and a copy keeps.
         chmod(drive.path("ALPHA/a.txt").c_str(), 0666);
+        const struct timespec kThen[2] = {{1000000000, 0}, {1000000000, 0}};
+        utimensat(AT_FDCWD, drive.path("ALPHA/a.txt").c_str(), kThen, 0);
         drive.writeFile("ALPHA/keep.txt", "");
         drive.writeFile("ALPHA/sub/inner.txt", "");
         drive.writeFile("ALPHA/sub/QUILLMAR.DAT", noteBytes({{"inner.txt", "inside"}}));
+        std::filesystem::create_symlink("inner.txt", drive.path("ALPHA/sub/link"));
         drive.writeFile("ALPHA/QUILLMAR.DAT", noteBytes(kAlphaNotes));
         drive.writeFile("ALPHA/fold-ALP.dat", folderlyBytes({{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}));
         drive.writeFile("BETA/b.txt", "b's bytes");
@@ -347,14 +351,17 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
         EXPECT_EQ(!result.folderlyLineDropped.empty(), c.lineDropped);
         if (c.outcome == Outcome::Done && c.action != EntryAction::Remove) {
             std::string moved = c.toDir == kAlpha ? "ALPHA/" : "BETA/";
-            if (std::string(c.name) == "sub")
+            if (std::string(c.name) == "sub") {
                 EXPECT_EQ(drive.readFile(moved + c.newName + "/QUILLMAR.DAT"),
                           noteBytes({{"inner.txt", "inside"}}));
-            else {
+                EXPECT_TRUE(std::filesystem::is_symlink(drive.path(moved + c.newName + "/link")));
+            } else {
                 EXPECT_EQ(drive.readFile(moved + c.newName), "a's bytes");
                 struct stat status;
                 ASSERT_EQ(stat(drive.path(moved + c.newName).c_str(), &status), 0);
                 EXPECT_EQ(status.st_mode & 07777, 0666u);
+                // A move keeps the times, across file systems too; a copy is new.
+                EXPECT_EQ(status.st_mtim.tv_sec == 1000000000, c.action == EntryAction::Move);
             }
         }
     }
@@ -432,6 +439,7 @@ TEST_F(EntryMove, AStepThatFailsNeverPartsTheEntryFromItsNote) {
                 drive.makeDirectory("BETA");
                 drive.writeFile("ALPHA/a.txt", "a");
                 drive.writeFile("ALPHA/sub/inner.txt", "");
+                std::filesystem::create_symlink("inner.txt", drive.path("ALPHA/sub/link"));
                 drive.writeFile("ALPHA/QUILLMAR.DAT", noteBytes({{"a.txt", "n"}, {"[sub]", "n"}}));
                 drive.writeFile("ALPHA/fold-ALP.dat", folderlyBytes({{"A.TXT", "n"}}));
                 if (s.replace)
