@@ -18,6 +18,19 @@ std::string quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
+// Whether a typed path ends in "." or "..", or is a drive alone ("C:", its current
+// directory): the directory the command runs in or one of its parents, never an entry to
+// take away, as rm refuses it.
+bool EndsInDots(std::string_view typed) {
+    while (typed.size() > 1 && (typed.back() == '/' || typed.back() == '\\'))
+        typed.remove_suffix(1);
+    std::size_t slash = typed.find_last_of("/\\");
+    std::string_view last = slash == std::string_view::npos ? typed : typed.substr(slash + 1);
+    if (slash == std::string_view::npos && last.size() >= 2 && last[1] == ':')
+        last.remove_prefix(2);
+    return last.empty() || last == "." || last == "..";
+}
+
 // Where the entries go: into a directory under their own names, or, for one entry, a new
 // name in a directory.
 struct Destination {
@@ -87,6 +100,12 @@ void TellAside(const notefiles::EntryMoveResult& result, std::string_view newNam
 void MoveOne(EntryAction action, EntryFinder& finder, const std::string& typed,
              const Destination& destination, const Arguments& args) {
     const bool copy = action == EntryAction::Copy;
+    if (EndsInDots(typed)) {
+        ReportFailure(std::string("refusing to ") + (copy ? "copy" : "move") +
+                          " '.' or '..': skipping " + quoted(typed),
+                      "");
+        return;
+    }
     EntryRef source;
     std::string error;
     if (!finder.find(typed, source, error)) {
@@ -154,6 +173,11 @@ int RemoveEntries(const Arguments& args) {
         return UsageError("rm needs a file or directory");
     EntryFinder finder;
     for (const std::string& typed : operands) {
+        if (EndsInDots(typed)) {
+            ReportFailure("refusing to remove '.' or '..' directory: skipping " + quoted(typed),
+                          "");
+            continue;
+        }
         EntryRef found;
         std::string error;
         if (!finder.find(typed, found, error)) {

@@ -155,6 +155,15 @@ TEST_F(MoveCommands, TheNotesFollowTheFiles) {
          "quillnotes: cannot remove 'missing.txt': no such file or directory\n",
          {{"work/a.txt", gone}}},
         {{"rm", "-f", "missing.txt", "a.txt"}, 0, {}, "", {{"work/a.txt", gone}}},
+        {{"rm", "-r", ".", "dir/..", "C:\\WORK\\DIR\\.\\", "a.txt"},
+         1,
+         {},
+         "quillnotes: refusing to remove '.' or '..' directory: skipping '.'\n"
+         "quillnotes: refusing to remove '.' or '..' directory: skipping 'dir/..'\n"
+         "quillnotes: refusing to remove '.' or '..' directory: skipping 'C:\\WORK\\DIR\\.\\'\n",
+         {{"work/a.txt", gone}, {"work/dir", "the dir", true}, {"work/b.txt", "note b"}}},
+        {{"mv", "..", "../elsewhere"}, 1, {}, "refusing to move '.' or '..'", {}},
+        {{"rm", "-r", "C:"}, 1, {}, "skipping 'C:'", {{"work/a.txt", "note a"}}},
     };
     for (const Case& c : cases) {
         std::string line;
