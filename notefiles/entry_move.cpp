@@ -222,18 +222,16 @@ std::optional<bool> liesWithin(const std::string& directory, const struct stat& 
     return within;
 }
 
-std::string quoted(std::string_view text) {
-    return "'" + std::string(text) + "'";
-}
-
 std::string hostFailure(std::string_view what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
 
 // A hidden name beside an entry for the steps of one move, which no listing shows and no
-// other writer's clearing of temporaries takes for its own.
+// other writer's clearing of temporaries takes for its own; the entry's name is cut so that
+// the whole stays within a name's 255 bytes.
 std::string besideName(std::string_view hostName, std::string_view step) {
-    return "." + std::string(hostName) + "." + std::to_string(::getpid()) + "." + std::string(step);
+    return "." + std::string(hostName.substr(0, 200)) + "." + std::to_string(::getpid()) + "." +
+           std::string(step);
 }
 
 // The move itself, once the request has been checked and the locks are held.
@@ -295,9 +293,10 @@ bool EntryMove::placeFile(const dos::Directory::Found& source) {
     }
     // A copy is made under a hidden name and put in place whole, as mv does across file
     // systems; the original of such a move goes only once the notes have followed.
-    std::string copying = m_to.directory.pathOf(besideName(m_target.view, "copying"));
+    std::string copying =
+        m_to.directory.pathOf(besideName(dos::hostName(m_target.view), "copying"));
     std::string error;
-    if (!dos::copyEntry(m_sourcePath, copying, error)) {
+    if (!dos::copyEntry(m_sourcePath, copying, error, m_action == EntryAction::Move)) {
         m_result.error = "cannot copy to " + m_targetPath + ": " + error;
         return false;
     }
@@ -493,12 +492,12 @@ EntryMoveResult moveEntry(EntryAction action, dos::Directory& from, std::string_
     if (source.error)
         return refused(hostFailure("cannot look at " + from.pathOf(source.name), source.error));
     if (!source.exists || !dos::isVisibleName(source.name))
-        return refused(quoted(name) + ": no such file or directory");
+        return refused("no such file or directory");
     std::string folderlyFrom = folderlyFileName(shownFrom, false);
     if (std::string problem = nameProblem(source.name, folderlyFrom); !problem.empty())
-        return refused(quoted(name) + ": " + problem);
+        return refused(problem);
     if (source.isDirectory && action != EntryAction::Move && !options.recursive)
-        return refused(quoted(name) + ": a directory");
+        return refused("a directory");
 
     bool same = sameDirectory(from, *to);
     std::string targetHost = dos::hostName(newName);
@@ -508,23 +507,31 @@ EntryMoveResult moveEntry(EntryAction action, dos::Directory& from, std::string_
             return refused(hostFailure("cannot list " + to->host(), to->error()));
         if (std::string problem = nameProblem(targetHost, folderlyFileName(shownTo, false));
             !problem.empty())
-            return refused(quoted(newName) + ": " + problem);
+            return refused(problem);
         target = to->find(newName);
         if (target.error)
             return refused(hostFailure("cannot look at " + to->pathOf(target.name), target.error));
         // Another spelling of the same entry is a new spelling for it, not another entry.
         if (same && target.exists && dos::equalFolded(target.name, source.name)) {
             if (target.name == targetHost || action == EntryAction::Copy)
-                return refused(quoted(name) + " and " + quoted(newName) + " are the same file");
+                return refused("the same file");
             target.exists = false;
         }
-        if (target.exists && !options.replace)
-            return refused(quoted(newName) + ": exists");
+        if (target.exists && !options.replace) {
+            result.exists = true;
+            return refused("the destination exists");
+        }
         if (target.exists && target.isDirectory != source.isDirectory)
-            return refused(
-                target.isDirectory
-                    ? "cannot overwrite directory " + quoted(newName) + " with non-directory"
-                    : "cannot overwrite non-directory " + quoted(newName) + " with directory");
+            return refused(target.isDirectory
+                               ? "cannot overwrite a directory with a non-directory"
+                               : "cannot overwrite a non-directory with a directory");
+        // A directory replaced goes with everything in it: only an empty one, as rename(2)
+        // and mv replace none other.
+        std::vector<hostio::DirectoryEntry> inside;
+        if (target.exists && target.isDirectory &&
+            (!hostio::readDirectory(to->pathOf(target.name), inside) || !inside.empty()))
+            return refused("cannot replace the directory there: " +
+                           std::string(std::strerror(inside.empty() ? errno : ENOTEMPTY)));
         if (target.exists)
             targetHost = target.name;
         if (source.isDirectory) {
@@ -536,9 +543,7 @@ EntryMoveResult moveEntry(EntryAction action, dos::Directory& from, std::string_
                 return refused("cannot tell whether " + to->host() + " lies within " +
                                from.pathOf(source.name));
             if (*within)
-                return refused("cannot " +
-                               std::string(action == EntryAction::Move ? "move" : "copy") +
-                               " a directory, " + quoted(name) + ", into itself");
+                return refused("a directory cannot go into itself");
         }
     }
 

@@ -37,7 +37,10 @@ struct EntryMoveResult {
         Parted,  // a step failed and could not be undone: error says where each now is
     };
     Outcome outcome = Outcome::Refused;
-    std::string error; // why, for the user: a reason for Refused, the whole story otherwise
+    // Why, for the user: for Refused the reason alone (the caller names the entry and where
+    // it was to go), otherwise what failed with its paths.
+    std::string error;
+    bool exists = false; // Refused because newName exists and replace was not asked for
     // The destination's FOLDERLY file (host path) where the entry had a line that the new
     // name does not fit the columns of: a move took the line out of the source's file and
     // none was added. Empty when the line followed, or there was none.

@@ -14,6 +14,9 @@ int ImportNotes(const Arguments& args);
 int ListOrphans(const Arguments& args);
 int SyncDescriptIon(const Arguments& args);
 int SyncXattr(const Arguments& args);
+int MoveEntries(const Arguments& args);
+int CopyEntries(const Arguments& args);
+int RemoveEntries(const Arguments& args);
 
 // Says what is wrong with the command line and how it is used; gives kExitUsage.
 int UsageError(std::string_view problem);

@@ -24,7 +24,7 @@ constexpr const char* kUsageStart =
 constexpr const char* kUsageEnd =
     "\n"
     "DIR is the current directory unless given. Where both sides hold a note, the note\n"
-    "file's wins; nothing is deleted. \"--\" ends the options.\n"
+    "file's wins; the syncs delete nothing. \"--\" ends the options.\n"
     "\n"
     "Exit status: 0 when everything was done, 1 when some entry or directory failed\n"
     "(each is named on standard error), 2 for a bad command line (a note that is not\n"
@@ -58,6 +58,15 @@ constexpr OptionSpec kOrphanOptions[] = {{"--dos", 0, 0},
                                          {"--help", 0, 0}};
 constexpr OptionSpec kSyncOptions[] = {{"--recursive", 'r', 0}, {"--help", 0, 0}};
 constexpr OptionSpec kImportOptions[] = {{"--anywhere", 0, 0}, {"--help", 0, 0}};
+constexpr OptionSpec kMoveOptions[] = {
+    {"--no-clobber", 'n', 0}, {"--force", 'f', 0}, {"--verbose", 'v', 0}, {"--help", 0, 0}};
+constexpr OptionSpec kCopyOptions[] = {{"--recursive", 'r', 0},
+                                       {"--no-clobber", 'n', 0},
+                                       {"--force", 'f', 0},
+                                       {"--verbose", 'v', 0},
+                                       {"--help", 0, 0}};
+constexpr OptionSpec kRemoveOptions[] = {
+    {"--recursive", 'r', 0}, {"--force", 'f', 0}, {"--verbose", 'v', 0}, {"--help", 0, 0}};
 
 struct Command {
     std::string_view name;
@@ -102,6 +111,20 @@ constexpr Command kCommands[] = {
      "                       notes whose entry is gone: directory, record name, note\n"
      "  orphans [DIR] --attach OLD NEW [--force]\n"
      "                       moves the note of the gone entry OLD to the entry NEW\n"},
+    {"mv", MoveEntries, kMoveOptions, false,
+     "  mv [-n] [-f] [-v] SRC... DEST\n"
+     "                       moves files and directories with their notes: into DEST,\n"
+     "                       a directory, or one SRC to the new name DEST; an existing\n"
+     "                       DEST is refused unless -f (replaces it, note and all); -n\n"
+     "                       passes over it; -v names each entry moved\n"},
+    {"cp", CopyEntries, kCopyOptions, false,
+     "  cp [-r] [-n] [-f] [-v] SRC... DEST\n"
+     "                       copies files (and with -r directories) with their notes,\n"
+     "                       as mv places them\n"},
+    {"rm", RemoveEntries, kRemoveOptions, false,
+     "  rm [-r] [-f] [-v] FILE...\n"
+     "                       removes files (and with -r directories) with their notes;\n"
+     "                       -f passes over what is not there\n"},
     {"sync-descript", SyncDescriptIon, kSyncOptions, false,
      "  sync-descript [-r] [DIR]\n"
      "                       shares the notes with descript.ion, both ways\n"},

@@ -3,7 +3,7 @@
 
 _quillnotes() {
     local cur=${COMP_WORDS[COMP_CWORD]}
-    local commands="find get set export import orphans sync-descript sync-xattr"
+    local commands="find get set export import orphans mv cp rm sync-descript sync-xattr"
     if [[ $COMP_CWORD -eq 1 ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
         return
@@ -16,6 +16,9 @@ _quillnotes() {
     import) options="--anywhere" operands=files ;;
     orphans) options="--dos -r --recursive --attach --force" ;;
     sync-descript | sync-xattr) options="-r --recursive" ;;
+    mv) options="-n --no-clobber -f --force -v --verbose" operands=files ;;
+    cp) options="-r --recursive -n --no-clobber -f --force -v --verbose" operands=files ;;
+    rm) options="-r --recursive -f --force -v --verbose" operands=files ;;
     *) return ;;
     esac
     # The operands of --attach: a record name and an entry, neither completed as a path.

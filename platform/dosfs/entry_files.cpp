@@ -15,7 +15,17 @@ std::string failure(const std::string& path, int error) {
     return path + ": " + std::strerror(error);
 }
 
-bool copyFile(const std::string& from, const std::string& to, mode_t mode, std::string& error) {
+// The times, owner and group of the original, kept by a move; an owner the process may not
+// give is passed over, as mv passes it over.
+bool keepAttributesOf(int fd, const struct stat& original) {
+    const struct timespec times[2] = {original.st_atim, original.st_mtim};
+    return (hostio::fchown(fd, original.st_uid, original.st_gid) == 0 || errno == EPERM) &&
+           hostio::futimens(fd, times) == 0;
+}
+
+bool copyFile(const std::string& from, const std::string& to, const struct stat& original,
+              bool keepAttributes, std::string& error) {
+    const mode_t mode = original.st_mode;
     int in = hostio::open(from, O_RDONLY);
     if (in < 0) {
         error = failure(from, errno);
@@ -45,7 +55,8 @@ bool copyFile(const std::string& from, const std::string& to, mode_t mode, std::
         }
     }
     // The umask took bits from the mode the file was made with; the copy has the original's.
-    if (ok && (hostio::fchmod(out, mode & 07777) != 0 || hostio::fsync(out) != 0)) {
+    if (ok && (hostio::fchmod(out, mode & 07777) != 0 ||
+               (keepAttributes && !keepAttributesOf(out, original)) || hostio::fsync(out) != 0)) {
         error = failure(to, errno);
         ok = false;
     }
@@ -57,14 +68,28 @@ bool copyFile(const std::string& from, const std::string& to, mode_t mode, std::
     return ok;
 }
 
-bool copyTree(const std::string& from, const std::string& to, std::string& error) {
+// `asItIs`: a link is copied as a link, not followed.
+bool copyTree(const std::string& from, const std::string& to, bool asItIs, bool keepAttributes,
+              std::string& error) {
     struct stat status;
-    if (hostio::stat(from, &status) != 0) {
+    if ((asItIs ? hostio::lstat(from, &status) : hostio::stat(from, &status)) != 0) {
         error = failure(from, errno);
         return false;
     }
+    if (S_ISLNK(status.st_mode)) {
+        std::string target;
+        if (hostio::readLink(from, target) != 0) {
+            error = failure(from, errno);
+            return false;
+        }
+        if (hostio::symlink(target, to) != 0) {
+            error = failure(to, errno);
+            return false;
+        }
+        return true;
+    }
     if (S_ISREG(status.st_mode))
-        return copyFile(from, to, status.st_mode, error);
+        return copyFile(from, to, status, keepAttributes, error);
     if (!S_ISDIR(status.st_mode)) {
         error = from + ": neither a file nor a directory";
         return false;
@@ -78,23 +103,14 @@ bool copyTree(const std::string& from, const std::string& to, std::string& error
         error = failure(to, errno);
         return false;
     }
-    for (const hostio::DirectoryEntry& entry : entries) {
-        std::string below = from + "/" + entry.name;
-        struct stat inner;
-        if (hostio::lstat(below, &inner) != 0) {
-            error = failure(below, errno);
+    for (const hostio::DirectoryEntry& entry : entries)
+        if (!copyTree(from + "/" + entry.name, to + "/" + entry.name, true, keepAttributes, error))
             return false;
-        }
-        if (S_ISLNK(inner.st_mode)) {
-            error = below + ": a symbolic link, which is not copied";
-            return false;
-        }
-        if (!copyTree(below, to + "/" + entry.name, error))
-            return false;
-    }
-    // Made for the owner alone while it filled, so nobody saw it half made.
+    // Made for the owner alone while it filled, so nobody saw it half made; its times last,
+    // since filling it changed them.
     int fd = hostio::openDirectory(to);
-    bool ok = fd >= 0 && hostio::fchmod(fd, status.st_mode & 07777) == 0;
+    bool ok = fd >= 0 && hostio::fchmod(fd, status.st_mode & 07777) == 0 &&
+              (!keepAttributes || keepAttributesOf(fd, status));
     if (!ok)
         error = failure(to, errno);
     if (fd >= 0)
@@ -104,7 +120,7 @@ bool copyTree(const std::string& from, const std::string& to, std::string& error
 
 } // namespace
 
-bool copyEntry(const std::string& from, const std::string& to, std::string& error) {
+bool copyEntry(const std::string& from, const std::string& to, std::string& error, bool asMove) {
     // Whatever stands at `to` is another's and is never removed below.
     struct stat status;
     int there = hostio::lstat(to, &status);
@@ -112,7 +128,7 @@ bool copyEntry(const std::string& from, const std::string& to, std::string& erro
         error = failure(to, there == 0 ? EEXIST : errno);
         return false;
     }
-    if (copyTree(from, to, error))
+    if (copyTree(from, to, asMove, asMove, error))
         return true;
     std::string ignored;
     static_cast<void>(removeEntry(to, ignored));

@@ -274,6 +274,34 @@ int fchown(int fd, uid_t owner, gid_t group) {
     return ::fchown(fd, owner, group);
 }
 
+int futimens(int fd, const struct timespec times[2]) {
+    if (fires(Op::Fchmod))
+        return -1;
+    return ::futimens(fd, times);
+}
+
+int readLink(const std::string& path, std::string& target) {
+    if (fires(Op::Stat))
+        return -1;
+    std::vector<char> buffer(256);
+    for (;;) {
+        ssize_t got = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        if (got < 0)
+            return -1;
+        if (static_cast<std::size_t>(got) < buffer.size()) {
+            target.assign(buffer.data(), static_cast<std::size_t>(got));
+            return 0;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+int symlink(const std::string& target, const std::string& path) {
+    if (fires(Op::Link))
+        return -1;
+    return ::symlink(target.c_str(), path.c_str());
+}
+
 off_t lseek(int fd, off_t offset, int whence) {
     if (fires(Op::Seek))
         return -1;

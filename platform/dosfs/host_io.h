@@ -71,6 +71,11 @@ int lstat(const std::string& path, struct stat* status);
 int fstat(int fd, struct stat* status);
 int fchmod(int fd, mode_t mode);
 int fchown(int fd, uid_t owner, gid_t group);
+// futimens(2), the access and modification times of an open file; fails as an fchmod does.
+int futimens(int fd, const struct timespec times[2]);
+// readlink(2) into target, and symlink(2); they fail as a stat and a link do.
+int readLink(const std::string& path, std::string& target);
+int symlink(const std::string& target, const std::string& path);
 off_t lseek(int fd, off_t offset, int whence);
 int mkdir(const std::string& path, mode_t mode = 0777);
 // rmdir(2) of an empty directory; fails as an unlink does.

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -200,6 +201,16 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
          Outcome::Done,
          {{"keep.txt", "sub"}, {{"[sub]", "the sub"}, {"keep.txt", "k"}}, {{"KEEP.TXT", "fk"}}},
          {{"b.txt"}, {{"b.txt", "alpha"}}, {}}},
+        {"replacing a directory that is not empty",
+         EntryAction::Move,
+         "sub",
+         kBeta,
+         "full",
+         {.replace = true},
+         false,
+         Outcome::Refused,
+         {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt", "full"}, {{"b.txt", "beta's"}}, {}}},
         {"a name the FOLDERLY columns cannot hold",
          EntryAction::Move,
          "a.txt",
@@ -313,13 +324,20 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
         drive.makeDirectory("ALPHA/sub");
         drive.makeDirectory("BETA");
         drive.writeFile("ALPHA/a.txt", "a's bytes");
+        // Group and others may write, which the umask takes from a new file and a copy keeps.
+        chmod(drive.path("ALPHA/a.txt").c_str(), 0666);
+        const struct timespec kThen[2] = {{1000000000, 0}, {1000000000, 0}};
+        utimensat(AT_FDCWD, drive.path("ALPHA/a.txt").c_str(), kThen, 0);
         drive.writeFile("ALPHA/keep.txt", "");
         drive.writeFile("ALPHA/sub/inner.txt", "");
         drive.writeFile("ALPHA/sub/QUILLMAR.DAT", noteBytes({{"inner.txt", "inside"}}));
+        std::filesystem::create_symlink("inner.txt", drive.path("ALPHA/sub/link"));
         drive.writeFile("ALPHA/QUILLMAR.DAT", noteBytes(kAlphaNotes));
         drive.writeFile("ALPHA/fold-ALP.dat", folderlyBytes({{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}));
         drive.writeFile("BETA/b.txt", "b's bytes");
         drive.writeFile("BETA/QUILLMAR.DAT", noteBytes({{"b.txt", "beta's"}}));
+        if (std::string(c.newName) == "full")
+            drive.writeFile("BETA/full/kept.txt", "");
         notefiles::EntryMoveResult result =
             move(c.action, c.name, c.toDir, c.newName, c.options, [&] {
                 if (c.exdev)
@@ -333,11 +351,18 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
         EXPECT_EQ(!result.folderlyLineDropped.empty(), c.lineDropped);
         if (c.outcome == Outcome::Done && c.action != EntryAction::Remove) {
             std::string moved = c.toDir == kAlpha ? "ALPHA/" : "BETA/";
-            if (std::string(c.name) == "sub")
+            if (std::string(c.name) == "sub") {
                 EXPECT_EQ(drive.readFile(moved + c.newName + "/QUILLMAR.DAT"),
                           noteBytes({{"inner.txt", "inside"}}));
-            else
+                EXPECT_TRUE(std::filesystem::is_symlink(drive.path(moved + c.newName + "/link")));
+            } else {
                 EXPECT_EQ(drive.readFile(moved + c.newName), "a's bytes");
+                struct stat status;
+                ASSERT_EQ(stat(drive.path(moved + c.newName).c_str(), &status), 0);
+                EXPECT_EQ(status.st_mode & 07777, 0666u);
+                // A move keeps the times, across file systems too; a copy is new.
+                EXPECT_EQ(status.st_mtim.tv_sec == 1000000000, c.action == EntryAction::Move);
+            }
         }
     }
 }
@@ -414,6 +439,7 @@ TEST_F(EntryMove, AStepThatFailsNeverPartsTheEntryFromItsNote) {
                 drive.makeDirectory("BETA");
                 drive.writeFile("ALPHA/a.txt", "a");
                 drive.writeFile("ALPHA/sub/inner.txt", "");
+                std::filesystem::create_symlink("inner.txt", drive.path("ALPHA/sub/link"));
                 drive.writeFile("ALPHA/QUILLMAR.DAT", noteBytes({{"a.txt", "n"}, {"[sub]", "n"}}));
                 drive.writeFile("ALPHA/fold-ALP.dat", folderlyBytes({{"A.TXT", "n"}}));
                 if (s.replace)

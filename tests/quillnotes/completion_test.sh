@@ -46,7 +46,7 @@ mkdir "$work/letters" "$work/old letters"
 touch "$work/-dash.txt"
 cd "$work" || exit 1
 
-expect "find get set export import orphans sync-descript sync-xattr" ""
+expect "find get set export import orphans mv cp rm sync-descript sync-xattr" ""
 expect "sync-descript sync-xattr" "sync"
 expect "--dos --null --paths" "find" "--"
 expect "--json --csv --recursive --all" "export" "--"
@@ -54,6 +54,12 @@ expect "--anywhere" "import" "--"
 expect "letters" "import" "notes.csv" "let"
 expect "--attach --force --dos --recursive" "orphans" "--"
 expect "letters" "export" "let"
+expect "--no-clobber --force --verbose" "mv" "--"
+expect "--recursive --no-clobber --force --verbose" "cp" "--"
+expect "--recursive --force --verbose" "rm" "--"
+expect_none "--recursive" "mv" "--"
+expect "-dash.txt letters" "mv" "-v" "--" ""
+expect "letters" "rm" "-r" "let"
 
 # Every command takes --help and "--"; after "--" only operands are offered.
 expect "--help --" "get" "-"
