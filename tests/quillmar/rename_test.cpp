@@ -160,8 +160,7 @@ TEST_F(Rename, RefusedNamesAndCancelChangeNothing) {
         {"the note file's name", "key F2\ntext quillmar.dat\nkey Enter\n",
          "quillmar: Error: QUILLMAR.DAT is the name of the note file"},
         {"the FOLDERLY file's name", "key F2\ntext FOLD-WOR.DAT\nkey Enter\n",
-         "quillmar: Error: Cannot rename ALPHA.TXT: 'FOLD-WOR.DAT': the name of the "
-         "directory's note file"},
+         "quillmar: Error: Cannot rename ALPHA.TXT: the name of the directory's note file"},
         {"a name no record can hold", "key F2\ntext a*b\nkey Enter\n",
          "quillmar: Error: a*b cannot be a name here: its name holds *"},
         {"a name the view does not show", "key F2\ntext [x\nkey Enter\n",
