@@ -9,9 +9,12 @@
 namespace notefiles {
 
 NoteFileEdit::NoteFileEdit(std::string bytes) : m_bytes(std::move(bytes)) {
-    NoteFileImage image = parseNoteFile(m_bytes);
-    m_records.reserve(image.records.size());
-    for (const NoteRecord& record : image.records) {
+    // Two NULs a record.
+    m_records.reserve(static_cast<std::size_t>(std::count(m_bytes.begin(), m_bytes.end(), '\0')) /
+                      2);
+    NoteRecordReader reader(m_bytes);
+    NoteRecord record;
+    while (reader.next(record)) {
         Record r;
         r.name = record.name;
         r.note = record.note;
@@ -31,21 +34,54 @@ bool NoteFileEdit::FoldedLess::operator()(std::string_view a, std::string_view b
     return dos::compareFolded(a, b) < 0;
 }
 
-std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& ownedElsewhere) {
-    // Made at the first look-up: a file that is only copied needs none. Stable, so that of
-    // names equal without regard to case the first in the file comes first.
-    if (!m_indexed) {
-        m_byName.resize(m_fileRecords);
-        std::iota(m_byName.begin(), m_byName.end(), 0);
-        std::stable_sort(m_byName.begin(), m_byName.end(), [&](std::size_t a, std::size_t b) {
-            return dos::compareFolded(m_records[a].name, m_records[b].name) < 0;
+// Made at the first look-up: a file that is only copied needs none. Of names equal without
+// regard to case the first in the file comes first.
+void NoteFileEdit::indexByName() {
+    m_byName.resize(m_fileRecords);
+    std::iota(m_byName.begin(), m_byName.end(), 0);
+    auto byName = [&](std::size_t a, std::size_t b) {
+        return dos::compareFolded(m_records[a].name, m_records[b].name) < 0;
+    };
+    // A file in quillmar's order holds its files and then its directories, each part in
+    // this order already: the index is the two merged. No name of one part equals one of
+    // the other, a directory's beginning with "[".
+    if (isInQuillmarOrder()) {
+        auto directories = std::find_if(m_byName.begin(), m_byName.end(), [&](std::size_t i) {
+            return m_records[i].name.starts_with('[');
         });
-        m_indexed = true;
+        std::inplace_merge(m_byName.begin(), directories, m_byName.end(), byName);
+    } else {
+        std::stable_sort(m_byName.begin(), m_byName.end(), byName);
     }
-    auto first = std::lower_bound(m_byName.begin(), m_byName.end(), name,
-                                  [&](std::size_t i, std::string_view n) {
-                                      return dos::compareFolded(m_records[i].name, n) < 0;
-                                  });
+    m_indexed = true;
+}
+
+bool NoteFileEdit::isInQuillmarOrder() {
+    if (!m_fileInOrder) {
+        auto fileRecords = m_records.begin() + static_cast<std::ptrdiff_t>(m_fileRecords);
+        m_fileInOrder =
+            std::is_sorted(m_records.begin(), fileRecords, [](const Record& a, const Record& b) {
+                return recordSortsBefore(a.name, b.name);
+            });
+    }
+    return *m_fileInOrder;
+}
+
+std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& ownedElsewhere) {
+    if (!m_indexed)
+        indexByName();
+    auto sortsBefore = [&](std::size_t i, std::string_view n) {
+        return dos::compareFolded(m_records[i].name, n) < 0;
+    };
+    // Names are mostly asked for in the order of the file: the record after the last one
+    // found is tried before the index is halved.
+    auto first = m_byName.begin() + static_cast<std::ptrdiff_t>(m_nextGuess);
+    if ((first != m_byName.end() && sortsBefore(*first, name)) ||
+        (first != m_byName.begin() && !sortsBefore(*(first - 1), name)))
+        first = std::lower_bound(m_byName.begin(), m_byName.end(), name, sortsBefore);
+    m_nextGuess = static_cast<std::size_t>(first - m_byName.begin());
+    if (first != m_byName.end() && dos::equalFolded(m_records[*first].name, name))
+        ++m_nextGuess;
     auto added = m_addedByName.equal_range(name);
     // Those of the file first, then those added, each in the order they came.
     auto eachCandidate = [&](auto&& visit) {
@@ -75,13 +111,8 @@ void NoteFileEdit::setNote(std::size_t record, std::string_view note) {
 // The file's record a new one goes before: the first it sorts before.
 std::size_t NoteFileEdit::placeOfNew(std::string_view name) {
     auto fileRecords = m_records.begin() + static_cast<std::ptrdiff_t>(m_fileRecords);
-    if (!m_fileInOrder)
-        m_fileInOrder =
-            std::is_sorted(m_records.begin(), fileRecords, [](const Record& a, const Record& b) {
-                return recordSortsBefore(a.name, b.name);
-            });
     auto sortsAfterNew = [&](const Record& r) { return recordSortsBefore(name, r.name); };
-    auto at = *m_fileInOrder
+    auto at = isInQuillmarOrder()
                   ? std::partition_point(m_records.begin(), fileRecords,
                                          [&](const Record& r) { return !sortsAfterNew(r); })
                   : std::find_if(m_records.begin(), fileRecords, sortsAfterNew);

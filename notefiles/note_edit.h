@@ -66,6 +66,8 @@ class NoteFileEdit {
     };
     std::string_view keep(std::string_view text);
     std::size_t placeOfNew(std::string_view name);
+    void indexByName();
+    bool isInQuillmarOrder();
 
     std::string m_bytes;
     std::size_t m_fileRecords = 0;
@@ -75,6 +77,7 @@ class NoteFileEdit {
     // the records added, by name in the same order, each after those of its name before it.
     std::vector<std::size_t> m_byName;
     bool m_indexed = false;
+    std::size_t m_nextGuess = 0; // where in m_byName the next look-up is tried first
     struct FoldedLess {
         bool operator()(std::string_view a, std::string_view b) const;
     };
