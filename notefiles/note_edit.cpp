@@ -27,7 +27,15 @@ NoteFileEdit::NoteFileEdit(std::string bytes) : m_bytes(std::move(bytes)) {
 }
 
 std::string_view NoteFileEdit::keep(std::string_view text) {
-    return m_texts.emplace_back(text);
+    constexpr std::size_t kBlock = 1 << 16;
+    if (text.size() > m_blockLeft) {
+        m_blockLeft = std::max(kBlock, text.size());
+        m_blockAt = m_textBlocks.emplace_back(std::make_unique<char[]>(m_blockLeft)).get();
+    }
+    std::string_view kept(m_blockAt, text.copy(m_blockAt, text.size()));
+    m_blockAt += text.size();
+    m_blockLeft -= text.size();
+    return kept;
 }
 
 bool NoteFileEdit::FoldedLess::operator()(std::string_view a, std::string_view b) const {
@@ -105,7 +113,7 @@ void NoteFileEdit::setNote(std::size_t record, std::string_view note) {
     r.note = keep(note);
     r.edited = true;
     m_changed = true;
-    m_log.push_back({Change::Kind::Set, std::string(r.name), std::string(note)});
+    m_log.push_back({Change::Kind::Set, r.name, r.note});
 }
 
 // The file's record a new one goes before: the first it sorts before.
@@ -130,14 +138,14 @@ std::size_t NoteFileEdit::add(std::string_view name, std::string_view note) {
     // After the records of the same name: a new one is found after those of the file.
     m_addedByName.emplace(r.name, index);
     m_changed = true;
-    m_log.push_back({Change::Kind::Add, std::string(name), std::string(note)});
+    m_log.push_back({Change::Kind::Add, r.name, r.note});
     return index;
 }
 
 void NoteFileEdit::remove(std::size_t record) {
     m_records[record].removed = true;
     m_changed = true;
-    m_log.push_back({Change::Kind::Remove, std::string(m_records[record].name), {}});
+    m_log.push_back({Change::Kind::Remove, m_records[record].name, {}});
 }
 
 std::string NoteFileEdit::bytes() const {
@@ -146,11 +154,14 @@ std::string NoteFileEdit::bytes() const {
     // The new records by the place they go to, and among those of one place in order.
     std::vector<std::size_t> added(m_records.size() - m_fileRecords);
     std::iota(added.begin(), added.end(), m_fileRecords);
-    std::stable_sort(added.begin(), added.end(), [&](std::size_t a, std::size_t b) {
+    auto goesBefore = [&](std::size_t a, std::size_t b) {
         const Record& x = m_records[a];
         const Record& y = m_records[b];
         return x.before != y.before ? x.before < y.before : recordSortsBefore(x.name, y.name);
-    });
+    };
+    // Records mostly come in order (an import of an exported file): then they stay as added.
+    if (!std::is_sorted(added.begin(), added.end(), goesBefore))
+        std::stable_sort(added.begin(), added.end(), goesBefore);
     std::string out;
     out.reserve(m_bytes.size() + 64 * added.size());
     std::size_t copied = 0, nextAdded = 0;

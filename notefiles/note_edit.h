@@ -8,8 +8,8 @@
 #include "notefiles/note_lookup.h"
 
 #include <cstddef>
-#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +54,7 @@ class NoteFileEdit {
     // What was changed, by record name, in the order it was done.
     struct Change {
         enum class Kind { Set, Add, Remove } kind;
-        std::string name, note;
+        std::string_view name, note; // in the bytes or the texts kept
     };
     std::vector<Change> m_log;
 
@@ -72,7 +72,11 @@ class NoteFileEdit {
     std::string m_bytes;
     std::size_t m_fileRecords = 0;
     std::vector<Record> m_records;
-    std::deque<std::string> m_texts; // names and notes given to the edit
+    // The names and notes given to the edit, copied into blocks that never move: an edit of
+    // many thousand records makes few allocations.
+    std::vector<std::unique_ptr<char[]>> m_textBlocks;
+    char* m_blockAt = nullptr;
+    std::size_t m_blockLeft = 0;
     // The file's records in order of their names without regard to case, for look-ups, and
     // the records added, by name in the same order, each after those of its name before it.
     std::vector<std::size_t> m_byName;

@@ -139,6 +139,18 @@ class Reader {
     std::size_t line() const { return m_line; }
     std::size_t at() const { return m_at; }
     std::string_view rest() const { return m_text.substr(m_at); }
+    // The bytes from here to the next quote, backslash or control character (a line end
+    // among them), taken whole.
+    std::string_view takePlain() {
+        std::size_t from = m_at;
+        for (std::uint64_t bytes;
+             m_at + 8 <= m_text.size() &&
+             (std::memcpy(&bytes, m_text.data() + m_at, 8), !mayNeedJsonEscape(bytes));)
+            m_at += 8;
+        while (m_at < m_text.size() && !needsJsonEscape(m_text[m_at]))
+            ++m_at;
+        return m_text.substr(from, m_at - from);
+    }
     void skip(std::size_t bytes) {
         for (std::size_t i = 0; i < bytes; ++i)
             take();
@@ -157,18 +169,27 @@ struct Fault {
 
 // The whole input is UTF-8 without a NUL: found before any entry is read, with its line.
 bool checkText(std::string_view text, std::size_t line, Fault& fault) {
+    auto faultAt = [&](std::size_t at, const char* what) {
+        fault = {line + static_cast<std::size_t>(std::count(
+                            text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')),
+                 what};
+        return false;
+    };
     for (std::size_t at = 0; at < text.size();) {
-        if (text[at] == '\0') {
-            fault = {line, "a NUL byte"};
-            return false;
+        // ASCII without a NUL, eight bytes at a time.
+        constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+        std::uint64_t bytes;
+        if (at + 8 <= text.size() &&
+            (std::memcpy(&bytes, text.data() + at, 8),
+             ((bytes & kHigh) | ((bytes - kEach) & ~bytes & kHigh)) == 0)) {
+            at += 8;
+            continue;
         }
-        if (text[at] == '\n')
-            ++line;
+        if (text[at] == '\0')
+            return faultAt(at, "a NUL byte");
         std::size_t length = utf8SequenceLength(text.substr(at));
-        if (length == 0) {
-            fault = {line, "a byte that is no UTF-8"};
-            return false;
-        }
+        if (length == 0)
+            return faultAt(at, "a byte that is no UTF-8");
         at += length;
     }
     return true;
@@ -201,6 +222,7 @@ bool readJsonString(Reader& in, std::string& out, std::string& fault) {
     out.clear();
     in.take(); // the opening quote
     for (;;) {
+        out += in.takePlain();
         if (in.atEnd() || in.peek() == '\n') {
             fault = "a string without its closing quote";
             return false;

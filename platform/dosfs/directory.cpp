@@ -24,14 +24,6 @@ std::vector<Directory*>& openDirectories() {
     return directories;
 }
 
-// FNV-1a of the folded spelling.
-std::uint32_t foldedHash(std::string_view name) {
-    std::uint32_t hash = 2166136261u;
-    for (char c : name)
-        hash = (hash ^ static_cast<unsigned char>(foldCase(c))) * 16777619u;
-    return hash;
-}
-
 // Takes a name of a listing into `names` when the view shows it.
 void takeVisible(std::vector<ListedName>& names, std::string_view host, unsigned char type) {
     if (!isVisibleName(host))
