@@ -38,8 +38,38 @@ std::string_view NoteFileEdit::keep(std::string_view text) {
     return kept;
 }
 
-bool NoteFileEdit::FoldedLess::operator()(std::string_view a, std::string_view b) const {
-    return dos::compareFolded(a, b) < 0;
+// The slot of a name among those added: its own, or the empty one where it would go.
+NoteFileEdit::AddedName* NoteFileEdit::addedName(std::string_view name, std::uint32_t hash) {
+    if (m_addedNames.empty())
+        return nullptr;
+    std::size_t mask = m_addedNames.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        AddedName& slot = m_addedNames[at];
+        if (slot.first == kNoRecord ||
+            (slot.hash == hash && dos::equalFolded(m_records[slot.first].name, name)))
+            return &slot;
+    }
+}
+
+void NoteFileEdit::addByName(std::size_t record) {
+    // Kept at most half full: grown, each name's chain moves whole.
+    if ((m_addedNameCount + 1) * 2 > m_addedNames.size()) {
+        std::vector<AddedName> old = std::move(m_addedNames);
+        m_addedNames.assign(std::max<std::size_t>(16, old.size() * 2), AddedName{});
+        for (const AddedName& name : old)
+            if (name.first != kNoRecord)
+                *addedName(m_records[name.first].name, name.hash) = name;
+    }
+    m_nextAdded.push_back(kNoRecord);
+    std::uint32_t hash = dos::foldedHash(m_records[record].name);
+    AddedName& slot = *addedName(m_records[record].name, hash);
+    if (slot.first == kNoRecord) {
+        slot = {record, record, hash};
+        ++m_addedNameCount;
+    } else {
+        m_nextAdded[slot.last - m_fileRecords] = record;
+        slot.last = record;
+    }
 }
 
 // Made at the first look-up: a file that is only copied needs none. Of names equal without
@@ -90,7 +120,7 @@ std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& owne
     m_nextGuess = static_cast<std::size_t>(first - m_byName.begin());
     if (first != m_byName.end() && dos::equalFolded(m_records[*first].name, name))
         ++m_nextGuess;
-    auto added = m_addedByName.equal_range(name);
+    const AddedName* added = addedName(name, dos::foldedHash(name));
     // Those of the file first, then those added, each in the order they came.
     auto eachCandidate = [&](auto&& visit) {
         auto visitRecord = [&](std::size_t i) {
@@ -100,8 +130,9 @@ std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& owne
         for (auto it = first; it != m_byName.end() && dos::equalFolded(m_records[*it].name, name);
              ++it)
             visitRecord(*it);
-        for (auto it = added.first; it != added.second; ++it)
-            visitRecord(it->second);
+        for (std::size_t i = added ? added->first : kNoRecord; i != kNoRecord;
+             i = m_nextAdded[i - m_fileRecords])
+            visitRecord(i);
     };
     return chooseRecord(name, eachCandidate, ownedElsewhere).value_or(npos);
 }
@@ -136,7 +167,7 @@ std::size_t NoteFileEdit::add(std::string_view name, std::string_view note) {
     m_records.push_back(r);
     std::size_t index = m_records.size() - 1;
     // After the records of the same name: a new one is found after those of the file.
-    m_addedByName.emplace(r.name, index);
+    addByName(index);
     m_changed = true;
     m_log.push_back({Change::Kind::Add, r.name, r.note});
     return index;

@@ -192,7 +192,7 @@ class RowPlacer {
 
     void place(const NoteLine& line) {
         std::string_view typed = line.hostPath.empty() ? line.dosPath : line.hostPath;
-        EntryRef found;
+        EntryRef& found = m_found; // made again for each row in the same memory
         std::string error;
         if (!m_finder.find(typed, found, error)) {
             ReportFailure(rowOf(line.line, typed), error);
@@ -235,6 +235,7 @@ class RowPlacer {
 
     std::optional<DirectoryTree>& m_tree;
     EntryFinder m_finder;
+    EntryRef m_found;
     std::optional<DirectoryWork> m_work;
     LaterMessages m_later;
 };
