@@ -214,6 +214,7 @@ bool DirectoryTree::open(const Place& top, std::string& error) {
         error = std::strerror(failure);
         return false;
     }
+    m_topIdentity = identity;
     m_inTree[identity] = true;
     return true;
 }
@@ -244,6 +245,9 @@ bool DirectoryTree::holds(const Place& place, std::string& reason) {
         reason = "cannot be traced up to " + m_top + ": " + std::strerror(error);
         return false;
     }
+    constexpr std::size_t kMostKept = 4096;
+    if (m_inTree.size() + way.size() > kMostKept)
+        m_inTree = {{m_topIdentity, true}};
     for (const Identity& identity : way)
         m_inTree[identity] = *inTree;
     if (!*inTree)

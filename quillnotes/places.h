@@ -145,8 +145,10 @@ class DirectoryTree {
   private:
     using Identity = std::pair<dev_t, ino_t>;
     std::string m_top;
+    Identity m_topIdentity;
     // Every directory met on the way up from one asked about, in the tree or out of it: a
-    // directory's parents are looked at once for all of its entries and all below it.
+    // directory's parents are looked at once for all of its entries and all below it. Only
+    // so many are kept, so that a tree of many directories takes no more memory than a few.
     std::map<Identity, bool> m_inTree;
 };
 
