@@ -9,9 +9,12 @@
 namespace notefiles {
 
 NoteFileEdit::NoteFileEdit(std::string bytes) : m_bytes(std::move(bytes)) {
-    NoteFileImage image = parseNoteFile(m_bytes);
-    m_records.reserve(image.records.size());
-    for (const NoteRecord& record : image.records) {
+    // Two NULs a record.
+    m_records.reserve(static_cast<std::size_t>(std::count(m_bytes.begin(), m_bytes.end(), '\0')) /
+                      2);
+    NoteRecordReader reader(m_bytes);
+    NoteRecord record;
+    while (reader.next(record)) {
         Record r;
         r.name = record.name;
         r.note = record.note;
@@ -24,29 +27,100 @@ NoteFileEdit::NoteFileEdit(std::string bytes) : m_bytes(std::move(bytes)) {
 }
 
 std::string_view NoteFileEdit::keep(std::string_view text) {
-    return m_texts.emplace_back(text);
+    constexpr std::size_t kBlock = 1 << 16;
+    if (text.size() > m_blockLeft) {
+        m_blockLeft = std::max(kBlock, text.size());
+        m_blockAt = m_textBlocks.emplace_back(std::make_unique<char[]>(m_blockLeft)).get();
+    }
+    std::string_view kept(m_blockAt, text.copy(m_blockAt, text.size()));
+    m_blockAt += text.size();
+    m_blockLeft -= text.size();
+    return kept;
 }
 
-bool NoteFileEdit::FoldedLess::operator()(std::string_view a, std::string_view b) const {
-    return dos::compareFolded(a, b) < 0;
+// The slot of a name among those added: its own, or the empty one where it would go.
+NoteFileEdit::AddedName* NoteFileEdit::addedName(std::string_view name, std::uint32_t hash) {
+    if (m_addedNames.empty())
+        return nullptr;
+    std::size_t mask = m_addedNames.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        AddedName& slot = m_addedNames[at];
+        if (slot.first == kNoRecord ||
+            (slot.hash == hash && dos::equalFolded(m_records[slot.first].name, name)))
+            return &slot;
+    }
+}
+
+void NoteFileEdit::addByName(std::size_t record) {
+    // Kept at most half full: grown, each name's chain moves whole.
+    if ((m_addedNameCount + 1) * 2 > m_addedNames.size()) {
+        std::vector<AddedName> old = std::move(m_addedNames);
+        m_addedNames.assign(std::max<std::size_t>(16, old.size() * 2), AddedName{});
+        for (const AddedName& name : old)
+            if (name.first != kNoRecord)
+                *addedName(m_records[name.first].name, name.hash) = name;
+    }
+    m_nextAdded.push_back(kNoRecord);
+    std::uint32_t hash = dos::foldedHash(m_records[record].name);
+    AddedName& slot = *addedName(m_records[record].name, hash);
+    if (slot.first == kNoRecord) {
+        slot = {record, record, hash};
+        ++m_addedNameCount;
+    } else {
+        m_nextAdded[slot.last - m_fileRecords] = record;
+        slot.last = record;
+    }
+}
+
+// Made at the first look-up: a file that is only copied needs none. Of names equal without
+// regard to case the first in the file comes first.
+void NoteFileEdit::indexByName() {
+    m_byName.resize(m_fileRecords);
+    std::iota(m_byName.begin(), m_byName.end(), 0);
+    auto byName = [&](std::size_t a, std::size_t b) {
+        return dos::compareFolded(m_records[a].name, m_records[b].name) < 0;
+    };
+    // A file in quillmar's order holds its files and then its directories, each part in
+    // this order already: the index is the two merged. No name of one part equals one of
+    // the other, a directory's beginning with "[".
+    if (isInQuillmarOrder()) {
+        auto directories = std::find_if(m_byName.begin(), m_byName.end(), [&](std::size_t i) {
+            return m_records[i].name.starts_with('[');
+        });
+        std::inplace_merge(m_byName.begin(), directories, m_byName.end(), byName);
+    } else {
+        std::stable_sort(m_byName.begin(), m_byName.end(), byName);
+    }
+    m_indexed = true;
+}
+
+bool NoteFileEdit::isInQuillmarOrder() {
+    if (!m_fileInOrder) {
+        auto fileRecords = m_records.begin() + static_cast<std::ptrdiff_t>(m_fileRecords);
+        m_fileInOrder =
+            std::is_sorted(m_records.begin(), fileRecords, [](const Record& a, const Record& b) {
+                return recordSortsBefore(a.name, b.name);
+            });
+    }
+    return *m_fileInOrder;
 }
 
 std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& ownedElsewhere) {
-    // Made at the first look-up: a file that is only copied needs none. Stable, so that of
-    // names equal without regard to case the first in the file comes first.
-    if (!m_indexed) {
-        m_byName.resize(m_fileRecords);
-        std::iota(m_byName.begin(), m_byName.end(), 0);
-        std::stable_sort(m_byName.begin(), m_byName.end(), [&](std::size_t a, std::size_t b) {
-            return dos::compareFolded(m_records[a].name, m_records[b].name) < 0;
-        });
-        m_indexed = true;
-    }
-    auto first = std::lower_bound(m_byName.begin(), m_byName.end(), name,
-                                  [&](std::size_t i, std::string_view n) {
-                                      return dos::compareFolded(m_records[i].name, n) < 0;
-                                  });
-    auto added = m_addedByName.equal_range(name);
+    if (!m_indexed)
+        indexByName();
+    auto sortsBefore = [&](std::size_t i, std::string_view n) {
+        return dos::compareFolded(m_records[i].name, n) < 0;
+    };
+    // Names are mostly asked for in the order of the file: the record after the last one
+    // found is tried before the index is halved.
+    auto first = m_byName.begin() + static_cast<std::ptrdiff_t>(m_nextGuess);
+    if ((first != m_byName.end() && sortsBefore(*first, name)) ||
+        (first != m_byName.begin() && !sortsBefore(*(first - 1), name)))
+        first = std::lower_bound(m_byName.begin(), m_byName.end(), name, sortsBefore);
+    m_nextGuess = static_cast<std::size_t>(first - m_byName.begin());
+    if (first != m_byName.end() && dos::equalFolded(m_records[*first].name, name))
+        ++m_nextGuess;
+    const AddedName* added = addedName(name, dos::foldedHash(name));
     // Those of the file first, then those added, each in the order they came.
     auto eachCandidate = [&](auto&& visit) {
         auto visitRecord = [&](std::size_t i) {
@@ -56,8 +130,9 @@ std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& owne
         for (auto it = first; it != m_byName.end() && dos::equalFolded(m_records[*it].name, name);
              ++it)
             visitRecord(*it);
-        for (auto it = added.first; it != added.second; ++it)
-            visitRecord(it->second);
+        for (std::size_t i = added ? added->first : kNoRecord; i != kNoRecord;
+             i = m_nextAdded[i - m_fileRecords])
+            visitRecord(i);
     };
     return chooseRecord(name, eachCandidate, ownedElsewhere).value_or(npos);
 }
@@ -69,19 +144,14 @@ void NoteFileEdit::setNote(std::size_t record, std::string_view note) {
     r.note = keep(note);
     r.edited = true;
     m_changed = true;
-    m_log.push_back({Change::Kind::Set, std::string(r.name), std::string(note)});
+    m_log.push_back({Change::Kind::Set, r.name, r.note});
 }
 
 // The file's record a new one goes before: the first it sorts before.
 std::size_t NoteFileEdit::placeOfNew(std::string_view name) {
     auto fileRecords = m_records.begin() + static_cast<std::ptrdiff_t>(m_fileRecords);
-    if (!m_fileInOrder)
-        m_fileInOrder =
-            std::is_sorted(m_records.begin(), fileRecords, [](const Record& a, const Record& b) {
-                return recordSortsBefore(a.name, b.name);
-            });
     auto sortsAfterNew = [&](const Record& r) { return recordSortsBefore(name, r.name); };
-    auto at = *m_fileInOrder
+    auto at = isInQuillmarOrder()
                   ? std::partition_point(m_records.begin(), fileRecords,
                                          [&](const Record& r) { return !sortsAfterNew(r); })
                   : std::find_if(m_records.begin(), fileRecords, sortsAfterNew);
@@ -97,16 +167,16 @@ std::size_t NoteFileEdit::add(std::string_view name, std::string_view note) {
     m_records.push_back(r);
     std::size_t index = m_records.size() - 1;
     // After the records of the same name: a new one is found after those of the file.
-    m_addedByName.emplace(r.name, index);
+    addByName(index);
     m_changed = true;
-    m_log.push_back({Change::Kind::Add, std::string(name), std::string(note)});
+    m_log.push_back({Change::Kind::Add, r.name, r.note});
     return index;
 }
 
 void NoteFileEdit::remove(std::size_t record) {
     m_records[record].removed = true;
     m_changed = true;
-    m_log.push_back({Change::Kind::Remove, std::string(m_records[record].name), {}});
+    m_log.push_back({Change::Kind::Remove, m_records[record].name, {}});
 }
 
 std::string NoteFileEdit::bytes() const {
@@ -115,11 +185,14 @@ std::string NoteFileEdit::bytes() const {
     // The new records by the place they go to, and among those of one place in order.
     std::vector<std::size_t> added(m_records.size() - m_fileRecords);
     std::iota(added.begin(), added.end(), m_fileRecords);
-    std::stable_sort(added.begin(), added.end(), [&](std::size_t a, std::size_t b) {
+    auto goesBefore = [&](std::size_t a, std::size_t b) {
         const Record& x = m_records[a];
         const Record& y = m_records[b];
         return x.before != y.before ? x.before < y.before : recordSortsBefore(x.name, y.name);
-    });
+    };
+    // Records mostly come in order (an import of an exported file): then they stay as added.
+    if (!std::is_sorted(added.begin(), added.end(), goesBefore))
+        std::stable_sort(added.begin(), added.end(), goesBefore);
     std::string out;
     out.reserve(m_bytes.size() + 64 * added.size());
     std::size_t copied = 0, nextAdded = 0;

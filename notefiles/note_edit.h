@@ -8,8 +8,9 @@
 #include "notefiles/note_lookup.h"
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +55,7 @@ class NoteFileEdit {
     // What was changed, by record name, in the order it was done.
     struct Change {
         enum class Kind { Set, Add, Remove } kind;
-        std::string name, note;
+        std::string_view name, note; // in the bytes or the texts kept
     };
     std::vector<Change> m_log;
 
@@ -66,19 +67,34 @@ class NoteFileEdit {
     };
     std::string_view keep(std::string_view text);
     std::size_t placeOfNew(std::string_view name);
+    void indexByName();
+    bool isInQuillmarOrder();
 
     std::string m_bytes;
     std::size_t m_fileRecords = 0;
     std::vector<Record> m_records;
-    std::deque<std::string> m_texts; // names and notes given to the edit
-    // The file's records in order of their names without regard to case, for look-ups, and
-    // the records added, by name in the same order, each after those of its name before it.
+    // The names and notes given to the edit, copied into blocks that never move: an edit of
+    // many thousand records makes few allocations.
+    std::vector<std::unique_ptr<char[]>> m_textBlocks;
+    char* m_blockAt = nullptr;
+    std::size_t m_blockLeft = 0;
+    // The file's records in order of their names without regard to case, for look-ups.
     std::vector<std::size_t> m_byName;
     bool m_indexed = false;
-    struct FoldedLess {
-        bool operator()(std::string_view a, std::string_view b) const;
+    std::size_t m_nextGuess = 0; // where in m_byName the next look-up is tried first
+    // The records added, by their names without regard to case (open addressing by
+    // dos::foldedHash): the first and last added of each name, and after each added record
+    // the next of its name, in the order they were added.
+    static constexpr std::size_t kNoRecord = npos;
+    struct AddedName {
+        std::size_t first = kNoRecord, last = kNoRecord;
+        std::uint32_t hash = 0;
     };
-    std::multimap<std::string_view, std::size_t, FoldedLess> m_addedByName;
+    std::vector<AddedName> m_addedNames;
+    std::size_t m_addedNameCount = 0;
+    std::vector<std::size_t> m_nextAdded; // by the added record's place among those added
+    AddedName* addedName(std::string_view name, std::uint32_t hash);
+    void addByName(std::size_t record);
     // Whether the file's records stand in quillmar's order, so that a new one's place is
     // found by halving; unknown until a record is added.
     std::optional<bool> m_fileInOrder;

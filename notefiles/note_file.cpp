@@ -1,5 +1,7 @@
 #include "notefiles/note_file.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "dosfs/names.h"
 
@@ -81,6 +83,11 @@ std::string noteLineProblem(std::string_view note) {
 }
 
 std::string noteProblem(std::string_view note) {
+    // Most notes are a few words of printable ASCII, which holds no problem: told without
+    // reading each character.
+    if (note.size() <= kNoteLimit &&
+        std::all_of(note.begin(), note.end(), [](char c) { return c >= ' ' && c < 0x7F; }))
+        return {};
     if (std::string problem = noteLineProblem(note); !problem.empty())
         return problem;
     std::size_t chars = countChars(note);

@@ -12,8 +12,11 @@ constexpr std::string_view kNoteFileName = "QUILLMAR.DAT";
 bool CommitNotes(const Place& place, const notefiles::NoteFileEdit& notes,
                  const dos::FileIdentity& readAs, const notefiles::OwnedElsewhere& ownedElsewhere,
                  std::string& error, const CommittedBeside* beside) {
+    bool anyChange = notes.changed() || (beside && beside->changed);
+    // The commit lists the directory under its lock; a listing before it is needed only
+    // to tell whether a commit of nothing has leftovers to clear.
     dos::Directory directory;
-    if (!directory.openHost(place.host) || !directory.list()) {
+    if (!directory.openHost(place.host) || (!anyChange && !directory.list())) {
         error = "cannot open " + place.host;
         return false;
     }
@@ -25,7 +28,6 @@ bool CommitNotes(const Place& place, const notefiles::NoteFileEdit& notes,
         files.push_back(beside->file);
         known.push_back(beside->known);
     }
-    bool anyChange = notes.changed() || (beside && beside->changed);
     if (!anyChange && !dos::hasLeftovers(directory, files))
         return true;
     dos::CommitResult result = dos::commit(

@@ -17,40 +17,107 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unistd.h>
 
 namespace {
 
-// Standard input, read whole through the same seam as every file.
-dos::ReadResult readStandardInput(std::string& bytes) {
-    bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = hostio::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0)
-            return {dos::ReadStatus::Unreadable, "standard input", std::strerror(errno)};
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (static_cast<std::size_t>(n) < sizeof buffer)
-            return {dos::ReadStatus::Ok, "standard input", {}};
+// The file to import, read twice: once to check it whole, then again to place its entries,
+// so that it is never held whole. Standard input, which cannot be read again, is held.
+class ImportInput {
+  public:
+    ImportInput() = default;
+    ImportInput(const ImportInput&) = delete;
+    ImportInput& operator=(const ImportInput&) = delete;
+    ~ImportInput() {
+        if (m_fd >= 0)
+            hostio::close(m_fd);
     }
-}
 
-// The file to import: standard input for "-", a DOS path for one with a drive letter, and
-// otherwise a host path, which need not lie on a drive.
-dos::ReadResult readInput(const std::string& typed, std::string& bytes) {
-    if (typed == "-")
-        return readStandardInput(bytes);
-    if (typed.size() >= 2 && typed[1] == ':')
-        return dos::readFile(typed, bytes);
-    return dos::readHostFile(dos::absoluteHostPath(typed), bytes);
-}
+    // Standard input for "-", a DOS path for one with a drive letter, and otherwise a host
+    // path, which need not lie on a drive.
+    dos::ReadResult open(const std::string& typed) {
+        dos::ReadResult result{dos::ReadStatus::Ok, "standard input", {}};
+        if (typed == "-")
+            return holdStandardInput(result);
+        m_fd = typed.size() >= 2 && typed[1] == ':'
+                   ? dos::openToRead(typed, result)
+                   : dos::openHostToRead(dos::absoluteHostPath(typed), result);
+        return result;
+    }
 
-// An entry of the input placed on an entry of a directory.
+    // The input from its start, in pieces; false, with the failure, where a piece could
+    // not be read.
+    bool fromStart(dos::ReadResult& failure) {
+        m_given = 0;
+        m_again = true;
+        if (m_fd < 0 || hostio::lseek(m_fd, 0, SEEK_SET) == 0)
+            return true;
+        failure.status = dos::ReadStatus::Unreadable;
+        failure.reason = std::strerror(errno);
+        return false;
+    }
+    bool readPiece(std::string& bytes, dos::ReadResult& failure) {
+        constexpr std::size_t kPiece = 1 << 18;
+        if (m_fd < 0) {
+            std::size_t size = std::min(kPiece, m_held.size() - m_given);
+            bytes.append(m_held, m_given, size);
+            m_given += size;
+            return true;
+        }
+        std::size_t had = bytes.size();
+        bytes.resize(had + kPiece);
+        ssize_t n = hostio::read(m_fd, bytes.data() + had, kPiece);
+        bytes.resize(had + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (n < 0) {
+            failure.status = dos::ReadStatus::Unreadable;
+            failure.reason = std::strerror(errno);
+            return false;
+        }
+        // What is placed must be what was checked: a piece read again that differs from
+        // the first reading ends the import there.
+        std::size_t hash = std::hash<std::string_view>()(std::string_view(bytes).substr(had));
+        if (!m_again) {
+            m_hashes.push_back(hash);
+            return true;
+        }
+        if (m_given < m_hashes.size() && m_hashes[m_given++] == hash)
+            return true;
+        bytes.resize(had);
+        failure.status = dos::ReadStatus::Unreadable;
+        failure.reason = "it changed while it was imported";
+        return false;
+    }
+
+  private:
+    // Read whole through the same seam as every file.
+    dos::ReadResult holdStandardInput(dos::ReadResult result) {
+        char buffer[65536];
+        for (;;) {
+            ssize_t n = hostio::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n < 0)
+                return {dos::ReadStatus::Unreadable, "standard input", std::strerror(errno)};
+            m_held.append(buffer, static_cast<std::size_t>(n));
+            if (static_cast<std::size_t>(n) < sizeof buffer)
+                return result;
+        }
+    }
+
+    int m_fd = -1;
+    std::string m_held;
+    std::size_t m_given = 0; // bytes held, or pieces read again, given so far
+    bool m_again = false;
+    std::vector<std::size_t> m_hashes; // of each piece of the first reading
+};
+
+// An entry of the input placed on an entry of a directory: of the row, only its line, the
+// path it was placed by and its note.
 struct Placed {
-    const NoteLine* line;
-    std::string_view typed; // the path it was placed by, in line
+    std::size_t line;
+    std::string typed;
+    std::string note;
     ListedEntry entry;
 };
 
@@ -61,9 +128,16 @@ struct DirectoryWork {
     std::string refused; // why no entry of the directory is placed; empty where they are
 };
 
-void ReportUnplaced(const Placed& placed, std::string_view reason) {
-    ReportFailure("line " + std::to_string(placed.line->line) + ": " + std::string(placed.typed),
-                  reason);
+// What the writes of the directories have to say, told after every entry that could not be
+// placed, as when all were placed before the first was written.
+struct LaterMessage {
+    bool failure;
+    std::string what, reason;
+};
+using LaterMessages = std::vector<LaterMessage>;
+
+std::string rowOf(std::size_t line, std::string_view typed) {
+    return "line " + std::to_string(line) + ": " + std::string(typed);
 }
 
 // A note already there in other bytes (an old code page) is left as it is.
@@ -71,12 +145,13 @@ bool sameNote(std::string_view stored, std::string_view wanted) {
     return stored == wanted || toUtf8(stored) == wanted;
 }
 
-void ApplyToDirectory(const DirectoryWork& work) {
+void ApplyToDirectory(const DirectoryWork& work, LaterMessages& later) {
     std::string bytes;
     dos::ReadResult read = readNoteFile(work.place, *work.listing, bytes);
     if (read.unreadable()) {
         for (const Placed& placed : work.entries)
-            ReportUnplaced(placed, "cannot read " + read.host + ": " + read.reason);
+            later.push_back({true, rowOf(placed.line, placed.typed),
+                             "cannot read " + read.host + ": " + read.reason});
         return;
     }
     notefiles::NoteFileEdit notes(std::move(bytes));
@@ -87,7 +162,7 @@ void ApplyToDirectory(const DirectoryWork& work) {
     std::vector<std::pair<const Placed*, std::string>> emptied;
     for (const Placed& placed : work.entries) {
         std::string name = recordName(placed.entry);
-        const std::string& note = placed.line->note;
+        const std::string& note = placed.note;
         std::size_t record = notes.find(name, owned);
         if (record != notefiles::NoteFileEdit::npos && !sameNote(notes.note(record), note)) {
             if (note.empty())
@@ -99,13 +174,71 @@ void ApplyToDirectory(const DirectoryWork& work) {
     std::string error;
     if (!CommitNotes(work.place, notes, read.identity, owned, error)) {
         for (const Placed& placed : work.entries)
-            ReportUnplaced(placed, "not saved: " + error);
+            later.push_back({true, rowOf(placed.line, placed.typed), "not saved: " + error});
         return;
     }
     for (const auto& [placed, was] : emptied)
-        Warn("line " + std::to_string(placed->line->line) + ": " + std::string(placed->typed),
-             "its note \"" + was + "\" was emptied");
+        later.push_back(
+            {false, rowOf(placed->line, placed->typed), "its note \"" + was + "\" was emptied"});
 }
+
+// Places the rows of an input one after another. The rows of one directory mostly come
+// together (an exported file lists a directory's entries one after another): the
+// directory's note file is written when its rows end, so that only one directory's rows are
+// held at a time.
+class RowPlacer {
+  public:
+    explicit RowPlacer(std::optional<DirectoryTree>& tree) : m_tree(tree) {}
+
+    void place(const NoteLine& line) {
+        std::string_view typed = line.hostPath.empty() ? line.dosPath : line.hostPath;
+        EntryRef& found = m_found; // made again for each row in the same memory
+        std::string error;
+        if (!m_finder.find(typed, found, error)) {
+            ReportFailure(rowOf(line.line, typed), error);
+            return;
+        }
+        if (m_work && m_work->place.host != found.parent.host)
+            writeDirectory();
+        if (!m_work) {
+            std::string reason;
+            if (m_tree && !m_tree->holds(found.parent, reason))
+                reason = "not placed: its directory " + found.parent.host + " " + reason +
+                         "; --anywhere places it";
+            // Of the listing, only what reading and committing the note file need is kept.
+            auto kept = std::make_shared<Listing>();
+            kept->caseVariantsLeftOut = found.listing->caseVariantsLeftOut;
+            kept->noteFileName = found.listing->noteFileName;
+            m_work = DirectoryWork{found.parent, std::move(kept), {}, std::move(reason)};
+        }
+        if (!m_work->refused.empty())
+            ReportFailure(rowOf(line.line, typed), m_work->refused);
+        else
+            m_work->entries.push_back({line.line, std::string(typed), line.note, found.entry});
+    }
+
+    // Writes what is left and tells what the writes had to say.
+    void finish() {
+        writeDirectory();
+        for (const LaterMessage& message : m_later)
+            message.failure ? ReportFailure(message.what, message.reason)
+                            : Warn(message.what, message.reason);
+        m_later.clear();
+    }
+
+  private:
+    void writeDirectory() {
+        if (m_work && !m_work->entries.empty())
+            ApplyToDirectory(*m_work, m_later);
+        m_work.reset();
+    }
+
+    std::optional<DirectoryTree>& m_tree;
+    EntryFinder m_finder;
+    EntryRef m_found;
+    std::optional<DirectoryWork> m_work;
+    LaterMessages m_later;
+};
 
 // The directory an import is sent to: relative row paths are taken against it, and unless
 // told anywhere, entries are placed only in it and below it, so that a file from elsewhere
@@ -159,14 +292,23 @@ int ExportNotes(const Arguments& args) {
         notefiles::NoteFileEdit notes(std::move(bytes));
         notefiles::OwnedElsewhere owned =
             notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut);
+        // One line made again for each entry, its paths from the directory's, so that a
+        // large directory costs no allocation an entry.
+        const std::string hostDir = hostChild(place, ""), dosDir = dosChild(place, "");
+        NoteLine line;
         for (const ListedEntry& entry : listing.entries) {
             std::size_t record = notes.find(recordName(entry), owned);
             std::string_view note =
                 record == notefiles::NoteFileEdit::npos ? "" : notes.note(record);
             if (note.empty() && !all)
                 continue;
-            NoteLine line{0, hostChild(place, entry.name), dosChild(place, entry.name),
-                          dos::hostName(entry.name), std::string(note)};
+            if (entry.name.find(dos::kBlankShown) == std::string::npos)
+                line.name.assign(entry.name);
+            else
+                line.name = dos::hostName(entry.name);
+            line.hostPath.assign(hostDir).append(line.name);
+            line.dosPath.assign(dosDir).append(entry.name);
+            line.note.assign(note);
             text.clear();
             csv ? appendCsvRow(text, line) : appendJsonLine(text, line);
             out.raw(text);
@@ -181,32 +323,33 @@ int ImportNotes(const Arguments& args) {
     if (args.operands().empty() || args.operands().size() > 2)
         return UsageError("import takes one file (- for standard input) and one directory");
     const std::string& typed = args.operands()[0];
-    std::string input;
-    dos::ReadResult read = readInput(typed, input);
+    ImportInput input;
+    dos::ReadResult read = input.open(typed);
     if (!read.ok()) {
         ReportFailure("cannot read " + read.host, read.missing() ? "no such file" : read.reason);
         return ExitCode();
     }
-    // Everything is read and checked before anything is written.
-    std::vector<NoteLine> lines;
-    std::size_t faultLine = 0;
-    std::string fault;
-    if (!parseNoteLines(input, lines, faultLine, fault)) {
-        Warn(typed + ": line " + std::to_string(faultLine), fault + "; nothing was changed");
-        return kExitUsage;
+    auto pieces = [&](std::string& bytes) { return input.readPiece(bytes, read); };
+    // Everything is read and checked before anything is written; of the entries nothing is
+    // held meanwhile, so the file is read again to place them.
+    std::size_t faultLine = 0, problemLine = 0;
+    std::string fault, problem;
+    bool wellFormed = parseNoteLines(
+        pieces,
+        [&](NoteLine& line) {
+            if (problem.empty() && !(problem = notefiles::noteProblem(line.note)).empty())
+                problemLine = line.line;
+        },
+        faultLine, fault);
+    if (!read.ok()) {
+        ReportFailure("cannot read " + read.host, read.reason);
+        return ExitCode();
     }
-    for (const NoteLine& line : lines)
-        if (std::string problem = notefiles::noteProblem(line.note); !problem.empty()) {
-            Warn(typed + ": line " + std::to_string(line.line), problem + "; nothing was changed");
-            return kExitUsage;
-        }
-    // What placing needs is held from here on, not the file as read: of each entry only the
-    // path it is placed by and its note.
-    std::string().swap(input);
-    for (NoteLine& line : lines) {
-        std::string().swap(line.name);
-        if (!line.hostPath.empty())
-            std::string().swap(line.dosPath);
+    if (!wellFormed || !problem.empty()) {
+        std::size_t line = wellFormed ? problemLine : faultLine;
+        Warn(typed + ": line " + std::to_string(line),
+             (wellFormed ? problem : fault) + "; nothing was changed");
+        return kExitUsage;
     }
 
     // Only now: the file's own path may be relative to where the import started.
@@ -214,39 +357,13 @@ int ImportNotes(const Arguments& args) {
     if (!ImportTarget(args.operands(), args.has("--anywhere"), tree))
         return ExitCode();
 
-    // The entries by their directory, each directory's note file written once.
-    std::vector<DirectoryWork> work;
-    std::map<std::string, std::size_t> workOf;
-    EntryFinder finder;
-    for (const NoteLine& line : lines) {
-        Placed placed{&line, line.hostPath.empty() ? line.dosPath : line.hostPath, {}};
-        EntryRef found;
-        std::string error;
-        if (!finder.find(placed.typed, found, error)) {
-            ReportUnplaced(placed, error);
-            continue;
-        }
-        placed.entry = found.entry;
-        auto [it, added] = workOf.try_emplace(found.parent.host, work.size());
-        if (added) {
-            std::string reason;
-            if (tree && !tree->holds(found.parent, reason))
-                reason = "not placed: its directory " + found.parent.host + " " + reason +
-                         "; --anywhere places it";
-            // Of the listing, only what reading and committing the note file need is kept.
-            auto kept = std::make_shared<Listing>();
-            kept->caseVariantsLeftOut = found.listing->caseVariantsLeftOut;
-            kept->noteFileName = found.listing->noteFileName;
-            work.push_back({found.parent, std::move(kept), {}, std::move(reason)});
-        }
-        DirectoryWork& directory = work[it->second];
-        if (!directory.refused.empty())
-            ReportUnplaced(placed, directory.refused);
-        else
-            directory.entries.push_back(placed);
-    }
-    for (const DirectoryWork& directory : work)
-        if (!directory.entries.empty())
-            ApplyToDirectory(directory);
+    RowPlacer placer(tree);
+    if (input.fromStart(read))
+        (void)parseNoteLines(
+            pieces, [&](NoteLine& line) { placer.place(line); }, faultLine, fault);
+    placer.finish();
+    if (!read.ok())
+        ReportFailure("cannot read " + read.host,
+                      read.reason + "; the entries not yet read were not placed");
     return ExitCode();
 }

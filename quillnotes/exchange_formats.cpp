@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -38,6 +41,13 @@ constexpr std::string_view kEscapeLetters = "\"\\bfnrt";
 // most notes, which then go out without being converted.
 bool isUtf8Already(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
+        // ASCII, eight bytes at a time.
+        std::uint64_t word;
+        if (at + 8 <= text.size() &&
+            (std::memcpy(&word, text.data() + at, 8), (word & 0x8080808080808080u) == 0)) {
+            at += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(text[at]) < 0x80) {
             ++at;
             continue;
@@ -54,26 +64,45 @@ bool needsJsonEscape(char c) {
     return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
 }
 
+// Whether eight bytes may hold one that needsJsonEscape: never false where one does, and
+// true of few others.
+bool mayNeedJsonEscape(std::uint64_t bytes) {
+    constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    auto anyZero = [](std::uint64_t v) { return (v - kEach) & ~v & kHigh; };
+    return (anyZero(bytes ^ ('"' * kEach)) | anyZero(bytes ^ ('\\' * kEach)) |
+            ((bytes - 0x20 * kEach) & ~bytes & kHigh)) != 0;
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
+    std::string converted;
+    if (!isUtf8Already(text))
+        text = converted = toUtf8(text);
     out += '"';
-    if (std::none_of(text.begin(), text.end(), needsJsonEscape) && isUtf8Already(text)) {
-        out += text;
-        out += '"';
-        return;
-    }
-    for (char c : toUtf8(text)) {
-        std::size_t escape = kEscaped.find(c);
-        if (escape != std::string_view::npos) {
+    // Every DOS path holds backslashes: what lies between the characters to escape goes
+    // out in one piece.
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        for (std::uint64_t bytes;
+             at + 8 <= text.size() &&
+             (std::memcpy(&bytes, text.data() + at, 8), !mayNeedJsonEscape(bytes));)
+            at += 8;
+        if (at == text.size())
+            break;
+        char c = text[at];
+        if (!needsJsonEscape(c))
+            continue;
+        out.append(text, copied, at - copied);
+        copied = at + 1;
+        if (std::size_t escape = kEscaped.find(c); escape != std::string_view::npos) {
             out += '\\';
             out += kEscapeLetters[escape];
-        } else if (static_cast<unsigned char>(c) < 0x20) {
+        } else {
             char code[8];
             std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
             out += code;
-        } else {
-            out += c;
         }
     }
+    out.append(text, copied);
     out += '"';
 }
 
@@ -98,7 +127,7 @@ void appendCsvField(std::string& out, std::string_view text) {
 // Reads the input as a cursor that knows its line.
 class Reader {
   public:
-    explicit Reader(std::string_view text) : m_text(text) {}
+    Reader(std::string_view text, std::size_t firstLine) : m_text(text), m_line(firstLine) {}
     bool atEnd() const { return m_at >= m_text.size(); }
     char peek() const { return atEnd() ? '\0' : m_text[m_at]; }
     char take() {
@@ -110,6 +139,18 @@ class Reader {
     std::size_t line() const { return m_line; }
     std::size_t at() const { return m_at; }
     std::string_view rest() const { return m_text.substr(m_at); }
+    // The bytes from here to the next quote, backslash or control character (a line end
+    // among them), taken whole.
+    std::string_view takePlain() {
+        std::size_t from = m_at;
+        for (std::uint64_t bytes;
+             m_at + 8 <= m_text.size() &&
+             (std::memcpy(&bytes, m_text.data() + m_at, 8), !mayNeedJsonEscape(bytes));)
+            m_at += 8;
+        while (m_at < m_text.size() && !needsJsonEscape(m_text[m_at]))
+            ++m_at;
+        return m_text.substr(from, m_at - from);
+    }
     void skip(std::size_t bytes) {
         for (std::size_t i = 0; i < bytes; ++i)
             take();
@@ -117,7 +158,8 @@ class Reader {
 
   private:
     std::string_view m_text;
-    std::size_t m_at = 0, m_line = 1;
+    std::size_t m_at = 0;
+    std::size_t m_line;
 };
 
 struct Fault {
@@ -126,20 +168,28 @@ struct Fault {
 };
 
 // The whole input is UTF-8 without a NUL: found before any entry is read, with its line.
-bool checkText(std::string_view text, Fault& fault) {
-    std::size_t line = 1;
+bool checkText(std::string_view text, std::size_t line, Fault& fault) {
+    auto faultAt = [&](std::size_t at, const char* what) {
+        fault = {line + static_cast<std::size_t>(std::count(
+                            text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n')),
+                 what};
+        return false;
+    };
     for (std::size_t at = 0; at < text.size();) {
-        if (text[at] == '\0') {
-            fault = {line, "a NUL byte"};
-            return false;
+        // ASCII without a NUL, eight bytes at a time.
+        constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+        std::uint64_t bytes;
+        if (at + 8 <= text.size() &&
+            (std::memcpy(&bytes, text.data() + at, 8),
+             ((bytes & kHigh) | ((bytes - kEach) & ~bytes & kHigh)) == 0)) {
+            at += 8;
+            continue;
         }
-        if (text[at] == '\n')
-            ++line;
+        if (text[at] == '\0')
+            return faultAt(at, "a NUL byte");
         std::size_t length = utf8SequenceLength(text.substr(at));
-        if (length == 0) {
-            fault = {line, "a byte that is no UTF-8"};
-            return false;
-        }
+        if (length == 0)
+            return faultAt(at, "a byte that is no UTF-8");
         at += length;
     }
     return true;
@@ -172,6 +222,7 @@ bool readJsonString(Reader& in, std::string& out, std::string& fault) {
     out.clear();
     in.take(); // the opening quote
     for (;;) {
+        out += in.takePlain();
         if (in.atEnd() || in.peek() == '\n') {
             fault = "a string without its closing quote";
             return false;
@@ -365,7 +416,7 @@ bool parseJsonLine(Reader& in, NoteLine& entry, Fault& fault) {
     return true;
 }
 
-bool parseJsonLines(Reader& in, std::vector<NoteLine>& entries, Fault& fault) {
+bool parseJsonLines(Reader& in, const TakeNoteLine& take, Fault& fault) {
     while (!in.atEnd()) {
         skipBlanks(in);
         if (in.peek() == '\n') {
@@ -382,7 +433,7 @@ bool parseJsonLines(Reader& in, std::vector<NoteLine>& entries, Fault& fault) {
         entry.line = in.line();
         if (!parseJsonLine(in, entry, fault))
             return false;
-        entries.push_back(std::move(entry));
+        take(entry);
     }
     return true;
 }
@@ -443,9 +494,14 @@ bool readCsvRecord(Reader& in, std::vector<std::string>& fields, Fault& fault) {
     }
 }
 
-bool parseCsv(Reader& in, std::vector<NoteLine>& entries, Fault& fault) {
+// The columns of a CSV input, from its header line, for its records wherever they are read.
+struct CsvColumns {
+    bool read = false;
+    std::vector<std::size_t> ofField; // of each field of a record, kColumns.size() for none
+};
+
+bool parseCsvHeader(Reader& in, CsvColumns& columns, Fault& fault) {
     std::vector<std::string> fields;
-    std::vector<std::size_t> columns; // of each field of a record, kColumns.size() for none
     std::size_t headerLine = in.line();
     if (!readCsvRecord(in, fields, fault))
         return false;
@@ -458,13 +514,21 @@ bool parseCsv(Reader& in, std::vector<NoteLine>& entries, Fault& fault) {
         }
         if (column < kColumns.size())
             seen[column] = true;
-        columns.push_back(column);
+        columns.ofField.push_back(column);
     }
     if (!seen[3] || (!seen[0] && !seen[1])) {
         fault = {headerLine, "a header line with the columns note and host_path or dos_path "
                              "expected"};
         return false;
     }
+    columns.read = true;
+    return true;
+}
+
+bool parseCsv(Reader& in, CsvColumns& columns, const TakeNoteLine& take, Fault& fault) {
+    if (!columns.read && !parseCsvHeader(in, columns, fault))
+        return false;
+    std::vector<std::string> fields;
     while (!in.atEnd()) {
         NoteLine entry;
         entry.line = in.line();
@@ -473,29 +537,64 @@ bool parseCsv(Reader& in, std::vector<NoteLine>& entries, Fault& fault) {
         // An empty line is no record (a file often ends with one).
         if (fields.size() == 1 && fields[0].empty())
             continue;
-        if (fields.size() != columns.size()) {
-            fault = {entry.line, std::to_string(fields.size()) +
-                                     (fields.size() == 1 ? " field" : " fields") +
-                                     " where the header has " + std::to_string(columns.size())};
+        if (fields.size() != columns.ofField.size()) {
+            fault = {entry.line,
+                     std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+                         " where the header has " + std::to_string(columns.ofField.size())};
             return false;
         }
         for (std::size_t i = 0; i < fields.size(); ++i)
-            if (columns[i] < kColumns.size())
-                fieldOf(entry, columns[i]) = std::move(fields[i]);
-        entries.push_back(std::move(entry));
+            if (columns.ofField[i] < kColumns.size())
+                fieldOf(entry, columns.ofField[i]) = std::move(fields[i]);
+        take(entry);
     }
     return true;
 }
 
+// Where the input read so far can be cut so that each piece holds whole entries: after its
+// last line end outside quotes. A JSON line never runs over a line end; a CSV record runs
+// over one only inside a quoted field, and before any fault its quotes are paired but for
+// the one of a field still open.
+class EntryBoundary {
+  public:
+    explicit EntryBoundary(bool csv) : m_csv(csv) {}
+    // The end of the whole entries in bytes, which grow at their end between calls and lose
+    // their first `cut` bytes at each cut; 0 where no entry is whole yet.
+    std::size_t find(std::string_view bytes) {
+        if (!m_csv) {
+            std::size_t last = bytes.rfind('\n');
+            return last == std::string_view::npos ? 0 : last + 1;
+        }
+        for (; m_scanned < bytes.size(); ++m_scanned) {
+            char c = bytes[m_scanned];
+            if (c == '"')
+                m_inQuotes = !m_inQuotes;
+            else if (c == '\n' && !m_inQuotes)
+                m_end = m_scanned + 1;
+        }
+        return m_end;
+    }
+    void cut(std::size_t bytes) {
+        if (!m_csv)
+            return;
+        m_scanned -= bytes;
+        m_end -= bytes;
+    }
+
+  private:
+    bool m_csv;
+    bool m_inQuotes = false;
+    std::size_t m_scanned = 0, m_end = 0;
+};
+
 } // namespace
 
 void appendJsonLine(std::string& out, const NoteLine& entry) {
-    out += '{';
+    // The member names need no escapes.
     for (std::size_t column = 0; column < kColumns.size(); ++column) {
-        if (column > 0)
-            out += ',';
-        appendJsonString(out, kColumns[column]);
-        out += ':';
+        out += column == 0 ? "{\"" : ",\"";
+        out += kColumns[column];
+        out += "\":";
         appendJsonString(out, fieldOf(entry, column));
     }
     out += "}\n";
@@ -519,24 +618,72 @@ void appendCsvRow(std::string& out, const NoteLine& entry) {
     out += "\r\n";
 }
 
-bool parseNoteLines(std::string_view input, std::vector<NoteLine>& entries, std::size_t& faultLine,
+bool parseNoteLines(const ReadPiece& read, const TakeNoteLine& take, std::size_t& faultLine,
                     std::string& faultText) {
-    entries.clear();
-    if (input.starts_with(kBom))
-        input.remove_prefix(kBom.size());
-    Fault fault{0, {}};
-    bool ok = checkText(input, fault);
-    if (ok) {
-        Reader in(input);
-        std::size_t first = input.find_first_not_of(" \t\r\n");
-        ok = first == std::string_view::npos ||
-             (input[first] == '{' ? parseJsonLines(in, entries, fault)
-                                  : parseCsv(in, entries, fault));
+    faultLine = 0;
+    faultText.clear();
+    std::string bytes;
+    bool atEnd = false;
+    auto readMore = [&] {
+        std::size_t had = bytes.size();
+        if (!read(bytes))
+            return false;
+        atEnd = bytes.size() == had;
+        return true;
+    };
+    // The form is told by the first character that is no blank.
+    bool bomPassed = false;
+    std::size_t first = std::string::npos;
+    while (first == std::string::npos && !atEnd) {
+        if (!readMore())
+            return false;
+        if (!bomPassed && (bytes.size() >= kBom.size() || atEnd)) {
+            if (std::string_view(bytes).starts_with(kBom))
+                bytes.erase(0, kBom.size());
+            bomPassed = true;
+        }
+        if (bomPassed)
+            first = bytes.find_first_not_of(" \t\r\n");
     }
-    if (!ok) {
-        entries.clear();
-        faultLine = fault.line;
-        faultText = fault.what;
+    const bool json = first != std::string::npos && bytes[first] == '{';
+    const bool entries = first != std::string::npos;
+    EntryBoundary boundary(!json);
+    CsvColumns columns;
+    std::size_t line = 1;
+    // Of the faults the first that is no UTF-8 wins, found anywhere in the input: the text is
+    // checked to its end after a fault of the form.
+    std::optional<Fault> formFault;
+    for (;;) {
+        std::size_t end = atEnd ? bytes.size() : boundary.find(bytes);
+        if (end == 0 && !atEnd) {
+            if (!readMore())
+                return false;
+            continue;
+        }
+        std::string_view piece = std::string_view(bytes).substr(0, end);
+        Fault fault{0, {}};
+        if (!checkText(piece, line, fault)) {
+            faultLine = fault.line;
+            faultText = fault.what;
+            return false;
+        }
+        if (entries && !formFault) {
+            Reader in(piece, line);
+            if (!(json ? parseJsonLines(in, take, fault) : parseCsv(in, columns, take, fault)))
+                formFault = fault;
+        }
+        if (atEnd)
+            break;
+        line += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        bytes.erase(0, end);
+        boundary.cut(end);
+        if (!readMore())
+            return false;
     }
-    return ok;
+    if (formFault) {
+        faultLine = formFault->line;
+        faultText = formFault->what;
+        return false;
+    }
+    return true;
 }

@@ -7,6 +7,7 @@
 // of an old note that is no UTF-8 going out as its Windows-1252 character.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,16 @@ void appendJsonLine(std::string& out, const NoteLine& entry);
 void appendCsvHeader(std::string& out);
 void appendCsvRow(std::string& out, const NoteLine& entry);
 
+// Gives the input in pieces: appends what follows to `bytes`, nothing at the input's end;
+// false where it could not be read.
+using ReadPiece = std::function<bool(std::string& bytes)>;
+using TakeNoteLine = std::function<void(NoteLine& entry)>;
+
 // Every entry of an input in either form, told apart by its first character: "{" begins
 // JSON Lines. Unknown members and columns are passed over; an entry needs its note and a
-// host or a DOS path. False at the first fault, with its line and what is wrong.
-[[nodiscard]] bool parseNoteLines(std::string_view input, std::vector<NoteLine>& entries,
+// host or a DOS path. The input is read in pieces, so that it is never held whole, and each
+// entry is given to `take` as it is read. False at the first fault, with its line and what
+// is wrong, after the entries before it were given; false with no fault where a piece could
+// not be read.
+[[nodiscard]] bool parseNoteLines(const ReadPiece& read, const TakeNoteLine& take,
                                   std::size_t& faultLine, std::string& fault);

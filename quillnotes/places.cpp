@@ -214,6 +214,7 @@ bool DirectoryTree::open(const Place& top, std::string& error) {
         error = std::strerror(failure);
         return false;
     }
+    m_topIdentity = identity;
     m_inTree[identity] = true;
     return true;
 }
@@ -244,6 +245,9 @@ bool DirectoryTree::holds(const Place& place, std::string& reason) {
         reason = "cannot be traced up to " + m_top + ": " + std::strerror(error);
         return false;
     }
+    constexpr std::size_t kMostKept = 4096;
+    if (m_inTree.size() + way.size() > kMostKept)
+        m_inTree = {{m_topIdentity, true}};
     for (const Identity& identity : way)
         m_inTree[identity] = *inTree;
     if (!*inTree)
@@ -343,12 +347,43 @@ std::shared_ptr<const EntryFinder::Directory> EntryFinder::listed(const Place& p
         return nullptr;
     auto directory = std::make_shared<Directory>();
     directory->host = place.host;
-    directory->byFoldedName.reserve(listing->entries.size());
-    for (std::size_t i = 0; i < listing->entries.size(); ++i)
-        directory->byFoldedName.try_emplace(foldedName(listing->entries[i].name), i);
+    directory->byFoldedName.build(listing->entries);
     directory->listing = std::move(listing);
     m_last = directory;
     return directory;
+}
+
+void FoldedNameIndex::build(const std::vector<ListedEntry>& entries) {
+    std::size_t size = 16;
+    while (size < entries.size() * 2)
+        size *= 2;
+    m_slots.assign(size, Slot{});
+    for (std::uint32_t i = 0; i < entries.size(); ++i) {
+        std::uint32_t hash = dos::foldedHash(entries[i].name);
+        for (std::size_t at = hash & (size - 1);; at = (at + 1) & (size - 1)) {
+            Slot& slot = m_slots[at];
+            if (slot.entry == UINT32_MAX) {
+                slot = {i, hash};
+                break;
+            }
+            if (slot.hash == hash && dos::equalFolded(entries[slot.entry].name, entries[i].name))
+                break; // the first in the listing stands for its name
+        }
+    }
+}
+
+std::size_t FoldedNameIndex::find(const std::vector<ListedEntry>& entries,
+                                  std::string_view name) const {
+    if (m_slots.empty())
+        return npos;
+    std::uint32_t hash = dos::foldedHash(name);
+    for (std::size_t at = hash & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+        const Slot& slot = m_slots[at];
+        if (slot.entry == UINT32_MAX)
+            return npos;
+        if (slot.hash == hash && dos::equalFolded(entries[slot.entry].name, name))
+            return slot.entry;
+    }
 }
 
 bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& error) {
@@ -361,12 +396,11 @@ bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& err
         std::string shown = dos::viewName(hostName);
         if (parent.directory && hiddenNameReason(hostName).empty()) {
             const Directory& directory = *parent.directory;
-            auto at = directory.byFoldedName.find(foldedName(shown));
-            if (at != directory.byFoldedName.end() &&
-                directory.listing->entries[at->second].name == shown) {
+            std::size_t at = directory.byFoldedName.find(directory.listing->entries, shown);
+            if (at != FoldedNameIndex::npos && directory.listing->entries[at].name == shown) {
                 found.parent = parent.place;
                 found.listing = directory.listing;
-                found.entry = directory.listing->entries[at->second];
+                found.entry = directory.listing->entries[at];
                 found.dosPath = dosChild(found.parent, shown);
                 found.hostPath = hostChild(found.parent, shown);
                 return true;
@@ -404,12 +438,12 @@ bool EntryFinder::findResolving(std::string_view typed, EntryRef& found, std::st
     found.listing = directory->listing;
     // The first entry of the name in any case, as a walk of the listing meets it.
     std::string name = dos::viewName(hostName);
-    auto at = directory->byFoldedName.find(foldedName(name));
-    if (at == directory->byFoldedName.end()) {
+    std::size_t at = directory->byFoldedName.find(found.listing->entries, name);
+    if (at == FoldedNameIndex::npos) {
         error = "the programs do not show it (only plain files and directories hold notes)";
         return false;
     }
-    const ListedEntry& entry = found.listing->entries[at->second];
+    const ListedEntry& entry = found.listing->entries[at];
     if (entry.name != name) {
         error = "the programs show " + entry.name +
                 " in its place (of names that differ only in case, the first in byte order)";

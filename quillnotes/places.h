@@ -6,6 +6,7 @@
 #include "dosfs/names.h"
 #include "dosfs/read_file.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,6 +75,21 @@ struct EntryRef {
     std::string dosPath, hostPath;
 };
 
+// The first entry of each name of a listing without regard to case, by open addressing over
+// the entries' positions: a listing of many thousand names makes no key of its own for each.
+class FoldedNameIndex {
+  public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    void build(const std::vector<ListedEntry>& entries);
+    std::size_t find(const std::vector<ListedEntry>& entries, std::string_view name) const;
+
+  private:
+    struct Slot {
+        std::uint32_t entry = UINT32_MAX, hash = 0;
+    };
+    std::vector<Slot> m_slots;
+};
+
 // Finds entries from the paths the user typed. Entries of one directory mostly come one
 // after another (an exported file, a command line of names), so the directory that the last
 // entry's path led to, listed once and indexed by name, serves every next entry in it: such
@@ -87,8 +103,7 @@ class EntryFinder {
     struct Directory {
         std::string host;
         std::shared_ptr<const Listing> listing;
-        // The first entry of each name without regard to case, by foldedName.
-        std::unordered_map<std::string, std::size_t> byFoldedName;
+        FoldedNameIndex byFoldedName;
     };
     // A directory as a path led to it; no directory where it did not lead cleanly to one,
     // which only resolving the whole path of an entry in it can tell.
@@ -131,8 +146,10 @@ class DirectoryTree {
   private:
     using Identity = std::pair<dev_t, ino_t>;
     std::string m_top;
+    Identity m_topIdentity;
     // Every directory met on the way up from one asked about, in the tree or out of it: a
-    // directory's parents are looked at once for all of its entries and all below it.
+    // directory's parents are looked at once for all of its entries and all below it. Only
+    // so many are kept, so that a tree of many directories takes no more memory than a few.
     std::map<Identity, bool> m_inTree;
 };
 

@@ -168,8 +168,9 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
     if (!knownAll || std::any_of(known->begin(), known->end(),
                                  [](const KnownFile& file) { return !file.identity.exists; }))
         directory.outOfDate();
-    // Once, before the first read: a file left that cannot be removed is told once.
-    if (lock.held())
+    // Once, before the first read: a file left that cannot be removed is told once. What
+    // was left is told by a listing made under the lock, which the reads then use too.
+    if (lock.held() && directory.list())
         clearLeftoversInto(directory, files, result);
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {

@@ -4,7 +4,9 @@
 #include "dosfs/names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <span>
 #include <unistd.h>
@@ -20,14 +22,6 @@ bool isMissingError(int error) {
 std::vector<Directory*>& openDirectories() {
     static std::vector<Directory*> directories;
     return directories;
-}
-
-// FNV-1a of the folded spelling.
-std::uint32_t foldedHash(std::string_view name) {
-    std::uint32_t hash = 2166136261u;
-    for (char c : name)
-        hash = (hash ^ static_cast<unsigned char>(foldCase(c))) * 16777619u;
-    return hash;
 }
 
 // Takes a name of a listing into `names` when the view shows it.
@@ -52,6 +46,60 @@ bool shownBefore(const ListedName& a, const ListedName& b) {
     if (!a.hasBlank && !b.hasBlank)
         return a.name < b.name;
     return a.shown() < b.shown();
+}
+
+namespace {
+
+// Eight bytes of a name from `at`, zeros past its end, as a number that orders as the bytes do.
+std::uint64_t bytesAt(std::string_view name, std::size_t at) {
+    unsigned char bytes[8] = {};
+    if (at < name.size())
+        std::memcpy(bytes, name.data() + at, std::min<std::size_t>(8, name.size() - at));
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> shownOrder(const std::vector<ListedName>& names) {
+    // Sorted by the first twelve bytes, held beside the positions, and by whole names only
+    // where those are equal: a sort of a large directory otherwise spends its time fetching
+    // names from all over memory.
+    struct SortKey {
+        std::uint64_t first;
+        std::uint64_t nextAndIndex; // bytes 8 to 11 above, the position below
+    };
+    // The shown spellings that differ from the host's, by position; mostly there are none.
+    std::vector<std::string> blanked;
+    auto spelling = [&](std::uint32_t i) -> std::string_view {
+        return names[i].hasBlank ? blanked[i] : names[i].name;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(names.size());
+    for (std::uint32_t i = 0; i < names.size(); ++i) {
+        if (names[i].hasBlank) {
+            blanked.resize(names.size());
+            blanked[i] = names[i].shown();
+        }
+        std::string_view shown = spelling(i);
+        keys.push_back({bytesAt(shown, 0), (bytesAt(shown, 8) & ~std::uint64_t(0xFFFFFFFF)) | i});
+    }
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        if ((a.nextAndIndex ^ b.nextAndIndex) >> 32)
+            return a.nextAndIndex < b.nextAndIndex;
+        return spelling(static_cast<std::uint32_t>(a.nextAndIndex)) <
+               spelling(static_cast<std::uint32_t>(b.nextAndIndex));
+    });
+    std::vector<std::uint32_t> order;
+    order.reserve(keys.size());
+    for (const SortKey& key : keys)
+        order.push_back(static_cast<std::uint32_t>(key.nextAndIndex));
+    return order;
 }
 
 void FoldedIndex::build(std::vector<ListedName>& names) {

@@ -41,6 +41,8 @@ inline constexpr mode_t kLeadsNowhere = 1;
 
 // Whether a listed name comes before another in byte order of their shown spellings.
 bool shownBefore(const ListedName& a, const ListedName& b);
+// The positions of names in the order of shownBefore, for a listing of many names.
+std::vector<std::uint32_t> shownOrder(const std::vector<ListedName>& names);
 
 // The names of a listing by their folded spellings (a to z as A to Z): each set of names
 // equal without regard to case, with the first of them in byte order. Names equal without

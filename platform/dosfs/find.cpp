@@ -79,13 +79,14 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
         errno = error;
         return false;
     }
-    std::vector<std::uint32_t> order(listed.size());
-    for (std::uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    if (!(attrib & SEARCH_HOST_ORDER))
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return shownBefore(listed[a], listed[b]);
-        });
+    std::vector<std::uint32_t> order;
+    if (attrib & SEARCH_HOST_ORDER) {
+        order.resize(listed.size());
+        for (std::uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+    } else {
+        order = shownOrder(listed);
+    }
 
     const bool wantDirectories = attrib & FA_DIREC;
     const bool directoriesOnly = wantDirectories && (attrib & SEARCH_DIRECTORIES_ONLY);
@@ -98,7 +99,7 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
         entries.push_back(describe("..", parentStatus, false));
     }
     for (std::uint32_t i : order) {
-        const ListedName& entry = listed[i];
+        ListedName& entry = listed[i];
         if (!entry.shownInView) {
             lastLeftOut.names.push_back(entry.name);
             continue;
@@ -110,7 +111,8 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
             continue;
         if (namesOnly && (entry.type == DT_REG || entry.type == DT_DIR)) {
             FoundEntry& named = entries.emplace_back();
-            named.name = entry.shown();
+            // Each name is met once here: it is moved rather than copied.
+            named.name = entry.hasBlank ? entry.shown() : std::move(entry.name);
             named.attrib = entry.type == DT_DIR ? FA_DIREC : FA_ARCH;
             continue;
         }

@@ -38,6 +38,14 @@ int compareFolded(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
+std::uint32_t foldedHash(std::string_view name) {
+    // FNV-1a of the folded spelling.
+    std::uint32_t hash = 2166136261u;
+    for (char c : name)
+        hash = (hash ^ static_cast<unsigned char>(foldCase(c))) * 16777619u;
+    return hash;
+}
+
 std::uint64_t foldedPrefix(std::string_view name) {
     // The eight bytes at once, zeros behind a short name; a to z are found and folded in
     // all of them together, bytes of 0x80 and above left alone.

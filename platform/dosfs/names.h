@@ -21,6 +21,8 @@ inline char lowerCase(char c) {
 // Negative, zero or positive, and a prefix sorts first.
 int compareFolded(std::string_view a, std::string_view b);
 bool equalFolded(std::string_view a, std::string_view b);
+// A hash of a name that names equal without regard to case share, for an index of names.
+std::uint32_t foldedHash(std::string_view name);
 // The first eight bytes of a name folded, as a number: of names without NULs that differ
 // there it orders as compareFolded does, so that a sort of many names compares whole
 // names only where their beginnings are equal.

@@ -212,6 +212,14 @@ ReadResult readHostFile(const std::string& hostPath, std::string& bytes) {
     return result;
 }
 
+int openToRead(std::string_view dosPath, ReadResult& result) {
+    return openResolved(dosPath, result, nullptr, true);
+}
+
+int openHostToRead(const std::string& hostPath, ReadResult& result) {
+    return openAt(hostPath, false, result);
+}
+
 bool identityOf(const std::string& hostPath, FileIdentity& identity) {
     struct stat status;
     identity = {};

@@ -63,6 +63,11 @@ struct ReadResult {
 // The same for a host path (profiles in the system directory); a linked file must have
 // the link's owner.
 [[nodiscard]] ReadResult readHostFile(const std::string& hostPath, std::string& bytes);
+// Opens the file readFile or readHostFile would read, for a caller that reads it in pieces:
+// its descriptor, or -1 with result saying whether it was missing or why it could not be
+// opened.
+[[nodiscard]] int openToRead(std::string_view dosPath, ReadResult& result);
+[[nodiscard]] int openHostToRead(const std::string& hostPath, ReadResult& result);
 
 // The identity of the file a host path leads to (through links, as reads and replaces go),
 // not existing when there is none; false, with errno set, when the host cannot tell.

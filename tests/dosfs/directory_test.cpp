@@ -229,4 +229,33 @@ TEST_F(Listing, AFileIsReadThroughALinkOnlyByTheRulesForLinks) {
     fs::remove(elsewhere);
 }
 
+TEST(ShownOrder, SortsAsWholeShownNamesCompare) {
+    // The sort keys hold twelve bytes: names alike that far, one the other's beginning, a
+    // blank that the view shows as U+2423 (which sorts after every ASCII byte) and bytes
+    // above 0x7F must still come in the order of whole shown names.
+    struct Case {
+        std::vector<std::string> hostNames;
+    } cases[] = {
+        {{"Data10022.exe", "Data10022.ex", "Data10022.exf", "Data1002", "Data10022.exe2"}},
+        {{"twelve bytes", "twelve bytesX", "twelve-bytes", "twelve~bytes", "twelve"}},
+        {{"a b", "ab", "a~b", "a\xC3\xA9", "A B", "a", ""}},
+        {{"abcdefghijk\xFF", "abcdefghijk\x01", "abcdefghijkl", "abcdefghijk"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<dos::ListedName> names;
+        for (const std::string& host : c.hostNames) {
+            dos::ListedName& name = names.emplace_back();
+            name.name = host;
+            name.hasBlank = host.find(' ') != std::string::npos;
+        }
+        std::vector<std::uint32_t> expected(names.size());
+        for (std::uint32_t i = 0; i < expected.size(); ++i)
+            expected[i] = i;
+        std::sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return dos::shownBefore(names[a], names[b]);
+        });
+        EXPECT_EQ(dos::shownOrder(names), expected) << c.hostNames[0];
+    }
+}
+
 } // namespace

@@ -217,6 +217,45 @@ TEST(NoteFileRules, TheEditAndTheLookupFindTheSameRecord) {
     }
 }
 
+TEST(NoteFileRules, TheEditFindsEachRecordAskedForInAnyOrder) {
+    // The index of a file in quillmar's order is its files and its directories merged: "[A]"
+    // falls between "zz" and "_x" without regard to case. Look-ups in the order of the file,
+    // backwards and of names the file lacks must all find what a halving search finds.
+    struct Case {
+        std::vector<std::string> file;
+    } cases[] = {
+        {{"Z.txt", "zz", "_x", "[A]", "[b]"}},       // quillmar's order
+        {{"_x", "[b]", "zz", "Z.txt", "[A]", "zz"}}, // another, with a name twice
+    };
+    for (const Case& c : cases) {
+        std::string image;
+        for (std::size_t i = 0; i < c.file.size(); ++i)
+            image += pair(c.file[i], "note " + std::to_string(i));
+        // The first record of each name in the file, or none.
+        auto expected = [&](const std::string& name) -> std::optional<std::string> {
+            for (std::size_t i = 0; i < c.file.size(); ++i)
+                if (c.file[i] == name)
+                    return "note " + std::to_string(i);
+            return std::nullopt;
+        };
+        std::vector<std::string> asked = c.file;
+        asked.insert(asked.end(), {"Y", "[a0]", "~", ""});
+        std::vector<std::string> backwards(asked.rbegin(), asked.rend());
+        notefiles::NoteFileEdit edit(image);
+        const notefiles::OwnedElsewhere nobody = [](std::string_view, std::string_view) {
+            return false;
+        };
+        for (const std::vector<std::string>* order : {&asked, &backwards, &asked})
+            for (const std::string& name : *order) {
+                std::size_t record = edit.find(name, nobody);
+                std::optional<std::string> found;
+                if (record != notefiles::NoteFileEdit::npos)
+                    found = std::string(edit.note(record));
+                EXPECT_EQ(found, expected(name)) << name << " in " << c.file[0];
+            }
+    }
+}
+
 TEST(NoteFileRules, TheEditPutsNewRecordsInQuillmarsPlace) {
     // A file in quillmar's order takes each new record in order; one out of it, before the
     // first record it sorts before. A record added is found after those of its name.

@@ -133,9 +133,37 @@ TEST_F(Exchange, ReportsEachEntryItCannotPlaceAndPlacesTheOthers) {
     EXPECT_EQ(run({"get", "a.txt", "work/empty"}).out, "a.txt\tfirst\nwork/empty\tthird\n");
 }
 
+TEST_F(Exchange, PlacesALargeInputWhoseDirectoriesComeAndGo) {
+    // Far more than one piece of the input, a directory's rows before and after another's,
+    // and CSV records that run over several lines inside quotes, one across every cut.
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::string>> inOne, inTwo;
+    std::string csv = "name,host_path,note\r\n";
+    for (int i = 0; i < 4000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%04d.txt", i);
+        std::string dir = i >= 1000 && i < 2000 ? "two" : "one";
+        files.push_back(dir + "/" + name);
+        (dir == "one" ? inOne : inTwo).emplace_back(name, "note " + std::to_string(i));
+        csv += "\"" + std::string(name) + "\nover\r\nlines\"," + drive.path(dir + "/" + name) +
+               ",note " + std::to_string(i) + "\r\n";
+    }
+    touch(files);
+    drive.writeFile("../in.csv", csv);
+    ProgramResult result = run({"import", drive.path("../in.csv")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(drive.readFile("one/QUILLMAR.DAT"), noteFile(inOne));
+    EXPECT_EQ(drive.readFile("two/QUILLMAR.DAT"), noteFile(inTwo));
+}
+
 TEST_F(Exchange, ChangesNothingWhenTheInputIsMalformed) {
     const std::string good = "{\"host_path\":\"" + drive.path("a.txt") + "\",\"note\":\"new\"}\n";
     const std::string header = "host_path,note\r\n" + drive.path("a.txt") + ",new\r\n";
+    std::string manyRows = good;
+    for (int i = 0; i < 20000; ++i)
+        manyRows += "{\"host_path\":\"" + drive.path("work/n" + std::to_string(i)) +
+                    "\",\"note\":\"new\"}\n";
     struct Case {
         std::string input;
         const char* says;
@@ -167,6 +195,12 @@ TEST_F(Exchange, ChangesNothingWhenTheInputIsMalformed) {
          "line 4: a note is one line: it cannot hold a line break"},
         {header + drive.path("a.txt") + ",\"two\nlines\"\r\n",
          "line 3: a note is one line: it cannot hold a line break"},
+        // The input is read in pieces: a fault far into it still changes nothing, and a
+        // byte that is no UTF-8 is told before a fault of the form that comes before it.
+        {manyRows + "{\"host_path\":\"x\"}\n", "line 20002: no \"note\""},
+        {manyRows + "{\"host_path\":\"x\",\"note\":\"" + std::string(81, 'n') + "\"}\n",
+         "line 20002: the note is 81 characters long"},
+        {good + "[1]\n" + manyRows + "\xE9\n", "line 20004: a byte that is no UTF-8"},
     };
     drive.writeFile("QUILLMAR.DAT", noteFile({{"a.txt", "old"}}));
     const auto before = snapshot();

@@ -76,11 +76,16 @@ TEST_F(Writers, ASetWhileMergatorWalksTheDriveStays) {
 
 TEST_F(Writers, AKilledWritersTemporariesGoWithTheNextRunEvenWithNothingToChange) {
     touch({"W/a.txt"});
-    drive.writeFile("W/QUILLMAR.DAT", noteFile({{"a.txt", "kept"}}));
-    drive.writeFile("W/.QUILLMAR.DAT.1a2b3c4d", "half written");
-    ProgramResult result = run({"set", "W/a.txt", "kept"}); // the note it has already
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(namesIn(drive.path("W")), (std::vector<std::string>{"QUILLMAR.DAT", "a.txt"}));
+    ProgramResult result;
+    // The note it has already, and a change, where the commit alone lists the directory.
+    for (const char* note : {"kept", "changed"}) {
+        drive.writeFile("W/QUILLMAR.DAT", noteFile({{"a.txt", "kept"}}));
+        drive.writeFile("W/.QUILLMAR.DAT.1a2b3c4d", "half written");
+        result = run({"set", "W/a.txt", note});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(namesIn(drive.path("W")), (std::vector<std::string>{"QUILLMAR.DAT", "a.txt"}))
+            << note;
+    }
 
     drive.writeFile("W/.QUILLMAR.DAT.1a2b3c4d", "half written");
     result = run({"set", "W/a.txt", "kept"}, "", {"QUILLMAR_FAULTS=unlink:1:EACCES"});
