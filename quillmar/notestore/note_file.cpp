@@ -67,8 +67,14 @@ notefiles::OwnedElsewhere OwnedInCurrentDirectory(std::string& hostDir, bool& ho
 
 // The names of the Listing's entries, in its order.
 notefiles::EntryNames ListingNames() {
+    // Room for the lines, which hold the names, so that the text is never copied while it
+    // grows: it is as large as a directory's names.
+    std::size_t lineBytes = 0;
+    for (DWORD i = 0; i < state.entryCount; ++i)
+        lineBytes += static_cast<std::size_t>(
+            std::max<LRESULT>(0, SendMessage(state.listBox, LB_GETTEXTLEN, i, 0)));
     notefiles::EntryNames names;
-    names.reserve(state.entryCount);
+    names.reserve(state.entryCount, lineBytes);
     for (DWORD i = 0; i < state.entryCount; ++i)
         names.add(EntryName(static_cast<int>(i)).view());
     return names;
@@ -125,10 +131,12 @@ std::string_view NoteInFile(const notefiles::NoteFileLookup& lookup, DWORD index
     return note ? notefiles::noteForSlot(*note) : std::string_view();
 }
 
-// The new file's bytes in a new block, made on the file as it stands: the notes the user
-// changed from the table, every other note as that file holds it, and its records of
-// entries the Listing does not show. Null, after the report, when no block could be had.
-HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DWORD& length) {
+// Writes the new file to `file` as its records are made, on the file as it stands: the
+// notes the user changed from the table, every other note as that file holds it, and its
+// records of entries the Listing does not show. A piece at a time, so that a directory's
+// notes are never held a second time as the text of its file: false when a piece was not
+// written whole.
+bool PutNewNoteFile(HFILE file, std::string_view oldFile) {
     notefiles::EntryNames names = ListingNames();
     std::string hostDir;
     bool hostDirKnown = false;
@@ -137,25 +145,31 @@ HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DW
         notefiles::unlistedRecords(oldFile, names, ownedElsewhere);
     notefiles::NoteFileLookup lookup(oldFile);
 
-    // Sized in advance from the names and notes, so the buffer is allocated once.
+    // Room for many records, and always for one of the longest.
+    constexpr std::size_t kPieceBytes = 1 << 16;
+    static_assert(kPieceBytes >= 2 * (kLineBytes + kSlotBytes + 2));
+    std::vector<char> piece(kPieceBytes);
+    std::size_t used = 0;
+    bool whole = true;
+    auto put = [&] {
+        whole = _lwrite(file, piece.data(), static_cast<UINT>(used)) == used && whole;
+        used = 0;
+    };
     const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
     auto noteOf = [&](std::size_t i) {
         DWORD index = static_cast<DWORD>(i);
         return ChangedByUser(index) ? std::string_view(NoteOfEntry(table, index))
                                     : NoteInFile(lookup, index, ownedElsewhere);
     };
-    std::size_t size = notefiles::savedFileSize(names, noteOf, kept);
-    HGLOBAL bufferBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
-    if (!bufferBlock) {
-        GlobalUnlock(state.noteTable);
-        NotesNotSavedForWantOfMemory(fileName);
-        return nullptr;
-    }
-    char* buffer = static_cast<char*>(GlobalLock(bufferBlock));
-    length = static_cast<DWORD>(notefiles::putSavedFile(buffer, names, noteOf, kept));
-    GlobalUnlock(bufferBlock);
+    notefiles::eachSavedRecord(
+        names, noteOf, kept, [&](std::string_view name, std::string_view note) {
+            if (used + notefiles::noteRecordSize(name, note) > kPieceBytes)
+                put();
+            used += notefiles::putNoteRecord(piece.data() + used, name, note);
+        });
     GlobalUnlock(state.noteTable);
-    return bufferBlock;
+    put();
+    return whole;
 }
 
 // A note the user changed that another program changed too, since the directory was read.
@@ -275,29 +289,21 @@ void TakeNotesOf(std::string_view file) {
 }
 
 // Writes the table's notes with the records kept of the old file, whose block (null when
-// there was none) is freed once the new bytes are made; clears notesDirty when they are in
-// place, and the table then holds what the file does.
+// there was none) is freed after; clears notesDirty when they are in place, and the table
+// then holds what the file does.
 // Where the file system keeps no locks, `readAs` is the note file's identity when it was
 // read: a file another program replaced since is not written over (false), and the save is
 // made again on it.
 bool WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength,
                    const dos::FileIdentity* readAs) {
-    DWORD length = 0;
+    if (readAs && NoteFileIdentity() != *readAs) {
+        if (oldBlock)
+            GlobalFree(oldBlock);
+        return false;
+    }
     std::string_view oldFile =
         oldBlock ? std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength)
                  : std::string_view();
-    HGLOBAL bufferBlock = NewNoteFileBytes(fileName, oldFile, length);
-    if (oldBlock) {
-        GlobalUnlock(oldBlock);
-        GlobalFree(oldBlock);
-    }
-    if (!bufferBlock)
-        return true;
-    if (readAs && NoteFileIdentity() != *readAs) {
-        GlobalFree(bufferBlock);
-        return false;
-    }
-    const char* buffer = static_cast<const char*>(GlobalLock(bufferBlock));
     OFSTRUCT of;
     HFILE file = OpenFile(PathText(fileName).c_str(), &of, OF_CREATE);
     if (file < 0) {
@@ -308,24 +314,28 @@ bool WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength,
         NotesNotSaved("cannot create QUILLMAR.DAT");
     } else {
         // The old file is replaced only at the close, once every byte is written.
-        UINT written = _lwrite(file, buffer, length);
+        bool whole = PutNewNoteFile(file, oldFile);
         HFILE closed = _lclose(file);
-        if (written < length || closed != 0) {
+        if (!whole || closed != 0) {
             DescribeSaveFailure(fileName, LastFileError().empty()
                                               ? std::string_view("disk full")
                                               : std::string_view(LastFileError()));
             NotesNotSaved("disk full");
         } else {
+            // The file now holds, for every note the user did not change, the note the old
+            // one held: the table takes those while it still knows which the user changed.
+            TakeNotesOf(oldFile);
             state.notesDirty = FALSE;
             state.saveFailure.clear();
             state.userChanges.clear();
             state.allNotesChanged = FALSE;
-            TakeNotesOf(std::string_view(buffer, length));
             state.noteFileSeen = NoteFileIdentity();
         }
     }
-    GlobalUnlock(bufferBlock);
-    GlobalFree(bufferBlock);
+    if (oldBlock) {
+        GlobalUnlock(oldBlock);
+        GlobalFree(oldBlock);
+    }
     return true;
 }
 
@@ -469,6 +479,9 @@ void SaveNotes() {
         RefuseUnreadFile(fileName, {});
         return;
     }
+    // The file is held once more while it is saved: the table holds no second copy of its
+    // names beside it.
+    CompactNoteTable();
     // Where another program changed a note the user changed too, the user says which
     // stays; the questions come before the lock, so that no other writer waits for them.
     HGLOBAL oldBlock;

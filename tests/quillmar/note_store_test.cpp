@@ -521,7 +521,7 @@ TEST_F(QuillmarTest, AFailedChangeOfDirectoryNeverWritesOverAnotherDirectorysNot
     start();
     screen->text("root note");
     idle();
-    SetAllocationFailure(3); // after the note's room and the save's block: the NoteTable
+    SetAllocationFailure(3); // after the note's room and the save's compaction: the NoteTable
     // Enter the subdirectory: the root's notes are saved, then its table cannot be made.
     screen->doubleClick(2, 5);
     idle();
@@ -587,7 +587,8 @@ TEST_F(QuillmarTest, ASaveOutOfMemoryKeepsTheWindowAndTheNote) {
     start();
     screen->text("typed ");
     idle();
-    SetAllocationFailure(4); // the new file's block, after the note's room and two reads
+    SetAllocationFailure(4); // the read under the lock, after the note's room, the compaction
+    // and a first read
     screen->key(VK_F4, drv::ModAlt);
     idle();
     SetAllocationFailure(0);
