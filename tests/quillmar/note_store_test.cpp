@@ -435,9 +435,13 @@ TEST_F(QuillmarTest, LiftsTheSixteenBitLimits) {
     screen->key(VK_UP);
     screen->text("changed");
     hangUp();
-    std::string saved = drive.readFile("BIG/QUILLMAR.DAT");
-    EXPECT_NE(saved.find(notePair("F0999.TXT", "changed" + std::string(60, char('a' + 999 % 26)))),
-              std::string::npos);
+    // Written in pieces: every byte of the old file stays, across the pieces' seams.
+    std::string old = notePair("F0999.TXT", std::string(60, char('a' + 999 % 26)));
+    std::string expected = file;
+    expected.replace(expected.find(old), old.size(),
+                     notePair("F0999.TXT", "changed" + std::string(60, char('a' + 999 % 26))));
+    expected += notePair("QUILLMAR.DAT", "") + notePair("[..]", "");
+    EXPECT_EQ(drive.readFile("BIG/QUILLMAR.DAT"), expected);
 }
 
 TEST_F(QuillmarTest, ImportsTheFolderlyFileByItsNameRule) {
