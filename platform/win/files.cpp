@@ -26,6 +26,8 @@ struct Created {
     // Begun at the first write: OpenFile makes no file, as none may be written.
     dos::Replacement replacement;
     bool begun = false, failed = false;
+    // A write from no buffer was asked for: the writer gave the file up.
+    bool abandoned = false;
 
     void write(std::string_view bytes) {
         if (!begun) {
@@ -145,8 +147,11 @@ UINT _lread(HFILE file, LPVOID buffer, UINT count) {
 UINT _lwrite(HFILE file, LPCSTR buffer, UINT count) {
     auto it = created.find(file);
     if (it != created.end()) {
-        if (!buffer)
+        if (!buffer) {
+            // A file whose writer could not go on is never put in place half written.
+            it->second->abandoned = true;
             return UINT(HFILE_ERROR);
+        }
         // What could not be written is told at the close, which then keeps the old file.
         it->second->write(std::string_view(buffer, count));
         return count;
@@ -164,6 +169,8 @@ HFILE _lclose(HFILE file) {
         created.erase(it);
         hostio::close(file);
         lastFileError.clear();
+        if (c->abandoned)
+            return HFILE_ERROR; // its new file goes with the replacement
         if (!c->begun)
             c->write({});
         if (c->replacement.end() && c->replacement.commit())
