@@ -35,9 +35,13 @@ LineText ListingLine(int index) {
 
 LineText EntryName(int index) {
     LineText name = ListingLine(index);
-    std::size_t end = name.view().find_first_of(" \t");
-    if (end != std::string_view::npos)
-        name.cut(end);
+    // By hand: find_first_of looks each byte up in the set with a call of its own, and the
+    // loaders ask for the name of every entry.
+    std::string_view line = name.view();
+    std::size_t end = 0;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+        ++end;
+    name.cut(end);
     return name;
 }
 
