@@ -177,6 +177,7 @@ for files in "${sizes[@]}"; do
     restore_notes "$dir" "$original"
     run_quillmar "$dir" "$work/save.in" "$files files, save warm-up"
     check_saved "$root/$dir/QUILLMAR.DAT" "$original" "$files files, save warm-up"
+    restore_notes "$dir" "$original"
 
     st=() sk=() zt=() zk=() vt=() vk=() rf=() rls=() rfind=() rlsl=() rsave=()
     for ((i = 1; i <= runs; i++)); do
@@ -202,7 +203,6 @@ for files in "${sizes[@]}"; do
         zt+=("$run_seconds") zk+=("$run_kib")
         rfind+=("$(times_floor "$run_seconds" "$found")") rlsl+=("$(times_floor "$run_seconds" "$long")")
 
-        restore_notes "$dir" "$original"
         run_floor "$dir" save
         copy=$floor_seconds
         run_quillmar "$dir" "$work/save.in" "$files files, save run $i"
@@ -210,6 +210,7 @@ for files in "${sizes[@]}"; do
         check_saved "$root/$dir/QUILLMAR.DAT" "$original" "$files files, save run $i"
         vt+=("$run_seconds") vk+=("$run_kib")
         rsave+=("$(times_floor "$run_seconds" "$copy")")
+        restore_notes "$dir" "$original"
     done
     start_s[$files]=$(median "${st[@]}") start_k[$files]=$(median "${sk[@]}")
     sizes_s[$files]=$(median "${zt[@]}") sizes_k[$files]=$(median "${zk[@]}")
