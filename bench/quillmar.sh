@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Benchmark of quillmar on directories of many files that all have notes: start-up to the
-# first painted screen, and saving the notes, against `ls -l` over the same directory.
+# first painted screen, and saving the notes, against floors run on the same directory.
 #
-#   bench/quillmar.sh
+#   bench/quillmar.sh [--large]
 #
 # Builds the optimised programs (the default preset; with BENCH_BUILD_DIR=DIR, that
 # build directory instead, so as not to disturb a build in progress), generates with
 # make_notes_dir, in a temporary directory, one directory of each size in BENCH_SIZES
-# (1000, 10000 and 100000 files unless told), each with a QUILLMAR.DAT holding a record
-# for every listed line, maps drive C: to the parent of those directories through a
-# win.ini of its own, and runs quillmar in scripted mode (headless) on each:
+# (1000 and 100000 files unless told; --large adds 1000000, which takes minutes), each with
+# a QUILLMAR.DAT holding a record for every listed line, maps drive C: to the parent of those
+# directories through a win.ini of its own, and runs quillmar in scripted mode (headless) on
+# each:
 #
 # - start-up: the input is only `screen`; quillmar lists the directory, loads the notes,
 #   paints, writes the screen and ends with its input, saving nothing. The screen must
@@ -18,25 +19,26 @@
 #   as its input ends, saves the whole QUILLMAR.DAT. The saved file must be the old one
 #   with that character in front of the first note, and hold as many records. Before
 #   each run the old QUILLMAR.DAT is put back.
-# - the floors, each run on the same directory in the same run: `ls -f` (one listing) and
+# - the floors, each run beside quillmar's run in the same round: `ls -f` (one listing) and
 #   `ls` (a sorted listing) for the plain start-up, `find DIR -maxdepth 1 -printf '%s %T@ %p\n'`
-#   (a listing with one status per entry) and `ls -l` for the start-up with size and time.
+#   (a listing with one status per entry) and `ls -l` for the start-up with size and time,
+#   and for the save `ls -f` with a copy of the note file written and synced (`cp`, `sync`).
 #
 # It runs twice: on tmpfs (BENCH_TMPFS, /dev/shm unless told), where the disk does not enter
 # the figures, and on the disk the bench runs from (BENCH_DISK, the repository's build
-# directory unless told), page cache warm on both. The summary of each gives each start-up as
-# a ratio to its floors and the peak memory per entry: the growth of the peak from the
-# smallest to the largest size, over the entries added.
+# directory unless told), page cache warm on both.
 #
-# After one warm-up run of each (page cache warm), it times BENCH_RUNS runs (5 unless
-# told) of each and prints the medians of wall-clock time and peak resident memory
-# (from /usr/bin/time), and the growth from the second-largest size to the largest. The
-# start-up "with size and time" runs with the option on from quillmar.ini, so the size and
-# last-write time of every file is shown. Each floor is started as quillmar is (from a
+# After one warm-up run of each (page cache warm), it times BENCH_RUNS rounds (5 unless told):
+# in each, every floor and then quillmar, so that each ratio is taken of runs made side by
+# side, and a machine whose speed drifts moves both. Each figure is the median of those
+# paired ratios; the times and the peak resident memory (from /usr/bin/time) are medians of
+# the runs. For each size after the first it prints the growth of each time from the size
+# before, and the peak memory an entry adds: the growth of the peak over the entries added.
+# The start-up "with size and time" runs with the option on from quillmar.ini, so the size
+# and last-write time of every file is shown. Each floor is started as quillmar is (from a
 # subshell, under /usr/bin/time and timeout), so that only the programs differ. A run that
-# takes longer than
-# BENCH_LIMIT seconds (120 unless told) is stopped, and with it that size and any larger.
-# The exit code is 0 when every check passed.
+# takes longer than BENCH_LIMIT seconds (120 unless told) is stopped, and with it that size
+# and any larger. The exit code is 0 when every check passed.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,7 +56,8 @@ if [ -z "${BENCH_PLACE:-}" ]; then
     exit "$status"
 fi
 runs=${BENCH_RUNS:-5}
-read -r -a sizes <<<"${BENCH_SIZES:-1000 10000 100000}"
+read -r -a sizes <<<"${BENCH_SIZES:-1000 100000}"
+if [ "${1:-}" = --large ]; then sizes+=(1000000); fi
 limit=${BENCH_LIMIT:-120}
 
 # shellcheck source=common.sh
@@ -75,8 +78,6 @@ printf '[options]\nsize=1\n' >"$work/config-sizes/quillmar/quillmar.ini"
 printf 'screen\n' >"$work/startup.in"
 printf 'text x\n' >"$work/save.in"
 
-# Here a figure is told as how many times its floor the program took: "x1.8".
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0) printf "x%.1f", b / a; else print "-" }'; }
 # The number of records of a note file: its NULs, two a record.
 records() { tr -cd '\0' <"$1" | wc -c | awk '{ print int($1 / 2) }'; }
 
@@ -138,20 +139,24 @@ run_floor() {
     shift
     local command=(ls "$@" "$dir")
     [ "${1:-}" = find ] && command=(find "$dir" -maxdepth 1 -printf '%s %T@ %p\n')
+    [ "${1:-}" = save ] &&
+        command=(sh -c 'ls -f "$1" >/dev/null && cp "$1/QUILLMAR.DAT" "$2" && sync "$2"' sh
+            "$dir" "$work/floor-copy.dat")
     # Started as quillmar is, so that the launch costs both the same.
     start=$(now)
     (cd "$root" && /usr/bin/time -f '%e %M' -o "$work/floor-time.txt" \
         timeout "$limit" "${command[@]}" >/dev/null)
     end=$(now)
     floor_seconds=$(elapsed "$start" "$end")
+    rm -f "$work/floor-copy.dat"
 }
-run_ls() {
-    run_floor "$1" -l
-    ls_seconds=$floor_seconds
-}
-declare -A floor_f floor_ls floor_find
+# Here a figure is told as how many times its floor the program took.
+times_floor() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print 0 }'; }
+shown() { awk -v r="$1" 'BEGIN { printf "x%.2f", r }'; }
 
-declare -A start_s start_k sizes_s sizes_k save_s save_k ls_s
+# Per size: the medians of the times (s), the peaks (KiB) and the paired ratios.
+declare -A start_s start_k sizes_s sizes_k save_s save_k
+declare -A r_f r_ls r_find r_lsl r_save
 stopped=""
 for files in "${sizes[@]}"; do
     dir=F$files
@@ -164,102 +169,92 @@ for files in "${sizes[@]}"; do
     sync
 
     # Warm-up: the program and the directory in the page cache.
-    run_ls "$dir"
+    run_floor "$dir" -l
     run_quillmar "$dir" "$work/startup.in" "$files files, warm-up"
     [ "$run_rc" -eq 124 ] && { stopped=$files; break; }
     check_screen "$dir" "$expected" "$files files, warm-up"
-
     run_quillmar "$dir" "$work/startup.in" "$files files, size and time warm-up" "$work/config-sizes"
-    st=() sk=() zt=() zk=() vt=() vk=() lt=() ft=() pt=() nt=()
+    restore_notes "$dir" "$original"
+    run_quillmar "$dir" "$work/save.in" "$files files, save warm-up"
+    check_saved "$root/$dir/QUILLMAR.DAT" "$original" "$files files, save warm-up"
+    restore_notes "$dir" "$original"
+
+    st=() sk=() zt=() zk=() vt=() vk=() rf=() rls=() rfind=() rlsl=() rsave=()
     for ((i = 1; i <= runs; i++)); do
-        run_ls "$dir"
-        lt+=("$ls_seconds")
         run_floor "$dir" -f
-        ft+=("$floor_seconds")
+        f=$floor_seconds
         run_floor "$dir"
-        pt+=("$floor_seconds")
-        run_floor "$dir" find
-        nt+=("$floor_seconds")
+        plain=$floor_seconds
         run_quillmar "$dir" "$work/startup.in" "$files files, start-up run $i"
         [ "$run_rc" -eq 124 ] && { stopped=$files; break 2; }
         check_screen "$dir" "$expected" "$files files, start-up run $i"
         cmp -s "$original" "$root/$dir/QUILLMAR.DAT" ||
             fail "$files files, start-up run $i: QUILLMAR.DAT changed though nothing was typed"
-        st+=("$run_seconds")
-        sk+=("$run_kib")
+        st+=("$run_seconds") sk+=("$run_kib")
+        rf+=("$(times_floor "$run_seconds" "$f")") rls+=("$(times_floor "$run_seconds" "$plain")")
+
+        run_floor "$dir" find
+        found=$floor_seconds
+        run_floor "$dir" -l
+        long=$floor_seconds
         run_quillmar "$dir" "$work/startup.in" "$files files, size and time run $i" "$work/config-sizes"
         [ "$run_rc" -eq 124 ] && { stopped=$files; break 2; }
         check_screen "$dir" "$expected" "$files files, size and time run $i"
-        zt+=("$run_seconds")
-        zk+=("$run_kib")
-    done
-    for ((i = 0; i <= runs; i++)); do # run 0 is the warm-up
-        restore_notes "$dir" "$original"
-        label="$files files, save run $i"
-        [ "$i" -eq 0 ] && label="$files files, save warm-up"
-        run_quillmar "$dir" "$work/save.in" "$label"
+        zt+=("$run_seconds") zk+=("$run_kib")
+        rfind+=("$(times_floor "$run_seconds" "$found")") rlsl+=("$(times_floor "$run_seconds" "$long")")
+
+        run_floor "$dir" save
+        copy=$floor_seconds
+        run_quillmar "$dir" "$work/save.in" "$files files, save run $i"
         [ "$run_rc" -eq 124 ] && { stopped=$files; break 2; }
-        check_saved "$root/$dir/QUILLMAR.DAT" "$original" "$label"
-        if [ "$i" -gt 0 ]; then
-            vt+=("$run_seconds")
-            vk+=("$run_kib")
-        fi
+        check_saved "$root/$dir/QUILLMAR.DAT" "$original" "$files files, save run $i"
+        vt+=("$run_seconds") vk+=("$run_kib")
+        rsave+=("$(times_floor "$run_seconds" "$copy")")
+        restore_notes "$dir" "$original"
     done
-    start_s[$files]=$(median "${st[@]}")
-    start_k[$files]=$(median "${sk[@]}")
-    sizes_s[$files]=$(median "${zt[@]}")
-    sizes_k[$files]=$(median "${zk[@]}")
-    save_s[$files]=$(median "${vt[@]}")
-    save_k[$files]=$(median "${vk[@]}")
-    ls_s[$files]=$(median "${lt[@]}")
-    floor_f[$files]=$(median "${ft[@]}")
-    floor_ls[$files]=$(median "${pt[@]}")
-    floor_find[$files]=$(median "${nt[@]}")
-    echo "  start-up (s): ${st[*]}; with size and time (s): ${zt[*]}; save (s): ${vt[*]}; ls -l (s): ${lt[*]}"
+    start_s[$files]=$(median "${st[@]}") start_k[$files]=$(median "${sk[@]}")
+    sizes_s[$files]=$(median "${zt[@]}") sizes_k[$files]=$(median "${zk[@]}")
+    save_s[$files]=$(median "${vt[@]}") save_k[$files]=$(median "${vk[@]}")
+    r_f[$files]=$(median "${rf[@]}") r_ls[$files]=$(median "${rls[@]}")
+    r_find[$files]=$(median "${rfind[@]}") r_lsl[$files]=$(median "${rlsl[@]}")
+    r_save[$files]=$(median "${rsave[@]}")
+    echo "  start-up / ls -f: ${rf[*]}; size and time / ls -l: ${rlsl[*]}; save / its floor: ${rsave[*]}"
     rm -rf "${root:?}/$dir" "$original"
 done
 
-format='%9s %11s %13s %16s %18s %8s %10s %8s\n'
-echo
-echo "Medians of $runs runs, page cache warm (time: wall clock; peak: maximum resident set):"
-printf "$format" files "start-up s" "start-up KiB" "size, time s" "size, time KiB" "save s" "save KiB" "ls -l s"
 measured=()
 for files in "${sizes[@]}"; do
-    if [ "$files" = "$stopped" ]; then
-        printf '%9s %s\n' "$files" "stopped: a run took over $limit s"
-        break
-    fi
+    [ "$files" = "$stopped" ] && break
     [ -n "${start_s[$files]:-}" ] || break
     measured+=("$files")
-    printf "$format" "$files" "${start_s[$files]}" "${start_k[$files]}" "${sizes_s[$files]}" \
-        "${sizes_k[$files]}" "${save_s[$files]}" "${save_k[$files]}" "${ls_s[$files]}"
 done
+echo
+echo "Medians of $runs rounds, page cache warm; each ratio the median of the rounds' ratios of"
+echo "quillmar's run to the floor's run beside it:"
+format='%9s %9s %8s %8s %9s %10s %9s %9s %9s %10s\n'
+printf "$format" files "start s" "/ ls -f" "/ ls" "peak KiB" "size,time s" "/ find" "/ ls -l" "save s" "/ floor"
+for files in "${measured[@]}"; do
+    printf "$format" "$files" "${start_s[$files]}" "$(shown "${r_f[$files]}")" \
+        "$(shown "${r_ls[$files]}")" "${start_k[$files]}" "${sizes_s[$files]}" \
+        "$(shown "${r_find[$files]}")" "$(shown "${r_lsl[$files]}")" "${save_s[$files]}" \
+        "$(shown "${r_save[$files]}")"
+done
+[ -n "$stopped" ] && printf '%9s %s\n' "$stopped" "stopped: a run took over $limit s"
 if [ "${#measured[@]}" -ge 2 ]; then
-    a=${measured[-2]} b=${measured[-1]}
-    printf "$format" "x$((b / a)) files" "$(ratio "${start_s[$a]}" "${start_s[$b]}")" \
-        "$(ratio "${start_k[$a]}" "${start_k[$b]}")" "$(ratio "${sizes_s[$a]}" "${sizes_s[$b]}")" \
-        "$(ratio "${sizes_k[$a]}" "${sizes_k[$b]}")" "$(ratio "${save_s[$a]}" "${save_s[$b]}")" \
-        "$(ratio "${save_k[$a]}" "${save_k[$b]}")" "$(ratio "${ls_s[$a]}" "${ls_s[$b]}")"
-    echo "(last line: growth from $a to $b files)"
-fi
-if [ "${#measured[@]}" -ge 1 ]; then
     echo
-    echo "Start-up against its floors, measured in the same run (quillmar's time over the floor's):"
-    printf '%9s %10s %10s %18s %10s\n' files "/ ls -f" "/ ls" "size, time / find" "/ ls -l"
-    for files in "${measured[@]}"; do
-        printf '%9s %10s %10s %18s %10s\n' "$files" \
-            "$(ratio "${floor_f[$files]}" "${start_s[$files]}")" \
-            "$(ratio "${floor_ls[$files]}" "${start_s[$files]}")" \
-            "$(ratio "${floor_find[$files]}" "${sizes_s[$files]}")" \
-            "$(ratio "${ls_s[$files]}" "${sizes_s[$files]}")"
+    echo "Growth from each size to the next (the times' growth; the peak memory an entry adds):"
+    grow='%22s %10s %12s %8s %12s %12s %10s\n'
+    printf "$grow" sizes "start-up" "size, time" "save" "start-up B" "size, time B" "save B"
+    growth() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0) printf "x%.1f", b / a; else print "-" }'; }
+    per_entry() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { printf "%.0f", (b - a) * 1024 / n }'; }
+    for ((k = 1; k < ${#measured[@]}; k++)); do
+        a=${measured[k - 1]} b=${measured[k]} n=$((measured[k] - measured[k - 1]))
+        printf "$grow" "$a -> $b" "$(growth "${start_s[$a]}" "${start_s[$b]}")" \
+            "$(growth "${sizes_s[$a]}" "${sizes_s[$b]}")" "$(growth "${save_s[$a]}" "${save_s[$b]}")" \
+            "$(per_entry "${start_k[$a]}" "${start_k[$b]}" "$n")" \
+            "$(per_entry "${sizes_k[$a]}" "${sizes_k[$b]}" "$n")" \
+            "$(per_entry "${save_k[$a]}" "${save_k[$b]}" "$n")"
     done
-fi
-if [ "${#measured[@]}" -ge 2 ]; then
-    a=${measured[0]} b=${measured[-1]}
-    per_entry() { awk -v a="$1" -v b="$2" -v n=$((b - a)) 'BEGIN { printf "%.0f", (b - a) * 1024 / n }'; }
-    echo "Peak memory per entry, from $a to $b files: $(per_entry "${start_k[$a]}" "${start_k[$b]}") B;" \
-        "with size and time $(per_entry "${sizes_k[$a]}" "${sizes_k[$b]}") B;" \
-        "saving $(per_entry "${save_k[$a]}" "${save_k[$b]}") B"
 fi
 echo
 [ "$failed" -eq 0 ] && echo "All checks passed." || echo "Some checks FAILED." >&2

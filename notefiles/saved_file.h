@@ -18,7 +18,10 @@ namespace notefiles {
 // text.
 class EntryNames {
   public:
-    void reserve(std::size_t entries) { m_ends.reserve(entries); }
+    void reserve(std::size_t entries, std::size_t textBytes) {
+        m_ends.reserve(entries);
+        m_text.reserve(textBytes);
+    }
     void add(std::string_view name) {
         m_text.append(name);
         m_ends.push_back(static_cast<std::uint32_t>(m_text.size()));
@@ -42,29 +45,38 @@ class EntryNames {
 std::vector<NoteRecord> unlistedRecords(std::string_view oldFile, const EntryNames& names,
                                         const OwnedElsewhere& ownedElsewhere);
 
-// The saved file, put into a buffer sized by savedFileSize: each entry's record with the
-// note noteOf(i) gives it, every kept record at its place. Gives the bytes put.
+// The records of the saved file, in its order, each given to take(name, note): each entry's
+// record with the note noteOf(i) gives it, every kept record at its place.
+template <typename NoteOf, typename Take>
+void eachSavedRecord(const EntryNames& names, NoteOf&& noteOf, const std::vector<NoteRecord>& kept,
+                     Take&& take) {
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        for (; next < kept.size() && recordSortsBefore(kept[next].name, names[i]); ++next)
+            take(kept[next].name, kept[next].note);
+        take(names[i], noteOf(i));
+    }
+    for (; next < kept.size(); ++next)
+        take(kept[next].name, kept[next].note);
+}
+
+// The saved file, put into a buffer sized by savedFileSize. Gives the bytes put.
 template <typename NoteOf>
 std::size_t savedFileSize(const EntryNames& names, NoteOf&& noteOf,
                           const std::vector<NoteRecord>& kept) {
     std::size_t size = 0;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        size += noteRecordSize(names[i], noteOf(i));
-    for (const NoteRecord& record : kept)
-        size += noteRecordSize(record.name, record.note);
+    eachSavedRecord(names, noteOf, kept, [&](std::string_view name, std::string_view note) {
+        size += noteRecordSize(name, note);
+    });
     return size;
 }
 template <typename NoteOf>
 std::size_t putSavedFile(char* out, const EntryNames& names, NoteOf&& noteOf,
                          const std::vector<NoteRecord>& kept) {
-    std::size_t length = 0, next = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        for (; next < kept.size() && recordSortsBefore(kept[next].name, names[i]); ++next)
-            length += putNoteRecord(out + length, kept[next].name, kept[next].note);
-        length += putNoteRecord(out + length, names[i], noteOf(i));
-    }
-    for (; next < kept.size(); ++next)
-        length += putNoteRecord(out + length, kept[next].name, kept[next].note);
+    std::size_t length = 0;
+    eachSavedRecord(names, noteOf, kept, [&](std::string_view name, std::string_view note) {
+        length += putNoteRecord(out + length, name, note);
+    });
     return length;
 }
 

@@ -192,6 +192,9 @@ const char* NoteOfEntry(const void* table, DWORD index);
 [[nodiscard]] BOOL SetNoteOfEntry(DWORD index, std::string_view note);
 // Room for this many more bytes of notes, so that a loader grows the block once.
 void ReserveNoteText(DWORD bytes);
+// Gives back the text of the table that holds no note: the names and records of a note
+// file it was read from, notes given up. A save does, before it reads the file again.
+void CompactNoteTable();
 // Where the text area of a table of this many entries begins. A block zero up to there
 // and holding text behind it (a note file read whole) becomes the table of the Listing's
 // entries with AdoptNoteTable, `textBytes` of text in use, no entry with a note; it frees

@@ -138,7 +138,11 @@ void setLockWaitNotice(LockWaitNotice notice) {
 std::vector<std::string> clearLeftovers(Directory& directory,
                                         const std::vector<CommitFile>& files) {
     CommitResult result;
-    if (directory.list())
+    // A set without a .new or an .old name leaves only temporaries, which need no names.
+    bool namesNeeded = std::any_of(files.begin(), files.end(), [](const CommitFile& file) {
+        return !file.newName.empty() || !file.oldName.empty();
+    });
+    if (namesNeeded ? directory.list() : directory.listTemporaries())
         clearLeftoversInto(directory, files, result);
     return result.leftovers;
 }

@@ -268,6 +268,18 @@ bool Directory::list() {
             index();
         return true;
     }
+    if (!readEntries(true))
+        return false;
+    m_listed = true;
+    index();
+    return true;
+}
+
+bool Directory::listTemporaries() {
+    return m_listed || readEntries(false);
+}
+
+bool Directory::readEntries(bool withNames) {
     // A listing that failed stays failed for the visit: a second reading that went through
     // would show the walk directories whose files were never looked at.
     if (m_fd < 0 || m_listFailed)
@@ -281,12 +293,14 @@ bool Directory::list() {
     m_readBefore = true;
     m_names.clear();
     constexpr std::size_t kFirstRoom = 64; // most directories hold fewer names
-    m_names.reserve(kFirstRoom);
+    if (withNames)
+        m_names.reserve(kFirstRoom);
     m_temporaries.clear();
-    bool read = hostio::readDirectory(m_fd, [this](std::string_view name, unsigned char type) {
+    bool read = hostio::readDirectory(m_fd, [&](std::string_view name, unsigned char type) {
         if (name.front() == '.' && !temporaryBase(name).empty())
             m_temporaries.emplace_back(name);
-        takeVisible(m_names, name, type);
+        if (withNames)
+            takeVisible(m_names, name, type);
     });
     if (!read) {
         m_error = errno ? errno : EIO;
@@ -295,8 +309,6 @@ bool Directory::list() {
         m_indexed = false;
         return false;
     }
-    m_listed = true;
-    index();
     return true;
 }
 

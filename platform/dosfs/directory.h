@@ -109,6 +109,9 @@ class Directory {
     // Reads the listing where it is not read yet or is out of date; false, with error()
     // set, when the directory cannot be read to its end.
     [[nodiscard]] bool list();
+    // Reads only the hidden temporaries of the listing (temporaries()), for a caller that
+    // looks up no name: the names of a directory of a million entries are never held.
+    [[nodiscard]] bool listTemporaries();
     // The visible names of the listing in the order the host gave them, of each set of
     // case variants the first in byte order shown in the view; as of the last list().
     const std::vector<ListedName>& names() const { return m_names; }
@@ -153,6 +156,8 @@ class Directory {
     Found lookUpHidden(Found found);
     mode_t leadsTo(std::uint32_t i, int& error);
     void index();
+    // Reads the directory to its end: its temporaries, and its names when asked for.
+    bool readEntries(bool withNames);
 
     int m_fd = -1;
     int m_error = 0;

@@ -78,6 +78,10 @@ std::string Replacement::Step::nameHere(const std::string& name) const {
 }
 
 Replacement::~Replacement() {
+    if (m_open) {
+        hostio::close(m_open->fd);
+        hostio::unlinkAt(m_open->step.dirFd, m_open->step.temp);
+    }
     for (const Step& step : m_steps)
         if (!step.placed) {
             hostio::unlinkAt(step.dirFd, step.temp);
@@ -95,6 +99,66 @@ bool Replacement::fail(const std::string& path, int error, ReplaceStage stage) {
 
 bool Replacement::stage(std::string_view dosPath, std::string_view bytes, std::string_view newName,
                         std::string_view oldName) {
+    Step step;
+    return stepOf(dosPath, newName, oldName, step) && stageAt(std::move(step), bytes, true);
+}
+
+bool Replacement::begin(std::string_view dosPath) {
+    Step step;
+    return stepOf(dosPath, {}, {}, step) && open(std::move(step), true);
+}
+
+bool Replacement::write(std::string_view bytes) {
+    if (!m_open || m_open->error != 0)
+        return false;
+    errno = 0;
+    ssize_t written = hostio::write(m_open->fd, bytes.data(), bytes.size());
+    if (written >= 0 && static_cast<size_t>(written) < bytes.size() && errno == 0)
+        errno = ENOSPC;
+    if (written == static_cast<ssize_t>(bytes.size()))
+        return true;
+    m_open->error = errno ? errno : EIO;
+    return false;
+}
+
+bool Replacement::end() {
+    if (!m_open)
+        return false;
+    OpenStep open = std::move(*m_open);
+    m_open.reset();
+    Step& step = open.step;
+    int error = open.error;
+    auto check = [&](bool ok) {
+        if (!ok && error == 0)
+            error = errno ? errno : EIO;
+        return ok;
+    };
+    if (error == 0 && step.existed) {
+        const struct stat& old = open.old;
+        // Owner and group first: a change of owner may clear the set-id bits of the mode.
+        if ((old.st_uid != effectiveUser() || old.st_gid != effectiveGroup()) &&
+            hostio::fchown(open.fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
+            check(false);
+        if (error == 0)
+            check(hostio::fchmod(open.fd, old.st_mode & 07777) == 0);
+    }
+    if (error == 0)
+        check(hostio::fsync(open.fd) == 0);
+    if (hostio::close(open.fd) != 0)
+        check(false);
+    if (error != 0) {
+        hostio::unlinkAt(step.dirFd, step.temp);
+        // Told of the file the user knows: its new content could not be written.
+        return fail(step.path(step.target), error, ReplaceStage::Write);
+    }
+    if (step.backup.empty())
+        step.hiddenBackup = true;
+    m_steps.push_back(std::move(step));
+    return true;
+}
+
+bool Replacement::stepOf(std::string_view dosPath, std::string_view newName,
+                         std::string_view oldName, Step& step) {
     ResolvedPath target;
     if (!resolve(dosPath, target))
         return fail(std::string(dosPath), target.error ? target.error : ENOENT);
@@ -103,7 +167,6 @@ bool Replacement::stage(std::string_view dosPath, std::string_view bytes, std::s
         return fail(target.host, target.error);
     if (target.isDirectory)
         return fail(target.host, EISDIR);
-    Step step;
     step.dirPath = directoryOf(target.host);
     step.target = target.host;
     step.existed = target.exists;
@@ -117,7 +180,7 @@ bool Replacement::stage(std::string_view dosPath, std::string_view bytes, std::s
             return fail(resolved.host, EISDIR);
         *path = resolved.host;
     }
-    return stageAt(std::move(step), bytes, true);
+    return true;
 }
 
 bool Replacement::stage(Directory& directory, std::string_view name, std::string_view bytes,
@@ -174,7 +237,14 @@ bool Replacement::stageHost(const std::string& hostPath, std::string_view bytes)
 }
 
 bool Replacement::stageAt(Step step, std::string_view bytes, bool onDriveOnly) {
-    struct stat old;
+    if (!open(std::move(step), onDriveOnly))
+        return false;
+    static_cast<void>(write(bytes));
+    return end();
+}
+
+bool Replacement::open(Step step, bool onDriveOnly) {
+    struct stat old {};
     if (step.existed) {
         if (hostio::statAt(step.dirFd, step.target, &old, false) != 0)
             return fail(step.path(step.target), errno);
@@ -228,38 +298,7 @@ bool Replacement::stageAt(Step step, std::string_view bytes, bool onDriveOnly) {
     }
     if (fd < 0)
         return fail(step.path(step.temp), errno);
-
-    int error = 0;
-    auto check = [&](bool ok) {
-        if (!ok && error == 0)
-            error = errno ? errno : EIO;
-        return ok;
-    };
-    errno = 0;
-    ssize_t written = hostio::write(fd, bytes.data(), bytes.size());
-    if (written >= 0 && static_cast<size_t>(written) < bytes.size() && errno == 0)
-        errno = ENOSPC;
-    check(written == static_cast<ssize_t>(bytes.size()));
-    if (error == 0 && step.existed) {
-        // Owner and group first: a change of owner may clear the set-id bits of the mode.
-        if ((old.st_uid != effectiveUser() || old.st_gid != effectiveGroup()) &&
-            hostio::fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM)
-            check(false);
-        if (error == 0)
-            check(hostio::fchmod(fd, old.st_mode & 07777) == 0);
-    }
-    if (error == 0)
-        check(hostio::fsync(fd) == 0);
-    if (hostio::close(fd) != 0)
-        check(false);
-    if (error != 0) {
-        hostio::unlinkAt(step.dirFd, step.temp);
-        // Told of the file the user knows: its new content could not be written.
-        return fail(step.path(step.target), error, ReplaceStage::Write);
-    }
-    if (step.backup.empty())
-        step.hiddenBackup = true;
-    m_steps.push_back(std::move(step));
+    m_open = OpenStep{std::move(step), fd, old, 0};
     return true;
 }
 

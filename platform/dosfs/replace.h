@@ -5,8 +5,10 @@
 // opens a file of the user's for writing.
 
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace dos {
@@ -49,6 +51,14 @@ class Replacement {
     // The same for a host path; the directory is made when it is missing.
     [[nodiscard]] bool stageHost(const std::string& hostPath, std::string_view bytes);
 
+    // stage(dosPath, bytes) for contents made piece by piece, too large to be held twice:
+    // begin() makes the new file beside the target, each write() adds to it, end() stages
+    // it. A piece that could not be written makes the later ones do nothing and end() fail,
+    // telling that write's error. Destroyed before end(), the new file goes.
+    [[nodiscard]] bool begin(std::string_view dosPath);
+    bool write(std::string_view bytes);
+    [[nodiscard]] bool end();
+
     // Puts every staged file in place; false, with every target as it was, when any
     // could not be.
     [[nodiscard]] bool commit();
@@ -89,12 +99,23 @@ class Replacement {
         // A name in the step's directory as the calls on its descriptor take it.
         std::string nameHere(const std::string& name) const;
     };
+    // The file a staged step writes, from its creation to its end().
+    struct OpenStep {
+        Step step;
+        int fd;
+        struct stat old; // the file replaced, where it existed
+        int error;       // of the first write that failed
+    };
+    bool stepOf(std::string_view dosPath, std::string_view newName, std::string_view oldName,
+                Step& step);
     bool stageAt(Step step, std::string_view bytes, bool onDriveOnly);
+    bool open(Step step, bool onDriveOnly);
     bool backUp(Step& step);
     bool fail(const std::string& path, int error, ReplaceStage stage = ReplaceStage::Create);
     void rollBack();
 
     std::vector<Step> m_steps;
+    std::optional<OpenStep> m_open;
     std::string m_error, m_reason;
     ReplaceStage m_failedStage = ReplaceStage::Create;
     int m_failedStep = -1;

@@ -1,8 +1,9 @@
 // OpenFile and the _l functions over the DOS view. A file opened for reading is a host
 // file descriptor, so the standard fstat works on the handle. A file opened with
-// OF_CREATE collects what is written and is put in place of the old one by the safe
-// replace only at an _lclose that finds every write done, so a failed or short write
-// never costs the old file.
+// OF_CREATE is written, as it is given, to the safe replace's new file beside the old one,
+// and put in place of the old one only at an _lclose that finds every write done, so a
+// failed or short write never costs the old file, and a file as large as the memory left
+// is never held whole.
 
 #include "win/kernel.h"
 
@@ -22,7 +23,20 @@ namespace {
 
 struct Created {
     std::string dosPath;
-    std::string bytes;
+    // Begun at the first write: OpenFile makes no file, as none may be written.
+    dos::Replacement replacement;
+    bool begun = false, failed = false;
+    // A write from no buffer was asked for: the writer gave the file up.
+    bool abandoned = false;
+
+    void write(std::string_view bytes) {
+        if (!begun) {
+            begun = true;
+            failed = !replacement.begin(dosPath);
+        }
+        if (!failed)
+            failed = !replacement.write(bytes);
+    }
 };
 
 // Handles of files being created. Each holds a descriptor of its own (of /dev/null) as its
@@ -133,9 +147,13 @@ UINT _lread(HFILE file, LPVOID buffer, UINT count) {
 UINT _lwrite(HFILE file, LPCSTR buffer, UINT count) {
     auto it = created.find(file);
     if (it != created.end()) {
-        if (!buffer)
+        if (!buffer) {
+            // A file whose writer could not go on is never put in place half written.
+            it->second->abandoned = true;
             return UINT(HFILE_ERROR);
-        it->second->bytes.append(buffer, count);
+        }
+        // What could not be written is told at the close, which then keeps the old file.
+        it->second->write(std::string_view(buffer, count));
         return count;
     }
     if (file < 0 || !buffer)
@@ -151,7 +169,14 @@ HFILE _lclose(HFILE file) {
         created.erase(it);
         hostio::close(file);
         lastFileError.clear();
-        return dos::replaceFile(c->dosPath, c->bytes, &lastFileError) ? 0 : HFILE_ERROR;
+        if (c->abandoned)
+            return HFILE_ERROR; // its new file goes with the replacement
+        if (!c->begun)
+            c->write({});
+        if (c->replacement.end() && c->replacement.commit())
+            return 0;
+        lastFileError = c->replacement.error();
+        return HFILE_ERROR;
     }
     if (file < 0)
         return HFILE_ERROR;

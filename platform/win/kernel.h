@@ -44,9 +44,9 @@ struct OFSTRUCT {
 using LPOFSTRUCT = OFSTRUCT*;
 
 // OF_READ gives a host file descriptor, so the standard fstat works on it; a file that is
-// there but cannot be read fails with nErrCode 5, a missing one with 2. OF_CREATE collects
-// what is written and replaces the old file safely only when _lclose finds every write
-// done; after a failed write the old file stays.
+// there but cannot be read fails with nErrCode 5, a missing one with 2. OF_CREATE writes
+// beside the old file and replaces it safely only when _lclose finds every write done;
+// after a failed write the old file stays.
 HFILE OpenFile(LPCSTR name, LPOFSTRUCT of, UINT style);
 // Not in Win16: the host's words for why the last OpenFile or _lclose failed ("path:
 // reason"), empty when the file was merely missing. For messages that say what happened.

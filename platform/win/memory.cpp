@@ -88,13 +88,13 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, DWORD size, UINT flags) {
     Block* block = blockOf(handle);
     if (!block || injectedFailure())
         return nullptr;
-    char* bytes = allocateBytes(size, false);
+    // realloc grows a large block where it lies, or moves its pages without a copy: a block
+    // as large as the memory left can still grow, never held twice on the way.
+    auto* bytes = static_cast<char*>(std::realloc(block->bytes, size_t(size) + 1));
     if (!bytes)
         return nullptr;
-    std::memcpy(bytes, block->bytes, std::min(size, block->size));
     if (size > block->size && (flags & GMEM_ZEROINIT))
         std::memset(bytes + block->size, 0, size - block->size);
-    std::free(block->bytes);
     block->bytes = bytes;
     block->size = size;
     return handle;

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "common/text.h"
 #include "dosfs/drives.h"
 #include "dosfs/find.h"
 #include "dosfs/names.h"
 #include "notestore/entry_text.h"
+#include "notestore/note_loading.h"
 
 #include <string>
 #include <vector>
@@ -33,9 +35,13 @@ LineText ListingLine(int index) {
 
 LineText EntryName(int index) {
     LineText name = ListingLine(index);
-    std::size_t end = name.view().find_first_of(" \t");
-    if (end != std::string_view::npos)
-        name.cut(end);
+    // By hand: find_first_of looks each byte up in the set with a call of its own, and the
+    // loaders ask for the name of every entry.
+    std::string_view line = name.view();
+    std::size_t end = 0;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+        ++end;
+    name.cut(end);
     return name;
 }
 
@@ -143,12 +149,16 @@ void ReportDirectoryFailure(std::string_view what, std::string_view dir, std::st
     MessageBox(state.mainWindow, message.c_str(), nullptr, MB_OK | MB_ICONHAND);
 }
 
+void TellListingOutOfMemory() {
+    MessageBox(state.mainWindow, "Out of memory.", nullptr, MB_ICONHAND);
+}
+
 // Adds a line to the main list box; FALSE when the box is full, after the report.
 BOOL AddListingLine(const char* line) {
     LRESULT result = SendMessage(state.listBox, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
     if (result != LB_ERRSPACE && result != LB_ERR)
         return TRUE;
-    MessageBox(state.mainWindow, "Out of memory.", nullptr, MB_ICONHAND);
+    TellListingOutOfMemory();
     return FALSE;
 }
 
@@ -182,7 +192,19 @@ BOOL BuildListing() {
     std::vector<dos::FoundEntry> entries;
     std::vector<std::uint32_t> order;
     std::string failure;
-    if (!ListedEntries(entries, order, failure))
+    bool listed;
+    try {
+        listed = ListedEntries(entries, order, failure);
+    } catch (const std::bad_alloc&) {
+        // A directory is never shown with some of its entries missing.
+        entries = {};
+        order = {};
+        TellListingOutOfMemory();
+        SetCursor(previousCursor);
+        DestroyWindow(state.mainWindow);
+        return FALSE;
+    }
+    if (!listed)
         ReportUnlistable(dos::getcwd(), failure);
     // Room for every line at once, so that a listing of many thousand entries is never
     // copied while it grows; summed in the directory's order, reading entry after entry.
@@ -275,10 +297,15 @@ void ChangeDirectory() {
         ReportOutOfMemory();
         return;
     }
-    if (state.importPending)
-        ImportFolderlyFile();
-    else
-        LoadNotes();
+    try {
+        if (state.importPending)
+            ImportFolderlyFile();
+        else
+            LoadNotes();
+    } catch (const std::bad_alloc&) {
+        EndForWantOfMemory();
+        return;
+    }
     if (!IsWindow(state.mainWindow))
         return;
     state.notesBelongTo = dos::getcwd();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,14 @@ notefiles::OwnedElsewhere OwnedInCurrentDirectory(std::string& hostDir, bool& ho
 
 // The names of the Listing's entries, in its order.
 notefiles::EntryNames ListingNames() {
+    // Room for the lines, which hold the names, so that the text is never copied while it
+    // grows: it is as large as a directory's names.
+    std::size_t lineBytes = 0;
+    for (DWORD i = 0; i < state.entryCount; ++i)
+        lineBytes += static_cast<std::size_t>(
+            std::max<LRESULT>(0, SendMessage(state.listBox, LB_GETTEXTLEN, i, 0)));
     notefiles::EntryNames names;
-    names.reserve(state.entryCount);
+    names.reserve(state.entryCount, lineBytes);
     for (DWORD i = 0; i < state.entryCount; ++i)
         names.add(EntryName(static_cast<int>(i)).view());
     return names;
@@ -125,10 +132,12 @@ std::string_view NoteInFile(const notefiles::NoteFileLookup& lookup, DWORD index
     return note ? notefiles::noteForSlot(*note) : std::string_view();
 }
 
-// The new file's bytes in a new block, made on the file as it stands: the notes the user
-// changed from the table, every other note as that file holds it, and its records of
-// entries the Listing does not show. Null, after the report, when no block could be had.
-HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DWORD& length) {
+// Writes the new file to `file` as its records are made, on the file as it stands: the
+// notes the user changed from the table, every other note as that file holds it, and its
+// records of entries the Listing does not show. A piece at a time, so that a directory's
+// notes are never held a second time as the text of its file: false when a piece was not
+// written whole.
+bool PutNewNoteFile(HFILE file, std::string_view oldFile) {
     notefiles::EntryNames names = ListingNames();
     std::string hostDir;
     bool hostDirKnown = false;
@@ -137,25 +146,31 @@ HGLOBAL NewNoteFileBytes(std::string_view fileName, std::string_view oldFile, DW
         notefiles::unlistedRecords(oldFile, names, ownedElsewhere);
     notefiles::NoteFileLookup lookup(oldFile);
 
-    // Sized in advance from the names and notes, so the buffer is allocated once.
+    // Room for many records, and always for one of the longest.
+    constexpr std::size_t kPieceBytes = 1 << 16;
+    static_assert(kPieceBytes >= 2 * (kLineBytes + kSlotBytes + 2));
+    std::vector<char> piece(kPieceBytes);
+    std::size_t used = 0;
+    bool whole = true;
+    auto put = [&] {
+        whole = _lwrite(file, piece.data(), static_cast<UINT>(used)) == used && whole;
+        used = 0;
+    };
     const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
     auto noteOf = [&](std::size_t i) {
         DWORD index = static_cast<DWORD>(i);
         return ChangedByUser(index) ? std::string_view(NoteOfEntry(table, index))
                                     : NoteInFile(lookup, index, ownedElsewhere);
     };
-    std::size_t size = notefiles::savedFileSize(names, noteOf, kept);
-    HGLOBAL bufferBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + 1);
-    if (!bufferBlock) {
-        GlobalUnlock(state.noteTable);
-        NotesNotSavedForWantOfMemory(fileName);
-        return nullptr;
-    }
-    char* buffer = static_cast<char*>(GlobalLock(bufferBlock));
-    length = static_cast<DWORD>(notefiles::putSavedFile(buffer, names, noteOf, kept));
-    GlobalUnlock(bufferBlock);
+    notefiles::eachSavedRecord(
+        names, noteOf, kept, [&](std::string_view name, std::string_view note) {
+            if (used + notefiles::noteRecordSize(name, note) > kPieceBytes)
+                put();
+            used += notefiles::putNoteRecord(piece.data() + used, name, note);
+        });
     GlobalUnlock(state.noteTable);
-    return bufferBlock;
+    put();
+    return whole;
 }
 
 // A note the user changed that another program changed too, since the directory was read.
@@ -265,30 +280,16 @@ void TakeNotesOf(std::string_view file) {
         InvalidateRect(state.mainWindow, nullptr, TRUE);
 }
 
-// Writes the table's notes with the records kept of the old file, whose block (null when
-// there was none) is freed once the new bytes are made; clears notesDirty when they are in
-// place, and the table then holds what the file does.
+// Writes the table's notes with the records kept of the old file (empty when there was
+// none); clears notesDirty when they are in place, and the table then holds what the file
+// does.
 // Where the file system keeps no locks, `readAs` is the note file's identity when it was
 // read: a file another program replaced since is not written over (false), and the save is
 // made again on it.
-bool WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength,
+bool WriteNoteFile(std::string_view fileName, std::string_view oldFile,
                    const dos::FileIdentity* readAs) {
-    DWORD length = 0;
-    std::string_view oldFile =
-        oldBlock ? std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength)
-                 : std::string_view();
-    HGLOBAL bufferBlock = NewNoteFileBytes(fileName, oldFile, length);
-    if (oldBlock) {
-        GlobalUnlock(oldBlock);
-        GlobalFree(oldBlock);
-    }
-    if (!bufferBlock)
-        return true;
-    if (readAs && NoteFileIdentity() != *readAs) {
-        GlobalFree(bufferBlock);
+    if (readAs && NoteFileIdentity() != *readAs)
         return false;
-    }
-    const char* buffer = static_cast<const char*>(GlobalLock(bufferBlock));
     OFSTRUCT of;
     HFILE file = OpenFile(PathText(fileName).c_str(), &of, OF_CREATE);
     if (file < 0) {
@@ -297,28 +298,53 @@ bool WriteNoteFile(std::string_view fileName, HGLOBAL oldBlock, UINT oldLength,
                                           ? std::string_view("it could not be created")
                                           : std::string_view(LastFileError()));
         NotesNotSaved("cannot create QUILLMAR.DAT");
-    } else {
-        // The old file is replaced only at the close, once every byte is written.
-        UINT written = _lwrite(file, buffer, length);
-        HFILE closed = _lclose(file);
-        if (written < length || closed != 0) {
-            DescribeSaveFailure(fileName, LastFileError().empty()
-                                              ? std::string_view("disk full")
-                                              : std::string_view(LastFileError()));
-            NotesNotSaved("disk full");
-        } else {
-            state.notesDirty = FALSE;
-            state.saveFailure.clear();
-            state.userChanges.clear();
-            state.allNotesChanged = FALSE;
-            TakeNotesOf(std::string_view(buffer, length));
-            state.noteFileSeen = NoteFileIdentity();
-        }
+        return true;
     }
-    GlobalUnlock(bufferBlock);
-    GlobalFree(bufferBlock);
+    // The old file is replaced only at the close, once every byte is written.
+    bool whole;
+    try {
+        whole = PutNewNoteFile(file, oldFile);
+    } catch (const std::bad_alloc&) {
+        // Half a file is never put in place: a write from nowhere fails it.
+        static_cast<void>(_lwrite(file, nullptr, 0));
+        static_cast<void>(_lclose(file));
+        throw;
+    }
+    HFILE closed = _lclose(file);
+    if (!whole || closed != 0) {
+        DescribeSaveFailure(fileName, LastFileError().empty() ? std::string_view("disk full")
+                                                              : std::string_view(LastFileError()));
+        NotesNotSaved("disk full");
+        return true;
+    }
+    // The file now holds, for every note the user did not change, the note the old one
+    // held: the table takes those while it still knows which the user changed.
+    TakeNotesOf(oldFile);
+    state.notesDirty = FALSE;
+    state.saveFailure.clear();
+    state.userChanges.clear();
+    state.allNotesChanged = FALSE;
+    state.noteFileSeen = NoteFileIdentity();
     return true;
 }
+
+// The image of a note file a save reads, freed however the save ends.
+struct SavedImage {
+    HGLOBAL block = nullptr;
+    UINT length = 0;
+    SavedImage() = default;
+    SavedImage(const SavedImage&) = delete;
+    SavedImage& operator=(const SavedImage&) = delete;
+    ~SavedImage() {
+        if (block)
+            GlobalFree(block);
+    }
+    // Good while the image lives: nothing else is allocated as a block meanwhile.
+    std::string_view text() const {
+        return block ? std::string_view(static_cast<const char*>(GlobalLock(block)), length)
+                     : std::string_view();
+    }
+};
 
 } // namespace
 
@@ -433,59 +459,49 @@ void TakeOthersNotes() {
     dos::FileIdentity now = NoteFileIdentity();
     if (now == state.noteFileSeen)
         return;
-    HGLOBAL block;
-    UINT length;
+    SavedImage image;
     PathText failure;
-    switch (ReadFileImage(NoteFileName().c_str(), block, length, failure)) {
-    case ImageRead::NoMemory:
-        EndForWantOfMemory(); // the notes typed are saved as the window goes
+    try {
+        switch (ReadFileImage(NoteFileName().c_str(), image.block, image.length, failure)) {
+        case ImageRead::NoMemory:
+            EndForWantOfMemory(); // the notes typed are saved as the window goes
+            return;
+        case ImageRead::Unreadable:
+            return; // looked at again at the next tick
+        case ImageRead::Missing:
+        case ImageRead::Whole:
+            TakeNotesOf(image.text());
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        EndForWantOfMemory();
         return;
-    case ImageRead::Unreadable:
-        return; // looked at again at the next tick
-    case ImageRead::Missing:
-        TakeNotesOf({});
-        break;
-    case ImageRead::Whole:
-        TakeNotesOf(std::string_view(static_cast<const char*>(GlobalLock(block)), length));
-        GlobalUnlock(block);
-        GlobalFree(block);
-        break;
     }
     state.noteFileSeen = now;
 }
 
-void SaveNotes() {
-    CommitEdit();
-    if (!state.notesDirty || !state.noteTable)
-        return;
-    // The Listing and the table must describe the directory the file is written to.
-    if (state.notesBelongTo.empty() || state.notesBelongTo.view() != dos::getcwd()) {
-        DescribeSaveFailure(NoteFileIn(state.notesBelongTo), "the program had left its directory");
-        return;
-    }
-    PathText fileName = NoteFileName();
-    if (state.notesUnreadable) {
-        RefuseUnreadFile(fileName, {});
-        return;
-    }
+namespace {
+
+void SaveNotesNow(const PathText& fileName) {
+    // The file is held once more while it is saved: the table holds no second copy of its
+    // names beside it.
+    CompactNoteTable();
     // Where another program changed a note the user changed too, the user says which
     // stays; the questions come before the lock, so that no other writer waits for them.
-    HGLOBAL oldBlock;
-    UINT oldLength;
     PathText failure;
-    switch (ReadFileImage(fileName.c_str(), oldBlock, oldLength, failure)) {
-    case ImageRead::NoMemory:
-        NotesNotSavedForWantOfMemory(fileName);
-        return;
-    case ImageRead::Whole:
-        ResolveConflicts(
-            std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength));
-        GlobalUnlock(oldBlock);
-        GlobalFree(oldBlock);
-        break;
-    case ImageRead::Missing:
-    case ImageRead::Unreadable:
-        break;
+    {
+        SavedImage old;
+        switch (ReadFileImage(fileName.c_str(), old.block, old.length, failure)) {
+        case ImageRead::NoMemory:
+            NotesNotSavedForWantOfMemory(fileName);
+            return;
+        case ImageRead::Whole:
+            ResolveConflicts(old.text());
+            break;
+        case ImageRead::Missing:
+        case ImageRead::Unreadable:
+            break;
+        }
     }
     // While a question was open the window may have been closed, and its notes saved on
     // the way.
@@ -508,7 +524,8 @@ void SaveNotes() {
     for (int attempt = 0; attempt < 8; ++attempt) {
         dos::FileIdentity readAs = NoteFileIdentity();
         const dos::FileIdentity* check = lock.refused() ? &readAs : nullptr;
-        switch (ReadFileImage(fileName.c_str(), oldBlock, oldLength, failure)) {
+        SavedImage old;
+        switch (ReadFileImage(fileName.c_str(), old.block, old.length, failure)) {
         case ImageRead::NoMemory:
             NotesNotSavedForWantOfMemory(fileName);
             return;
@@ -516,28 +533,55 @@ void SaveNotes() {
             RefuseUnreadFile(fileName, failure);
             return;
         case ImageRead::Missing:
-            if (WriteNoteFile(fileName, nullptr, 0, check))
-                return;
             break;
         case ImageRead::Whole:
-            for (const SaveConflict& conflict : ConflictsWith(
-                     std::string_view(static_cast<const char*>(GlobalLock(oldBlock)), oldLength)))
+            for (const SaveConflict& conflict : ConflictsWith(old.text()))
                 TellReplacedNote(conflict);
-            GlobalUnlock(oldBlock);
-            if (WriteNoteFile(fileName, oldBlock, oldLength, check))
-                return;
             break;
         }
+        if (WriteNoteFile(fileName, old.text(), check))
+            return;
     }
     DescribeSaveFailure(fileName, "another program kept changing it");
     NotesNotSaved("The notes were not saved: another program kept changing them.");
+}
+
+} // namespace
+
+void SaveNotes() {
+    CommitEdit();
+    if (!state.notesDirty || !state.noteTable)
+        return;
+    // The Listing and the table must describe the directory the file is written to.
+    if (state.notesBelongTo.empty() || state.notesBelongTo.view() != dos::getcwd()) {
+        DescribeSaveFailure(NoteFileIn(state.notesBelongTo), "the program had left its directory");
+        return;
+    }
+    PathText fileName = NoteFileName();
+    if (state.notesUnreadable) {
+        RefuseUnreadFile(fileName, {});
+        return;
+    }
+    // Memory that runs out anywhere on the way fails the save as a block that cannot be had
+    // does: the notes stay, unsaved, and the user is told.
+    try {
+        SaveNotesNow(fileName);
+    } catch (const std::bad_alloc&) {
+        NotesNotSavedForWantOfMemory(fileName);
+    }
 }
 
 void NoteChangedByUser(DWORD index) {
     if (!state.noteTable || index >= state.entryCount || state.userChanges.count(index))
         return;
     const char* table = static_cast<const char*>(GlobalLock(state.noteTable));
-    state.userChanges.emplace(index, NoteOfEntry(table, index));
+    try {
+        state.userChanges.emplace(index, NoteOfEntry(table, index));
+    } catch (const std::bad_alloc&) {
+        // The change cannot be remembered: the save then writes every note as the table
+        // holds it, this one among them, rather than the file's over it.
+        state.allNotesChanged = TRUE;
+    }
     GlobalUnlock(state.noteTable);
 }
 

@@ -37,10 +37,40 @@ DWORD LiveText(char* table) {
     return live;
 }
 
-// Moves the notes in use to the start of the text area, in entry order.
+// Whether every note stands after the note of the entry before, as a note file read in
+// the Listing's order leaves them: each can then move down in place.
+bool NotesInEntryOrder(char* table) {
+    const NoteTableHeader& header = HeaderOf(table);
+    const DWORD* offsets = OffsetsOf(table);
+    DWORD last = 0;
+    for (DWORD i = 0; i < header.entries; ++i) {
+        if (!offsets[i])
+            continue;
+        if (offsets[i] <= last)
+            return false;
+        last = offsets[i];
+    }
+    return true;
+}
+
+// Moves the notes in use to the start of the text area, in entry order; in place where
+// they stand in that order, so that a table as large as the memory left is not copied.
 void CompactNoteText(char* table) {
     NoteTableHeader& header = HeaderOf(table);
     DWORD* offsets = OffsetsOf(table);
+    if (NotesInEntryOrder(table)) {
+        DWORD end = TextStart(header.entries);
+        for (DWORD i = 0; i < header.entries; ++i) {
+            if (!offsets[i])
+                continue;
+            auto bytes = static_cast<DWORD>(std::strlen(table + offsets[i]) + 1);
+            std::memmove(table + end, table + offsets[i], bytes);
+            offsets[i] = end;
+            end += bytes;
+        }
+        header.end = end;
+        return;
+    }
     std::string text;
     text.reserve(LiveText(table));
     DWORD end = TextStart(header.entries);
@@ -74,7 +104,9 @@ BOOL MakeNoteRoom(DWORD bytes, bool exactly) {
     GlobalUnlock(state.noteTable);
     if (needed <= capacity)
         return TRUE;
-    DWORD size = exactly ? needed : needed + (needed - start) / 2 + 64;
+    // An eighth more keeps appending O(1) amortised; a half more would ask a directory of
+    // a million notes for megabytes at its first longer note.
+    DWORD size = exactly ? needed : needed + (needed - start) / 8 + 64;
     return GlobalReAlloc(state.noteTable, size, GMEM_MOVEABLE) != nullptr;
 }
 
@@ -132,6 +164,17 @@ BOOL SetNoteOfEntry(DWORD index, std::string_view note) {
     header.end += static_cast<DWORD>(copy.size() + 1);
     GlobalUnlock(state.noteTable);
     return TRUE;
+}
+
+void CompactNoteTable() {
+    if (!state.noteTable)
+        return;
+    char* table = static_cast<char*>(GlobalLock(state.noteTable));
+    CompactNoteText(table);
+    DWORD end = HeaderOf(table).end;
+    GlobalUnlock(state.noteTable);
+    // A block that cannot shrink stays as it is, its notes compacted.
+    static_cast<void>(GlobalReAlloc(state.noteTable, end, GMEM_MOVEABLE));
 }
 
 void ReserveNoteText(DWORD bytes) {

@@ -6,6 +6,7 @@
 #include "run_program.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -117,6 +118,77 @@ TEST(NoteFaults, EveryFailingFileOperationKeepsTheNotesWholeOrIsTold) {
             }
             EXPECT_FALSE(leftTemporaryFile(run)) << faults;
         }
+    }
+}
+
+// A QUILLMAR.DAT of 6 MB beside one file: records with empty notes of names the
+// directory does not hold, in the order a save writes them or in reverse.
+std::string LargeNoteFile(bool inOrder) {
+    constexpr int kRecords = 600'000;
+    std::string file = notePair("a.txt", "alpha");
+    std::size_t start = file.size();
+    char record[] = "n0000000\0";
+    constexpr std::size_t kRecordBytes = sizeof record; // with the note's NUL
+    file.resize(start + kRecords * kRecordBytes);
+    for (int i = 0; i < kRecords; ++i) {
+        std::memcpy(&file[start + kRecordBytes * (inOrder ? i : kRecords - 1 - i)], record,
+                    kRecordBytes);
+        for (int digit = 7; digit > 0 && ++record[digit] > '9'; --digit)
+            record[digit] = '0';
+    }
+    return file;
+}
+
+TEST(NoteFaults, MemoryThatRunsOutIsToldAndEndsWithAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves far more address space than any limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves far more address space than any limit";
+#endif
+#endif
+    const std::string prlimit = "/usr/bin/prlimit";
+    if (!fs::exists(prlimit))
+        GTEST_SKIP() << "no prlimit";
+    TempDrive drive;
+    drive.writeFile("W/a.txt", "x");
+    drive.writeFile("W/QUILLMAR.DAT", notePair("a.txt", "alpha"));
+    writeHostFile(drive.path("input"), "text new \n");
+    const std::vector<std::string> environment = {"QUILLMAR_DRIVER=headless",
+                                                  "QUILLMAR_INPUT=" + drive.path("input")};
+    auto run = [&](std::size_t megabytes) {
+        return runProgram(prlimit,
+                          {"--as=" + std::to_string(megabytes << 20), QUILLMAR_PROGRAM, "C:\\W"},
+                          drive.root(), environment);
+    };
+    // The address space the program needs for a directory of one file, within 4 MB: the
+    // builds differ in it.
+    std::size_t base = 16;
+    while (base < 512 && run(base).exitCode != 0)
+        base += 4;
+    ASSERT_LT(base, 512u);
+    // Room for one image of the file besides; not for a list of its 600,000 records.
+    const std::size_t limit = base + 16;
+    struct Case {
+        const char* what;
+        bool inOrder;
+        const char* told;
+    } cases[] = {
+        // The save reads the file again and lists the records it does not show.
+        {"the save", true,
+         "quillmar: the notes were not saved: C:\\W\\QUILLMAR.DAT: not enough memory"},
+        // The load sorts the records out of order.
+        {"the load", false, "quillmar: Error: Not enough memory."},
+    };
+    for (const Case& c : cases) {
+        std::string notes = LargeNoteFile(c.inOrder);
+        drive.writeFile("W/QUILLMAR.DAT", notes);
+        ProgramResult result = run(limit);
+        EXPECT_EQ(result.exitCode, 1) << c.what << ": " << result.err;
+        EXPECT_NE(result.err.find(c.told), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_TRUE(drive.readFile("W/QUILLMAR.DAT") == notes) << c.what;
+        EXPECT_EQ(namesIn(drive.path("W")), (std::vector<std::string>{"QUILLMAR.DAT", "a.txt"}))
+            << c.what;
     }
 }
 

@@ -435,9 +435,13 @@ TEST_F(QuillmarTest, LiftsTheSixteenBitLimits) {
     screen->key(VK_UP);
     screen->text("changed");
     hangUp();
-    std::string saved = drive.readFile("BIG/QUILLMAR.DAT");
-    EXPECT_NE(saved.find(notePair("F0999.TXT", "changed" + std::string(60, char('a' + 999 % 26)))),
-              std::string::npos);
+    // Written in pieces: every byte of the old file stays, across the pieces' seams.
+    std::string old = notePair("F0999.TXT", std::string(60, char('a' + 999 % 26)));
+    std::string expected = file;
+    expected.replace(expected.find(old), old.size(),
+                     notePair("F0999.TXT", "changed" + std::string(60, char('a' + 999 % 26))));
+    expected += notePair("QUILLMAR.DAT", "") + notePair("[..]", "");
+    EXPECT_EQ(drive.readFile("BIG/QUILLMAR.DAT"), expected);
 }
 
 TEST_F(QuillmarTest, ImportsTheFolderlyFileByItsNameRule) {
@@ -521,7 +525,7 @@ TEST_F(QuillmarTest, AFailedChangeOfDirectoryNeverWritesOverAnotherDirectorysNot
     start();
     screen->text("root note");
     idle();
-    SetAllocationFailure(3); // after the note's room and the save's block: the NoteTable
+    SetAllocationFailure(3); // after the note's room and the save's compaction: the NoteTable
     // Enter the subdirectory: the root's notes are saved, then its table cannot be made.
     screen->doubleClick(2, 5);
     idle();
@@ -587,7 +591,8 @@ TEST_F(QuillmarTest, ASaveOutOfMemoryKeepsTheWindowAndTheNote) {
     start();
     screen->text("typed ");
     idle();
-    SetAllocationFailure(4); // the new file's block, after the note's room and two reads
+    SetAllocationFailure(4); // the read under the lock, after the note's room, the compaction
+    // and a first read
     screen->key(VK_F4, drv::ModAlt);
     idle();
     SetAllocationFailure(0);

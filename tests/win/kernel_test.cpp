@@ -94,6 +94,7 @@ TEST_F(FilesTest, CreateReplacesTheFileOfAnyCaseOnlyWhenEveryWriteSucceeded) {
         {"no fault", {hostio::Op::Open, 0, 0, false}, true},
         {"a short write", {hostio::Op::Write, 1, 0, true}, false},
         {"a full disk", {hostio::Op::Write, 1, ENOSPC, false}, false},
+        {"a full disk at the second piece", {hostio::Op::Write, 2, ENOSPC, false}, false},
         {"the rename fails", {hostio::Op::Rename, 1, EIO, false}, false},
         {"the sync fails", {hostio::Op::Fsync, 1, EIO, false}, false},
         {"the mode cannot be kept", {hostio::Op::Fchmod, 1, EIO, false}, false},
@@ -106,7 +107,9 @@ TEST_F(FilesTest, CreateReplacesTheFileOfAnyCaseOnlyWhenEveryWriteSucceeded) {
         OFSTRUCT of;
         HFILE out = OpenFile("QUILLMAR.DAT", &of, OF_CREATE);
         ASSERT_GE(out, 0) << c.what;
-        _lwrite(out, "new notes", 9);
+        // In two pieces, as a large file is written: each goes to the disk as it comes.
+        EXPECT_EQ(_lwrite(out, "new ", 4), 4u) << c.what;
+        EXPECT_EQ(_lwrite(out, "notes", 5), 5u) << c.what;
         EXPECT_EQ(_lclose(out) == 0, c.replaced) << c.what;
         hostio::clearFaults();
         EXPECT_EQ(namesIn(drive.root()), std::vector<std::string>{"quillmar.dat"}) << c.what;
