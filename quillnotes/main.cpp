@@ -115,8 +115,8 @@ constexpr Command kCommands[] = {
      "  mv [-n] [-f] [-v] SRC... DEST\n"
      "                       moves files and directories with their notes: into DEST,\n"
      "                       a directory, or one SRC to the new name DEST; an existing\n"
-     "                       DEST is refused unless -f (replaces it, note and all); -n\n"
-     "                       passes over it; -v names each entry moved\n"},
+     "                       DEST is replaced, note and all, as mv does; -n passes\n"
+     "                       over it; -v names each entry moved\n"},
     {"cp", CopyEntries, kCopyOptions, false,
      "  cp [-r] [-n] [-f] [-v] SRC... DEST\n"
      "                       copies files (and with -r directories) with their notes,\n"

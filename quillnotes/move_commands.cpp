@@ -123,7 +123,9 @@ void MoveOne(EntryAction action, EntryFinder& finder, const std::string& typed,
         ReportFailure(quoted(typed), "cannot open its directory or the destination");
         return;
     }
-    const bool replace = args.has("--force") && !args.has("--no-clobber");
+    // As mv and cp do, an existing destination is replaced unless -n says otherwise; -f
+    // is taken for the habit, since nothing here ever asks.
+    const bool replace = !args.has("--no-clobber");
     notefiles::EntryMoveResult result =
         notefiles::moveEntry(action, from, source.parent.dos, source.entry.name, &to,
                              destination.directory.dos, newName, {replace, true});
@@ -132,8 +134,7 @@ void MoveOne(EntryAction action, EntryFinder& finder, const std::string& typed,
     if (result.exists && args.has("--no-clobber"))
         return;
     if (!result.ok()) {
-        ReportFailure(what, result.exists ? quoted(shownTarget) + " exists (-f replaces it)"
-                                          : result.error);
+        ReportFailure(what, result.exists ? quoted(shownTarget) + " exists" : result.error);
     } else if (args.has("--verbose")) {
         ResultOutput out;
         out.path(quoted(typed) + " -> " + quoted(shownTarget) + "\n");
