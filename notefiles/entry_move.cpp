@@ -139,7 +139,9 @@ Carried takeOut(dos::FileContents& files, const NoteFiles& side, const EntryName
 
 // Gives an entry what it carries. A note that only the FOLDERLY line held becomes its
 // record, as mergator would have made it. Where the destination has no FOLDERLY file none
-// is made, and where the name does not fit its columns the line is dropped.
+// is made, and where the name does not fit its columns the line is dropped. Where it has
+// one, the record is spelled and placed as mergator writes it, so that a directory in
+// agreement stays so.
 void putIn(dos::FileContents& files, const EntryNames& entry, const Carried& carried,
            bool& lineDropped) {
     std::optional<std::string> note = carried.note;
@@ -147,7 +149,8 @@ void putIn(dos::FileContents& files, const EntryNames& entry, const Carried& car
         note = carried.line->note;
     if (note) {
         NoteFileEdit notes(files[0].value_or(""));
-        notes.add(entry.record, *note);
+        notes.add(entry.record, *note,
+                  files[1] ? NoteFileEdit::Placing::Mergator : NoteFileEdit::Placing::Quillmar);
         files[0] = notes.bytes();
     }
     if (!entry.isFile || !files[1] || (!carried.line && !carried.note))

@@ -12,7 +12,8 @@
 // The FOLDERLY file of either directory follows mergator's rules: the entry's line leaves
 // the source's file and goes into the destination's, where there is one (never made anew),
 // so that the next mergator run does not bring the old name back. A new name that the
-// FOLDERLY columns cannot hold gets no line there.
+// FOLDERLY columns cannot hold gets no line there. Where a FOLDERLY file is there, the record
+// is written as mergator writes it, so that a directory in agreement stays so.
 
 #include "dosfs/directory.h"
 

@@ -105,6 +105,24 @@ class EntryMove : public ::testing::Test {
         return got;
     }
 
+    // The directory's note files as mergator leaves them, made from quillmar's QUILLMAR.DAT.
+    void putInAgreement(const std::string& dir, const Records& notes) const {
+        std::string noteFile = noteBytes(notes);
+        std::string folderly =
+            notefiles::mergeNoteFiles(noteFile, std::nullopt).folderlyFile.value();
+        notefiles::MergedFiles merged = notefiles::mergeNoteFiles(noteFile, folderly);
+        drive.writeFile(dir + "/QUILLMAR.DAT", merged.noteFile.value_or(noteFile));
+        drive.writeFile(dir + "/" + notefiles::folderlyFileName(dir, false),
+                        merged.folderlyFile.value_or(folderly));
+        ASSERT_TRUE(inAgreement(dir)) << dir;
+    }
+    bool inAgreement(const std::string& dir) const {
+        std::vector<std::string_view> keptOut;
+        return !notefiles::mergeChangesFiles(
+            drive.readFile(dir + "/QUILLMAR.DAT"),
+            drive.readFile(dir + "/" + notefiles::folderlyFileName(dir, false)), keptOut);
+    }
+
     // `arm` arms the faults once both directories are open.
     notefiles::EntryMoveResult move(EntryAction action, std::string_view name,
                                     const std::string& toDir, std::string_view newName,
@@ -159,6 +177,16 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
          Outcome::Done,
          {{"keep.txt", "sub"}, {{"[sub]", "the sub"}, {"keep.txt", "k"}}, {{"KEEP.TXT", "fk"}}},
          {{"a.txt", "b.txt"}, {{"a.txt", "alpha"}, {"b.txt", "beta's"}}, {}}},
+        {"capitals kept where there is no FOLDERLY file",
+         EntryAction::Move,
+         "a.txt",
+         kBeta,
+         "Report.TXT",
+         {},
+         false,
+         Outcome::Done,
+         {{"keep.txt", "sub"}, {{"[sub]", "the sub"}, {"keep.txt", "k"}}, {{"KEEP.TXT", "fk"}}},
+         {{"Report.TXT", "b.txt"}, {{"Report.TXT", "alpha"}, {"b.txt", "beta's"}}, {}}},
         {"across file systems",
          EntryAction::Move,
          "a.txt",
@@ -389,24 +417,79 @@ TEST_F(EntryMove, MergatorFindsBothDirectoriesInAgreementAfterAMove) {
     drive.writeFile("ALPHA/a.txt", "");
     drive.writeFile("ALPHA/z.txt", "");
     drive.writeFile("BETA/b.txt", "");
-    for (const auto& [dir, folderly, notes] :
-         {std::tuple{"ALPHA", "fold-ALP.dat", Records{{"a.txt", "alpha"}, {"z.txt", "zed"}}},
-          std::tuple{"BETA", "fold-BET.dat", Records{{"b.txt", "beta"}}}}) {
-        notefiles::MergedFiles merged = notefiles::mergeNoteFiles(noteBytes(notes), std::nullopt);
-        drive.writeFile(std::string(dir) + "/QUILLMAR.DAT", noteBytes(notes));
-        drive.writeFile(std::string(dir) + "/" + folderly, merged.folderlyFile.value());
-    }
+    putInAgreement("ALPHA", {{"a.txt", "alpha"}, {"z.txt", "zed"}});
+    putInAgreement("BETA", {{"b.txt", "beta"}});
     ASSERT_TRUE(move(EntryAction::Move, "a.txt", kBeta, "c.txt").ok());
-    for (const auto& [dir, folderly] :
-         {std::pair{"ALPHA", "fold-ALP.dat"}, std::pair{"BETA", "fold-BET.dat"}}) {
-        SCOPED_TRACE(dir);
-        std::string notes = drive.readFile(std::string(dir) + "/QUILLMAR.DAT");
-        std::string lines = drive.readFile(std::string(dir) + "/" + folderly);
-        std::vector<std::string_view> keptOut;
-        EXPECT_FALSE(notefiles::mergeChangesFiles(notes, lines, keptOut));
-    }
+    EXPECT_TRUE(inAgreement("ALPHA"));
+    EXPECT_TRUE(inAgreement("BETA"));
     EXPECT_EQ(linesOf(drive.readFile("BETA/fold-BET.dat")),
               (Records{{"B.TXT", "beta"}, {"C.TXT", "alpha"}}));
+}
+
+// mergator writes a record's name in lower case and in the order of its merge, name before
+// extension, which is not quillmar's: a record put in quillmar's way would have the next
+// run rewrite a directory the move found in agreement.
+TEST_F(EntryMove, ADirectoryInAgreementStaysSoWhateverTheNameMoved) {
+    struct NameCase {
+        const char* what;
+        const char* name; // on the host, in ALPHA
+        const char* newName;
+    };
+    const NameCase cases[] = {
+        {"capitals in name and extension", "old.txt", "Report.TXT"},
+        {"no extension", "Old.Txt", "Readme"},
+        {"a directory", "Sub", "Letters"},
+        {"a name that sorts first", "old.txt", "!first.txt"},
+        {"a name that sorts last", "old.txt", "~Last.txt"},
+        {"a name quillmar sorts before note-a.txt and mergator after", "old.txt", "Note.txt"},
+        {"a name whose FOLDERLY line is dropped", "Old.txt", "Longer-Name.Txt"},
+        {"from a name that had no FOLDERLY line", "Longer-Name.Txt", "New.txt"},
+    };
+    const std::tuple<EntryAction, std::string> moves[] = {{EntryAction::Move, kAlpha},
+                                                          {EntryAction::Move, kBeta},
+                                                          {EntryAction::Copy, kBeta},
+                                                          {EntryAction::Remove, kAlpha}};
+    for (const NameCase& c : cases)
+        for (const auto& [action, toDir] : moves) {
+            SCOPED_TRACE(std::string(c.what) + " to " + toDir + ", action " +
+                         std::to_string(static_cast<int>(action)));
+            std::filesystem::remove_all(drive.path("ALPHA"));
+            std::filesystem::remove_all(drive.path("BETA"));
+            const bool isDirectory = std::string(c.name) == "Sub";
+            for (const char* dir : {"ALPHA", "BETA"}) {
+                drive.makeDirectory(std::string(dir) + "/inner");
+                drive.writeFile(std::string(dir) + "/a.txt", "");
+                drive.writeFile(std::string(dir) + "/note-a.txt", "");
+                drive.writeFile(std::string(dir) + "/zed", "");
+            }
+            Records alpha = {{"a.txt", "first"},
+                             {"note-a.txt", "beside"},
+                             {"zed", "last"},
+                             {"[..]", ""},
+                             {"[inner]", "within"}};
+            Records beta = alpha;
+            if (isDirectory) {
+                drive.makeDirectory("ALPHA/Sub");
+                alpha["[Sub]"] = "moved";
+            } else {
+                drive.writeFile("ALPHA/" + std::string(c.name), "");
+                alpha[c.name] = "moved";
+            }
+            putInAgreement("ALPHA", alpha);
+            putInAgreement("BETA", beta);
+            notefiles::EntryMoveResult result =
+                move(action, c.name, toDir, c.newName, {.recursive = true});
+            ASSERT_TRUE(result.ok()) << result.error;
+            EXPECT_TRUE(inAgreement("ALPHA"));
+            EXPECT_TRUE(inAgreement("BETA"));
+            // The note went along and was not lost on the way.
+            if (action != EntryAction::Remove) {
+                std::string record = isDirectory ? std::string("[") + c.newName + "]" : c.newName;
+                Records got = recordsOf(drive.readFile((toDir == kAlpha ? "ALPHA" : "BETA") +
+                                                       std::string("/QUILLMAR.DAT")));
+                EXPECT_EQ(got[notefiles::mergedRecordName(record)], "moved");
+            }
+        }
 }
 
 // Each step of a move failed in turn: afterwards the entry and its note are together, at
