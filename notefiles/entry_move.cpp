@@ -344,7 +344,7 @@ bool EntryMove::renameInnerFolderly() {
     }
     if (!old.exists || old.isDirectory || now.exists)
         return true;
-    std::string from = moved.pathOf(old.name), to = moved.pathOf(newName);
+    std::string from = moved.pathOf(old.name), to = moved.pathOf(now.name);
     if (hostio::rename(from, to) != 0) {
         m_result.error = hostFailure("cannot rename " + from + " to " + newName, errno);
         return false;
