@@ -139,7 +139,9 @@ Carried takeOut(dos::FileContents& files, const NoteFiles& side, const EntryName
 
 // Gives an entry what it carries. A note that only the FOLDERLY line held becomes its
 // record, as mergator would have made it. Where the destination has no FOLDERLY file none
-// is made, and where the name does not fit its columns the line is dropped.
+// is made, and where the name does not fit its columns the line is dropped. Where it has
+// one, the record is spelled and placed as mergator writes it, so that a directory in
+// agreement stays so.
 void putIn(dos::FileContents& files, const EntryNames& entry, const Carried& carried,
            bool& lineDropped) {
     std::optional<std::string> note = carried.note;
@@ -147,7 +149,8 @@ void putIn(dos::FileContents& files, const EntryNames& entry, const Carried& car
         note = carried.line->note;
     if (note) {
         NoteFileEdit notes(files[0].value_or(""));
-        notes.add(entry.record, *note);
+        notes.add(entry.record, *note,
+                  files[1] ? NoteFileEdit::Placing::Mergator : NoteFileEdit::Placing::Quillmar);
         files[0] = notes.bytes();
     }
     if (!entry.isFile || !files[1] || (!carried.line && !carried.note))
@@ -245,6 +248,7 @@ class EntryMove {
 
   private:
     bool placeFile(const dos::Directory::Found& source);
+    bool renameInnerFolderly();
     bool setSourceAside(const std::string& hostName, std::string_view step);
     bool readCarried();
     bool commitNotes();
@@ -261,6 +265,8 @@ class EntryMove {
     std::string m_replacedAside; // the entry replaced, until the notes are in
     std::string m_sourceAside;   // what a Remove, or a move by copying, takes away at the end
     bool m_renamed = false, m_copied = false;
+    // A moved directory's own FOLDERLY file, renamed inside it after the directory's new name.
+    std::string m_innerOld, m_innerNew;
     Carried m_carried; // from the source, for a destination of its own
     // What the note files held when a commit changed them; empty before it got so far.
     dos::FileContents m_targetBefore, m_sourceBefore;
@@ -307,6 +313,45 @@ bool EntryMove::placeFile(const dos::Directory::Found& source) {
     }
     m_copied = true;
     return m_action != EntryAction::Move || setSourceAside(source.name, "moving");
+}
+
+// A directory's FOLDERLY file is named after the directory: under the old name mergator,
+// run inside it, would look for another file, make that one from QUILLMAR.DAT and leave
+// this one's lines unread. So the file takes the name of the new place, where no file of
+// that name is there already; a copy's original keeps its own.
+bool EntryMove::renameInnerFolderly() {
+    std::string oldName = folderlyFileName(m_source.view, false);
+    std::string newName = folderlyFileName(m_target.view, false);
+    if (m_action == EntryAction::Remove || m_source.isFile || dos::equalFolded(oldName, newName))
+        return true;
+    std::string shown = m_to.shown;
+    if (!shown.ends_with('\\'))
+        shown += '\\';
+    shown += m_target.view;
+    dos::Directory moved;
+    dos::DirectoryLock lock;
+    if (!moved.openHost(m_targetPath)) {
+        m_result.error = hostFailure("cannot open " + m_targetPath, moved.error());
+        return false;
+    }
+    if (!lock.take(moved.fd(), shown, m_result.error))
+        return false;
+    dos::Directory::Found old = moved.findShown(oldName), now = moved.findShown(newName);
+    if (old.error || now.error) {
+        m_result.error =
+            hostFailure("cannot list " + m_targetPath, old.error ? old.error : now.error);
+        return false;
+    }
+    if (!old.exists || old.isDirectory || now.exists)
+        return true;
+    std::string from = moved.pathOf(old.name), to = moved.pathOf(now.name);
+    if (hostio::rename(from, to) != 0) {
+        m_result.error = hostFailure("cannot rename " + from + " to " + newName, errno);
+        return false;
+    }
+    m_innerOld = from;
+    m_innerNew = to;
+    return true;
 }
 
 bool EntryMove::commitNotes() {
@@ -381,6 +426,11 @@ Outcome EntryMove::undo() {
         return parted(m_renamed || m_copied ? m_targetPath : m_sourcePath, targetNotes);
     if (!m_sourceAside.empty() && hostio::rename(m_sourceAside, m_sourcePath) != 0)
         return parted(m_copied ? m_targetPath : m_sourceAside, sourceNotes);
+    // A copy goes whole, its FOLDERLY file with it; a directory renamed takes its own back.
+    if (m_renamed && !m_innerNew.empty() && hostio::rename(m_innerNew, m_innerOld) != 0) {
+        error = hostFailure("cannot rename " + m_innerNew + " back", errno);
+        return parted(m_targetPath, sourceNotes);
+    }
     if (m_renamed && hostio::rename(m_targetPath, m_sourcePath) != 0)
         return parted(m_targetPath, sourceNotes);
     if (m_copied && !dos::removeEntry(m_targetPath, error))
@@ -438,7 +488,7 @@ EntryMoveResult EntryMove::run(const dos::Directory::Found& source,
         }
         m_replacedAside = aside;
     }
-    if (!placeFile(source) || !commitNotes()) {
+    if (!placeFile(source) || !renameInnerFolderly() || !commitNotes()) {
         m_result.outcome = undo();
         return m_result;
     }

@@ -12,7 +12,10 @@
 // The FOLDERLY file of either directory follows mergator's rules: the entry's line leaves
 // the source's file and goes into the destination's, where there is one (never made anew),
 // so that the next mergator run does not bring the old name back. A new name that the
-// FOLDERLY columns cannot hold gets no line there.
+// FOLDERLY columns cannot hold gets no line there. Where a FOLDERLY file is there, the record
+// is written as mergator writes it, so that a directory in agreement stays so. A directory
+// that goes to a new name takes its own FOLDERLY file along to the name that the new one
+// gives it, under its lock, as a step of the move undone with the others.
 
 #include "dosfs/directory.h"
 

@@ -80,8 +80,21 @@ FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
     return entry;
 }
 
+NoteEntry noteEntry(std::string_view record, std::string_view note) {
+    NoteEntry entry{record, record, {}, note, {}};
+    std::size_t dot = record.find('.');
+    // "." split at its dot would be no name at all, and its record written back a note for
+    // nothing: it stays whole.
+    if (!record.starts_with('[') && dot != std::string_view::npos && record != ".") {
+        entry.name = record.substr(0, dot);
+        entry.extension = record.substr(dot + 1);
+    }
+    entry.key = keyOf(entry.name, entry.extension);
+    return entry;
+}
+
 bool isDirectoryRecord(const NoteEntry& entry) {
-    return entry.name.front() == '[';
+    return entry.name.starts_with('[');
 }
 
 // Puts entries into merge order, stably: records of one entry keep the order of their file.
@@ -147,16 +160,7 @@ Merge::Merge(std::optional<std::string_view> noteFile, std::optional<std::string
     if (noteFile) {
         NoteRecordReader reader(*noteFile);
         for (NoteRecord record; reader.next(record);) {
-            NoteEntry entry{record.name, record.name, {}, record.note, {}};
-            std::size_t dot = record.name.find('.');
-            // "." split at its dot would be no name at all, and its record written back a
-            // note for nothing: it stays whole.
-            if (record.name[0] != '[' && dot != std::string_view::npos && record.name != ".") {
-                entry.name = record.name.substr(0, dot);
-                entry.extension = record.name.substr(dot + 1);
-            }
-            entry.key = keyOf(entry.name, entry.extension);
-            m_notePairs.push_back(entry);
+            m_notePairs.push_back(noteEntry(record.name, record.note));
         }
         m_noteTail = reader.tail();
     }
@@ -318,6 +322,19 @@ int compareEntries(std::string_view noteName, std::string_view noteExtension,
     NoteEntry note{{}, noteName, noteExtension, {}, keyOf(noteName, noteExtension)};
     NoteEntry line{{}, folderlyName, folderlyExtension, {}, keyOf(folderlyName, folderlyExtension)};
     return compareKeyed(note, line);
+}
+
+bool mergeSortsBefore(std::string_view recordA, std::string_view recordB) {
+    NoteEntry a = noteEntry(recordA, {}), b = noteEntry(recordB, {});
+    if (isDirectoryRecord(a) != isDirectoryRecord(b))
+        return isDirectoryRecord(b);
+    return compareKeyed(a, b) < 0;
+}
+
+std::string mergedRecordName(std::string_view record) {
+    std::string name(record);
+    std::transform(name.begin(), name.end(), name.begin(), dos::lowerCase);
+    return name;
 }
 
 MergedFiles mergeNoteFiles(std::optional<std::string_view> noteFile,

@@ -22,6 +22,13 @@ namespace notefiles {
 int compareEntries(std::string_view noteName, std::string_view noteExtension,
                    std::string_view folderlyName, std::string_view folderlyExtension);
 
+// The order of QUILLMAR.DAT as the merge writes it, where no FOLDERLY line stands apart:
+// file records before directory records, each in compareEntries order.
+bool mergeSortsBefore(std::string_view recordA, std::string_view recordB);
+
+// A record's name as the merge writes it: lower-cased, A to Z only.
+std::string mergedRecordName(std::string_view record);
+
 struct MergedFiles {
     // The files' new contents, the FOLDERLY file as DOS text. A file is not written where
     // it has no value: the side that alone existed is only read.

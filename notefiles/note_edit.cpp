@@ -1,6 +1,7 @@
 #include "notefiles/note_edit.h"
 
 #include "dosfs/names.h"
+#include "notefiles/merge.h"
 #include "notefiles/note_file.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ void NoteFileEdit::indexByName() {
     // A file in quillmar's order holds its files and then its directories, each part in
     // this order already: the index is the two merged. No name of one part equals one of
     // the other, a directory's beginning with "[".
-    if (isInQuillmarOrder()) {
+    if (isInOrder(Placing::Quillmar)) {
         auto directories = std::find_if(m_byName.begin(), m_byName.end(), [&](std::size_t i) {
             return m_records[i].name.starts_with('[');
         });
@@ -94,15 +95,25 @@ void NoteFileEdit::indexByName() {
     m_indexed = true;
 }
 
-bool NoteFileEdit::isInQuillmarOrder() {
-    if (!m_fileInOrder) {
+namespace {
+
+bool sortsBefore(NoteFileEdit::Placing placing, std::string_view a, std::string_view b) {
+    return placing == NoteFileEdit::Placing::Mergator ? mergeSortsBefore(a, b)
+                                                      : recordSortsBefore(a, b);
+}
+
+} // namespace
+
+bool NoteFileEdit::isInOrder(Placing placing) {
+    std::optional<bool>& inOrder = m_fileInOrder[static_cast<int>(placing)];
+    if (!inOrder) {
         auto fileRecords = m_records.begin() + static_cast<std::ptrdiff_t>(m_fileRecords);
-        m_fileInOrder =
-            std::is_sorted(m_records.begin(), fileRecords, [](const Record& a, const Record& b) {
-                return recordSortsBefore(a.name, b.name);
+        inOrder =
+            std::is_sorted(m_records.begin(), fileRecords, [&](const Record& a, const Record& b) {
+                return sortsBefore(placing, a.name, b.name);
             });
     }
-    return *m_fileInOrder;
+    return *inOrder;
 }
 
 std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& ownedElsewhere) {
@@ -148,28 +159,29 @@ void NoteFileEdit::setNote(std::size_t record, std::string_view note) {
 }
 
 // The file's record a new one goes before: the first it sorts before.
-std::size_t NoteFileEdit::placeOfNew(std::string_view name) {
+std::size_t NoteFileEdit::placeOfNew(std::string_view name, Placing placing) {
     auto fileRecords = m_records.begin() + static_cast<std::ptrdiff_t>(m_fileRecords);
-    auto sortsAfterNew = [&](const Record& r) { return recordSortsBefore(name, r.name); };
-    auto at = isInQuillmarOrder()
+    auto sortsAfterNew = [&](const Record& r) { return sortsBefore(placing, name, r.name); };
+    auto at = isInOrder(placing)
                   ? std::partition_point(m_records.begin(), fileRecords,
                                          [&](const Record& r) { return !sortsAfterNew(r); })
                   : std::find_if(m_records.begin(), fileRecords, sortsAfterNew);
     return static_cast<std::size_t>(at - m_records.begin());
 }
 
-std::size_t NoteFileEdit::add(std::string_view name, std::string_view note) {
+std::size_t NoteFileEdit::add(std::string_view name, std::string_view note, Placing placing) {
     Record r;
-    r.name = keep(name);
+    r.name = keep(placing == Placing::Mergator ? mergedRecordName(name) : name);
     r.note = keep(note);
     r.added = true;
-    r.before = placeOfNew(r.name);
+    r.placing = placing;
+    r.before = placeOfNew(r.name, placing);
     m_records.push_back(r);
     std::size_t index = m_records.size() - 1;
     // After the records of the same name: a new one is found after those of the file.
     addByName(index);
     m_changed = true;
-    m_log.push_back({Change::Kind::Add, r.name, r.note});
+    m_log.push_back({Change::Kind::Add, r.name, r.note, placing});
     return index;
 }
 
@@ -188,7 +200,9 @@ std::string NoteFileEdit::bytes() const {
     auto goesBefore = [&](std::size_t a, std::size_t b) {
         const Record& x = m_records[a];
         const Record& y = m_records[b];
-        return x.before != y.before ? x.before < y.before : recordSortsBefore(x.name, y.name);
+        if (x.before != y.before)
+            return x.before < y.before;
+        return sortsBefore(x.placing == y.placing ? x.placing : Placing::Quillmar, x.name, y.name);
     };
     // Records mostly come in order (an import of an exported file): then they stay as added.
     if (!std::is_sorted(added.begin(), added.end(), goesBefore))
@@ -232,7 +246,7 @@ std::string NoteFileEdit::bytesOn(std::string_view current,
         } else if (record != npos) {
             again.setNote(record, change.note);
         } else {
-            again.add(change.name, change.note);
+            again.add(change.name, change.note, change.placing);
         }
     }
     return again.bytes();

@@ -38,8 +38,13 @@ class NoteFileEdit {
     bool removed(std::size_t record) const { return m_records[record].removed; }
 
     void setNote(std::size_t record, std::string_view note);
-    // A new record in quillmar's place for it; gives its index.
-    std::size_t add(std::string_view name, std::string_view note);
+    // Where a new record goes, and under which spelling. In a directory whose FOLDERLY file
+    // mergator keeps in agreement with this file, it goes where mergator's merge would put it
+    // and in its lower case, or the next run rewrites the file only to move and respell it.
+    enum class Placing { Quillmar, Mergator };
+    // A new record in its place; gives its index.
+    std::size_t add(std::string_view name, std::string_view note,
+                    Placing placing = Placing::Quillmar);
     void remove(std::size_t record);
 
     bool changed() const { return m_changed; }
@@ -56,6 +61,7 @@ class NoteFileEdit {
     struct Change {
         enum class Kind { Set, Add, Remove } kind;
         std::string_view name, note; // in the bytes or the texts kept
+        Placing placing = Placing::Quillmar;
     };
     std::vector<Change> m_log;
 
@@ -64,11 +70,12 @@ class NoteFileEdit {
         std::size_t begin = 0, end = 0; // the record's bytes in the file; 0, 0 for a new one
         std::size_t before = 0;         // a new record: the file's record it goes before
         bool added = false, edited = false, removed = false;
+        Placing placing = Placing::Quillmar; // an added one's
     };
     std::string_view keep(std::string_view text);
-    std::size_t placeOfNew(std::string_view name);
+    std::size_t placeOfNew(std::string_view name, Placing placing);
     void indexByName();
-    bool isInQuillmarOrder();
+    bool isInOrder(Placing placing);
 
     std::string m_bytes;
     std::size_t m_fileRecords = 0;
@@ -95,9 +102,9 @@ class NoteFileEdit {
     std::vector<std::size_t> m_nextAdded; // by the added record's place among those added
     AddedName* addedName(std::string_view name, std::uint32_t hash);
     void addByName(std::size_t record);
-    // Whether the file's records stand in quillmar's order, so that a new one's place is
-    // found by halving; unknown until a record is added.
-    std::optional<bool> m_fileInOrder;
+    // Whether the file's records stand in quillmar's (mergator's) order, so that a new one's
+    // place is found by halving; unknown until asked.
+    std::optional<bool> m_fileInOrder[2];
     bool m_changed = false;
 };
 

@@ -105,6 +105,37 @@ class EntryMove : public ::testing::Test {
         return got;
     }
 
+    // The directory's note files as mergator leaves them, made from quillmar's QUILLMAR.DAT;
+    // `name` is the directory's DOS name, which names its FOLDERLY file.
+    void putInAgreement(const std::string& dir, const std::string& name,
+                        const Records& notes) const {
+        std::string noteFile = noteBytes(notes);
+        std::string folderly =
+            notefiles::mergeNoteFiles(noteFile, std::nullopt).folderlyFile.value();
+        notefiles::MergedFiles merged = notefiles::mergeNoteFiles(noteFile, folderly);
+        drive.writeFile(dir + "/QUILLMAR.DAT", merged.noteFile.value_or(noteFile));
+        drive.writeFile(dir + "/" + notefiles::folderlyFileName(name, false),
+                        merged.folderlyFile.value_or(folderly));
+        ASSERT_TRUE(inAgreement(dir, name)) << dir;
+    }
+    void putInAgreement(const std::string& dir, const Records& notes) const {
+        putInAgreement(dir, dir, notes);
+    }
+    bool inAgreement(const std::string& dir, const std::string& name) const {
+        std::vector<std::string_view> keptOut;
+        return !notefiles::mergeChangesFiles(
+            drive.readFile(dir + "/QUILLMAR.DAT"),
+            drive.readFile(dir + "/" + notefiles::folderlyFileName(name, false)), keptOut);
+    }
+    bool inAgreement(const std::string& dir) const { return inAgreement(dir, dir); }
+    std::vector<std::string> folderlyFilesIn(const std::string& dir) const {
+        std::vector<std::string> found;
+        for (const std::string& name : namesIn(drive.path(dir)))
+            if (name.starts_with("fold-"))
+                found.push_back(name);
+        return found;
+    }
+
     // `arm` arms the faults once both directories are open.
     notefiles::EntryMoveResult move(EntryAction action, std::string_view name,
                                     const std::string& toDir, std::string_view newName,
@@ -132,6 +163,7 @@ struct MoveCase {
     Outcome outcome;
     Side alpha, beta;
     bool lineDropped = false;
+    int renameFails = 0; // this rename of the move fails
 };
 
 TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
@@ -159,6 +191,16 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
          Outcome::Done,
          {{"keep.txt", "sub"}, {{"[sub]", "the sub"}, {"keep.txt", "k"}}, {{"KEEP.TXT", "fk"}}},
          {{"a.txt", "b.txt"}, {{"a.txt", "alpha"}, {"b.txt", "beta's"}}, {}}},
+        {"capitals kept where there is no FOLDERLY file",
+         EntryAction::Move,
+         "a.txt",
+         kBeta,
+         "Report.TXT",
+         {},
+         false,
+         Outcome::Done,
+         {{"keep.txt", "sub"}, {{"[sub]", "the sub"}, {"keep.txt", "k"}}, {{"KEEP.TXT", "fk"}}},
+         {{"Report.TXT", "b.txt"}, {{"Report.TXT", "alpha"}, {"b.txt", "beta's"}}, {}}},
         {"across file systems",
          EntryAction::Move,
          "a.txt",
@@ -274,6 +316,64 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
          Outcome::Done,
          {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
          {{"a.txt", "b.txt"}, {{"a.txt", "alpha"}, {"b.txt", "beta's"}}, {}}},
+        {"a directory renamed, its FOLDERLY file after it",
+         EntryAction::Move,
+         "sub",
+         kAlpha,
+         "letters",
+         {},
+         false,
+         Outcome::Done,
+         {{"a.txt", "keep.txt", "letters"},
+          {{"a.txt", "alpha"}, {"[letters]", "the sub"}, {"keep.txt", "k"}},
+          {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}}},
+        {"a directory renamed to a name with a blank, its FOLDERLY file after it",
+         EntryAction::Move,
+         "sub",
+         kAlpha,
+         "My Letters",
+         {},
+         false,
+         Outcome::Done,
+         {{"My Letters", "a.txt", "keep.txt"},
+          {{"a.txt", "alpha"}, {"[my\u2423letters]", "the sub"}, {"keep.txt", "k"}},
+          {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}}},
+        {"a directory renamed, its FOLDERLY name the same",
+         EntryAction::Move,
+         "sub",
+         kAlpha,
+         "subway",
+         {},
+         false,
+         Outcome::Done,
+         {{"a.txt", "keep.txt", "subway"},
+          {{"a.txt", "alpha"}, {"[subway]", "the sub"}, {"keep.txt", "k"}},
+          {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}}},
+        {"a directory renamed, its FOLDERLY file failing to follow",
+         EntryAction::Move,
+         "sub",
+         kAlpha,
+         "letters",
+         {},
+         false,
+         Outcome::Failed,
+         {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt"}, {{"b.txt", "beta's"}}, {}},
+         false,
+         2},
+        {"a directory copied to a new name",
+         EntryAction::Copy,
+         "sub",
+         kBeta,
+         "letters",
+         {.recursive = true},
+         false,
+         Outcome::Done,
+         {{"a.txt", "keep.txt", "sub"}, kAlphaNotes, {{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}},
+         {{"b.txt", "letters"}, {{"[letters]", "the sub"}, {"b.txt", "beta's"}}, {}}},
         {"a directory copied without recursion",
          EntryAction::Copy,
          "sub",
@@ -330,7 +430,7 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
         utimensat(AT_FDCWD, drive.path("ALPHA/a.txt").c_str(), kThen, 0);
         drive.writeFile("ALPHA/keep.txt", "");
         drive.writeFile("ALPHA/sub/inner.txt", "");
-        drive.writeFile("ALPHA/sub/QUILLMAR.DAT", noteBytes({{"inner.txt", "inside"}}));
+        putInAgreement("ALPHA/sub", "sub", {{"inner.txt", "inside"}});
         std::filesystem::create_symlink("inner.txt", drive.path("ALPHA/sub/link"));
         drive.writeFile("ALPHA/QUILLMAR.DAT", noteBytes(kAlphaNotes));
         drive.writeFile("ALPHA/fold-ALP.dat", folderlyBytes({{"A.TXT", "fa"}, {"KEEP.TXT", "fk"}}));
@@ -342,6 +442,8 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
             move(c.action, c.name, c.toDir, c.newName, c.options, [&] {
                 if (c.exdev)
                     hostio::armFault({hostio::Op::Rename, 1, EXDEV, false});
+                if (c.renameFails)
+                    hostio::armFault({hostio::Op::Rename, c.renameFails, EIO, false});
             });
         hostio::clearFaults();
         EXPECT_EQ(result.outcome, c.outcome) << result.error;
@@ -349,12 +451,19 @@ TEST_F(EntryMove, TheEntryAndItsNotesEndUpTogether) {
         EXPECT_EQ(side("ALPHA"), c.alpha);
         EXPECT_EQ(side("BETA"), c.beta);
         EXPECT_EQ(!result.folderlyLineDropped.empty(), c.lineDropped);
+        if (drive.exists("ALPHA/sub")) {
+            EXPECT_EQ(folderlyFilesIn("ALPHA/sub"), std::vector<std::string>{"fold-sub.dat"});
+        }
         if (c.outcome == Outcome::Done && c.action != EntryAction::Remove) {
             std::string moved = c.toDir == kAlpha ? "ALPHA/" : "BETA/";
             if (std::string(c.name) == "sub") {
                 EXPECT_EQ(drive.readFile(moved + c.newName + "/QUILLMAR.DAT"),
                           noteBytes({{"inner.txt", "inside"}}));
                 EXPECT_TRUE(std::filesystem::is_symlink(drive.path(moved + c.newName + "/link")));
+                // mergator inside finds its FOLDERLY file under the directory's new name.
+                EXPECT_EQ(folderlyFilesIn(moved + c.newName),
+                          std::vector{notefiles::folderlyFileName(c.newName, false)});
+                EXPECT_TRUE(inAgreement(moved + c.newName, c.newName));
             } else {
                 EXPECT_EQ(drive.readFile(moved + c.newName), "a's bytes");
                 struct stat status;
@@ -389,24 +498,79 @@ TEST_F(EntryMove, MergatorFindsBothDirectoriesInAgreementAfterAMove) {
     drive.writeFile("ALPHA/a.txt", "");
     drive.writeFile("ALPHA/z.txt", "");
     drive.writeFile("BETA/b.txt", "");
-    for (const auto& [dir, folderly, notes] :
-         {std::tuple{"ALPHA", "fold-ALP.dat", Records{{"a.txt", "alpha"}, {"z.txt", "zed"}}},
-          std::tuple{"BETA", "fold-BET.dat", Records{{"b.txt", "beta"}}}}) {
-        notefiles::MergedFiles merged = notefiles::mergeNoteFiles(noteBytes(notes), std::nullopt);
-        drive.writeFile(std::string(dir) + "/QUILLMAR.DAT", noteBytes(notes));
-        drive.writeFile(std::string(dir) + "/" + folderly, merged.folderlyFile.value());
-    }
+    putInAgreement("ALPHA", {{"a.txt", "alpha"}, {"z.txt", "zed"}});
+    putInAgreement("BETA", {{"b.txt", "beta"}});
     ASSERT_TRUE(move(EntryAction::Move, "a.txt", kBeta, "c.txt").ok());
-    for (const auto& [dir, folderly] :
-         {std::pair{"ALPHA", "fold-ALP.dat"}, std::pair{"BETA", "fold-BET.dat"}}) {
-        SCOPED_TRACE(dir);
-        std::string notes = drive.readFile(std::string(dir) + "/QUILLMAR.DAT");
-        std::string lines = drive.readFile(std::string(dir) + "/" + folderly);
-        std::vector<std::string_view> keptOut;
-        EXPECT_FALSE(notefiles::mergeChangesFiles(notes, lines, keptOut));
-    }
+    EXPECT_TRUE(inAgreement("ALPHA"));
+    EXPECT_TRUE(inAgreement("BETA"));
     EXPECT_EQ(linesOf(drive.readFile("BETA/fold-BET.dat")),
               (Records{{"B.TXT", "beta"}, {"C.TXT", "alpha"}}));
+}
+
+// mergator writes a record's name in lower case and in the order of its merge, name before
+// extension, which is not quillmar's: a record put in quillmar's way would have the next
+// run rewrite a directory the move found in agreement.
+TEST_F(EntryMove, ADirectoryInAgreementStaysSoWhateverTheNameMoved) {
+    struct NameCase {
+        const char* what;
+        const char* name; // on the host, in ALPHA
+        const char* newName;
+    };
+    const NameCase cases[] = {
+        {"capitals in name and extension", "old.txt", "Report.TXT"},
+        {"no extension", "Old.Txt", "Readme"},
+        {"a directory", "Sub", "Letters"},
+        {"a name that sorts first", "old.txt", "!first.txt"},
+        {"a name that sorts last", "old.txt", "~Last.txt"},
+        {"a name quillmar sorts before note-a.txt and mergator after", "old.txt", "Note.txt"},
+        {"a name whose FOLDERLY line is dropped", "Old.txt", "Longer-Name.Txt"},
+        {"from a name that had no FOLDERLY line", "Longer-Name.Txt", "New.txt"},
+    };
+    const std::tuple<EntryAction, std::string> moves[] = {{EntryAction::Move, kAlpha},
+                                                          {EntryAction::Move, kBeta},
+                                                          {EntryAction::Copy, kBeta},
+                                                          {EntryAction::Remove, kAlpha}};
+    for (const NameCase& c : cases)
+        for (const auto& [action, toDir] : moves) {
+            SCOPED_TRACE(std::string(c.what) + " to " + toDir + ", action " +
+                         std::to_string(static_cast<int>(action)));
+            std::filesystem::remove_all(drive.path("ALPHA"));
+            std::filesystem::remove_all(drive.path("BETA"));
+            const bool isDirectory = std::string(c.name) == "Sub";
+            for (const char* dir : {"ALPHA", "BETA"}) {
+                drive.makeDirectory(std::string(dir) + "/inner");
+                drive.writeFile(std::string(dir) + "/a.txt", "");
+                drive.writeFile(std::string(dir) + "/note-a.txt", "");
+                drive.writeFile(std::string(dir) + "/zed", "");
+            }
+            Records alpha = {{"a.txt", "first"},
+                             {"note-a.txt", "beside"},
+                             {"zed", "last"},
+                             {"[..]", ""},
+                             {"[inner]", "within"}};
+            Records beta = alpha;
+            if (isDirectory) {
+                drive.makeDirectory("ALPHA/Sub");
+                alpha["[Sub]"] = "moved";
+            } else {
+                drive.writeFile("ALPHA/" + std::string(c.name), "");
+                alpha[c.name] = "moved";
+            }
+            putInAgreement("ALPHA", alpha);
+            putInAgreement("BETA", beta);
+            notefiles::EntryMoveResult result =
+                move(action, c.name, toDir, c.newName, {.recursive = true});
+            ASSERT_TRUE(result.ok()) << result.error;
+            EXPECT_TRUE(inAgreement("ALPHA"));
+            EXPECT_TRUE(inAgreement("BETA"));
+            // The note went along and was not lost on the way.
+            if (action != EntryAction::Remove) {
+                std::string record = isDirectory ? std::string("[") + c.newName + "]" : c.newName;
+                Records got = recordsOf(drive.readFile((toDir == kAlpha ? "ALPHA" : "BETA") +
+                                                       std::string("/QUILLMAR.DAT")));
+                EXPECT_EQ(got[notefiles::mergedRecordName(record)], "moved");
+            }
+        }
 }
 
 // Each step of a move failed in turn: afterwards the entry and its note are together, at
@@ -416,14 +580,19 @@ TEST_F(EntryMove, AStepThatFailsNeverPartsTheEntryFromItsNote) {
         const char* what;
         EntryAction action;
         const char* name;
+        const char* newName;
         bool exdev, replace;
     };
     const Scenario scenarios[] = {
-        {"a move", EntryAction::Move, "a.txt", false, false},
-        {"a move replacing", EntryAction::Move, "a.txt", false, true},
-        {"a move by copying", EntryAction::Move, "sub", true, false},
-        {"a copy", EntryAction::Copy, "sub", false, false},
-        {"a removal", EntryAction::Remove, "sub", false, false},
+        {"a move", EntryAction::Move, "a.txt", "a.txt", false, false},
+        {"a move replacing", EntryAction::Move, "a.txt", "a.txt", false, true},
+        {"a move by copying", EntryAction::Move, "sub", "sub", true, false},
+        {"a directory moved, its FOLDERLY file renamed", EntryAction::Move, "sub", "letters", false,
+         false},
+        {"a directory moved by copying, its FOLDERLY file renamed", EntryAction::Move, "sub",
+         "letters", true, false},
+        {"a copy", EntryAction::Copy, "sub", "sub", false, false},
+        {"a removal", EntryAction::Remove, "sub", "sub", false, false},
     };
     const hostio::Op ops[] = {hostio::Op::Open,   hostio::Op::Read,    hostio::Op::Write,
                               hostio::Op::Close,  hostio::Op::Fsync,   hostio::Op::Rename,
@@ -439,6 +608,7 @@ TEST_F(EntryMove, AStepThatFailsNeverPartsTheEntryFromItsNote) {
                 drive.makeDirectory("BETA");
                 drive.writeFile("ALPHA/a.txt", "a");
                 drive.writeFile("ALPHA/sub/inner.txt", "");
+                drive.writeFile("ALPHA/sub/fold-sub.dat", "");
                 std::filesystem::create_symlink("inner.txt", drive.path("ALPHA/sub/link"));
                 drive.writeFile("ALPHA/QUILLMAR.DAT", noteBytes({{"a.txt", "n"}, {"[sub]", "n"}}));
                 drive.writeFile("ALPHA/fold-ALP.dat", folderlyBytes({{"A.TXT", "n"}}));
@@ -446,9 +616,12 @@ TEST_F(EntryMove, AStepThatFailsNeverPartsTheEntryFromItsNote) {
                     drive.writeFile("BETA/a.txt", "old");
                 drive.writeFile("BETA/QUILLMAR.DAT", noteBytes({{"a.txt", "old"}}));
                 const std::string target = s.action == EntryAction::Remove ? "ALPHA/" : "BETA/";
-                const std::string record = std::string(s.name) == "sub" ? "[sub]" : s.name;
+                const bool isDirectory = std::string(s.name) == "sub";
+                const std::string record = isDirectory ? "[sub]" : s.name;
+                const std::string targetRecord =
+                    isDirectory ? "[" + std::string(s.newName) + "]" : s.newName;
                 notefiles::EntryMoveResult result =
-                    move(s.action, s.name, kBeta, s.name, {s.replace, true}, [&] {
+                    move(s.action, s.name, kBeta, s.newName, {s.replace, true}, [&] {
                         int rename = 1;
                         if (s.exdev)
                             hostio::armFault({hostio::Op::Rename, rename++, EXDEV, false});
@@ -461,10 +634,19 @@ TEST_F(EntryMove, AStepThatFailsNeverPartsTheEntryFromItsNote) {
                 bool atSource = drive.exists("ALPHA/" + std::string(s.name));
                 bool noteAtSource =
                     recordsOf(drive.readFile("ALPHA/QUILLMAR.DAT")).contains(record);
-                bool atTarget =
-                    s.action != EntryAction::Remove && drive.exists("BETA/" + std::string(s.name));
+                bool atTarget = s.action != EntryAction::Remove &&
+                                drive.exists("BETA/" + std::string(s.newName));
                 Records targetNotes = recordsOf(drive.readFile("BETA/QUILLMAR.DAT"));
-                bool noteAtTarget = targetNotes[record] == "n";
+                bool noteAtTarget = targetNotes[targetRecord] == "n";
+                // A directory keeps the FOLDERLY file of the name it has.
+                const std::string newFolderly = notefiles::folderlyFileName(s.newName, false);
+                if (isDirectory && newFolderly != "fold-sub.dat" &&
+                    result.outcome != Outcome::Parted) {
+                    EXPECT_FALSE(drive.exists("ALPHA/sub/" + newFolderly));
+                }
+                if (isDirectory && result.outcome == Outcome::Done && atTarget) {
+                    EXPECT_TRUE(drive.exists("BETA/" + std::string(s.newName) + "/" + newFolderly));
+                }
                 if (result.outcome == Outcome::Parted) {
                     EXPECT_NE(result.error.find(drive.path("ALPHA")), std::string::npos);
                     EXPECT_NE(result.error.find("QUILLMAR.DAT"), std::string::npos);
