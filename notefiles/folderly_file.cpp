@@ -49,27 +49,32 @@ std::vector<FolderlyRecord> parseFolderlyText(std::string_view text) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        // With its line end a line holds at most 81 characters; an overlong one is cut
-        // there and the rest of it passed over.
-        if (line.size() >= kFolderlyLineLimit)
-            line = line.substr(0, kFolderlyLineLimit);
-        FolderlyRecord record;
-        record.name = upTo(line, ' ');
-        if (record.name.empty())
-            continue;
-        if (line.size() > kFolderlyExtensionColumn)
-            record.extension = upTo(line.substr(kFolderlyExtensionColumn), ' ');
-        if (line.size() > kFolderlyFieldColumn)
-            record.field = line.substr(kFolderlyFieldColumn, kFolderlyFieldWidth);
-        if (line.size() > kFolderlyNoteColumn) {
-            std::string_view note = line.substr(kFolderlyNoteColumn);
-            while (!note.empty() && note.back() == ' ')
-                note.remove_suffix(1);
-            record.note = note;
-        }
-        records.push_back(record);
+        if (FolderlyRecord record = parseFolderlyLine(line); !record.name.empty())
+            records.push_back(record);
     }
     return records;
+}
+
+FolderlyRecord parseFolderlyLine(std::string_view line) {
+    // With its line end a line holds at most 81 characters; an overlong one is cut there
+    // and the rest of it passed over.
+    if (line.size() >= kFolderlyLineLimit)
+        line = line.substr(0, kFolderlyLineLimit);
+    FolderlyRecord record;
+    record.name = upTo(line, ' ');
+    if (record.name.empty())
+        return record;
+    if (line.size() > kFolderlyExtensionColumn)
+        record.extension = upTo(line.substr(kFolderlyExtensionColumn), ' ');
+    if (line.size() > kFolderlyFieldColumn)
+        record.field = line.substr(kFolderlyFieldColumn, kFolderlyFieldWidth);
+    if (line.size() > kFolderlyNoteColumn) {
+        std::string_view note = line.substr(kFolderlyNoteColumn);
+        while (!note.empty() && note.back() == ' ')
+            note.remove_suffix(1);
+        record.note = note;
+    }
+    return record;
 }
 
 void appendFolderlyLine(std::string& out, std::string_view name, std::string_view extension,
@@ -78,9 +83,8 @@ void appendFolderlyLine(std::string& out, std::string_view name, std::string_vie
     static_assert(kFolderlyExtensionColumn == kFolderlyNameWidth + 1);
     static_assert(kFolderlyFieldColumn == kFolderlyExtensionColumn + kFolderlyExtensionWidth + 1);
     static_assert(kFolderlyNoteColumn == kFolderlyFieldColumn + kFolderlyFieldWidth + 2);
-    constexpr std::size_t kLineEnd = kFolderlyNoteColumn + kFolderlyNoteWidth;
     std::size_t start = out.size();
-    out.resize(start + kLineEnd, ' ');
+    out.resize(start + kFolderlyLineWidth, ' ');
     char* line = out.data() + start;
     // Each field is copied into its columns; name and extension are upper-cased there, and
     // a note's control bytes, where it has any, made blanks.
@@ -99,6 +103,33 @@ void appendFolderlyLine(std::string& out, std::string_view name, std::string_vie
         for (char& c : noteColumns)
             c = isControl(c) ? ' ' : c;
     out.append(lineEnd);
+}
+
+bool isFolderlyLine(std::string_view line, std::string_view name, std::string_view extension,
+                    std::string_view field, std::string_view note, std::string_view lineEnd) {
+    if (line.size() != kFolderlyLineWidth + lineEnd.size() ||
+        line.substr(kFolderlyLineWidth) != lineEnd)
+        return false;
+    // Each field fills its columns and blanks the ones up to the next field, as
+    // appendFolderlyLine lays them out.
+    auto holds = [line](std::size_t column, std::size_t next, std::string_view text, auto shown) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (line[column + i] != shown(text[i]))
+                return false;
+        for (std::size_t i = column + text.size(); i < next; ++i)
+            if (line[i] != ' ')
+                return false;
+        return true;
+    };
+    auto same = [](char c) { return c; };
+    auto noteShown = [](char c) { return isControl(c) ? ' ' : c; };
+    return holds(0, kFolderlyExtensionColumn, name.substr(0, kFolderlyNameWidth), dos::foldCase) &&
+           holds(kFolderlyExtensionColumn, kFolderlyFieldColumn,
+                 extension.substr(0, kFolderlyExtensionWidth), dos::foldCase) &&
+           holds(kFolderlyFieldColumn, kFolderlyNoteColumn, field.substr(0, kFolderlyFieldWidth),
+                 same) &&
+           holds(kFolderlyNoteColumn, kFolderlyLineWidth, cutText(note, kFolderlyNoteWidth),
+                 noteShown);
 }
 
 bool fitsFolderlyColumns(std::string_view name, std::string_view extension) {
