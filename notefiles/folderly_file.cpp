@@ -1,8 +1,10 @@
 #include "notefiles/folderly_file.h"
 
 #include "common/utf8.h"
+#include "dosfs/dos_text.h"
 #include "dosfs/names.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -110,26 +112,45 @@ bool isFolderlyLine(std::string_view line, std::string_view name, std::string_vi
     if (line.size() != kFolderlyLineWidth + lineEnd.size() ||
         line.substr(kFolderlyLineWidth) != lineEnd)
         return false;
-    // Each field fills its columns and blanks the ones up to the next field, as
-    // appendFolderlyLine lays them out.
-    auto holds = [line](std::size_t column, std::size_t next, std::string_view text, auto shown) {
+    // Each field fills its columns and blanks the ones up to the next, as appendFolderlyLine
+    // lays them out. Most lines compared are in agreement: whole runs are compared at once.
+    static constexpr std::string_view kBlanks = "                                      ";
+    static_assert(kBlanks.size() >= kFolderlyNoteWidth);
+    auto blankUpTo = [line](std::size_t from, std::size_t next) {
+        return line.substr(from, next - from) == kBlanks.substr(0, next - from);
+    };
+    auto upper = [line](std::size_t column, std::string_view text) {
         for (std::size_t i = 0; i < text.size(); ++i)
-            if (line[column + i] != shown(text[i]))
-                return false;
-        for (std::size_t i = column + text.size(); i < next; ++i)
-            if (line[i] != ' ')
+            if (line[column + i] != dos::foldCase(text[i]))
                 return false;
         return true;
     };
-    auto same = [](char c) { return c; };
-    auto noteShown = [](char c) { return isControl(c) ? ' ' : c; };
-    return holds(0, kFolderlyExtensionColumn, name.substr(0, kFolderlyNameWidth), dos::foldCase) &&
-           holds(kFolderlyExtensionColumn, kFolderlyFieldColumn,
-                 extension.substr(0, kFolderlyExtensionWidth), dos::foldCase) &&
-           holds(kFolderlyFieldColumn, kFolderlyNoteColumn, field.substr(0, kFolderlyFieldWidth),
-                 same) &&
-           holds(kFolderlyNoteColumn, kFolderlyLineWidth, cutText(note, kFolderlyNoteWidth),
-                 noteShown);
+    name = name.substr(0, kFolderlyNameWidth);
+    extension = extension.substr(0, kFolderlyExtensionWidth);
+    field = field.substr(0, kFolderlyFieldWidth);
+    std::string_view shownNote = cutText(note, kFolderlyNoteWidth);
+    if (!upper(0, name) || !blankUpTo(name.size(), kFolderlyExtensionColumn) ||
+        !upper(kFolderlyExtensionColumn, extension) ||
+        !blankUpTo(kFolderlyExtensionColumn + extension.size(), kFolderlyFieldColumn) ||
+        line.substr(kFolderlyFieldColumn, field.size()) != field ||
+        !blankUpTo(kFolderlyFieldColumn + field.size(), kFolderlyNoteColumn) ||
+        !blankUpTo(kFolderlyNoteColumn + shownNote.size(), kFolderlyLineWidth))
+        return false;
+    std::string_view noteColumns = line.substr(kFolderlyNoteColumn, shownNote.size());
+    if (noteColumns == shownNote)
+        return !holdsControl(shownNote);
+    // A note's control bytes are blanks in its columns.
+    for (std::size_t i = 0; i < shownNote.size(); ++i)
+        if (noteColumns[i] != (isControl(shownNote[i]) ? ' ' : shownNote[i]))
+            return false;
+    return true;
+}
+
+bool readsAsOneDosLine(std::string_view columns) {
+    if (!holdsControl(columns))
+        return true;
+    return std::none_of(columns.begin(), columns.end(),
+                        [](char c) { return c == '\r' || c == '\n' || c == dos::kCtrlZ; });
 }
 
 bool fitsFolderlyColumns(std::string_view name, std::string_view extension) {

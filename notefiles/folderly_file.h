@@ -44,6 +44,9 @@ std::vector<FolderlyRecord> parseFolderlyText(std::string_view text);
 // The record of one line of such a text, without its line end (an empty name where its
 // name field is blank).
 FolderlyRecord parseFolderlyLine(std::string_view line);
+// Whether a line's bytes as they stand on disk are what a DOS program reads of them: they
+// hold no CR, LF or Ctrl-Z, which its text mode drops or ends the data at.
+bool readsAsOneDosLine(std::string_view columns);
 
 // One line as the FOLDERLY program writes it, with `lineEnd` for its end: name and
 // extension upper-cased (a to z), the field padded to 26, the note cut to 38 characters

@@ -357,11 +357,10 @@ class FolderlyFileSide : public FileSide<FolderlyEntry> {
         std::string_view line = m_rest.substr(0, kFolderlyLineWidth + 2);
         m_rest.remove_prefix(line.size());
         std::string_view columns = line.substr(0, kFolderlyLineWidth);
-        // A line as read here is the line a DOS program reads: it holds no CR or Ctrl-Z.
+        // The note columns need no look: the merge writes no control byte there, so a line
+        // holding one there differs from what is written whatever it is read as.
         bool asWritten = line.size() == kFolderlyLineWidth + 2 && line.ends_with("\r\n") &&
-                         std::none_of(columns.begin(), columns.end(), [](char c) {
-                             return c == '\r' || c == '\n' || c == dos::kCtrlZ;
-                         });
+                         readsAsOneDosLine(columns.substr(0, kFolderlyNoteColumn));
         FolderlyEntry entry = folderlyEntry(parseFolderlyLine(columns));
         take(entry, first() || compareKeyed(previous(), entry) <= 0,
              asWritten && !entry.name.empty());
