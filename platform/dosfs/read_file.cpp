@@ -213,9 +213,13 @@ ReadResult readHostFile(const std::string& hostPath, std::string& bytes) {
 }
 
 bool identityOf(const std::string& hostPath, FileIdentity& identity) {
+    return identityOf(AT_FDCWD, hostPath, identity);
+}
+
+bool identityOf(int dirFd, const std::string& name, FileIdentity& identity) {
     struct stat status;
     identity = {};
-    if (hostio::stat(hostPath, &status) == 0) {
+    if (hostio::statAt(dirFd, name, &status, true) == 0) {
         identity = identityFrom(status);
         return true;
     }
