@@ -20,9 +20,9 @@
 # --large adds 200,000 directories, on tmpfs only (synced on the disk, one run there takes
 # far longer than the whole bench). 200,000 directories of 50 files are ten million files,
 # and /dev/shm holds about three million inodes, shared with whatever else runs: with
-# --large every size gets BENCH_LARGE_FILES (8 unless told) empty files a directory, so that
+# --large every size gets BENCH_LARGE_FILES (4 unless told) empty files a directory, so that
 # the sizes compare like with like, while the note files keep their BENCH_FILES entries.
-# Check `df -i` first: the large tree takes about 2.2 million inodes. Every tree is
+# Check `df -i` first: the large tree takes about 1.4 million inodes. Every tree is
 # generated afresh for each run rather than copied, so that only one lies on a disk at a
 # time and no copy of ten thousands of directories is waited for.
 # Then, after one warm-up run of each program, it times BENCH_RUNS paired runs (5 unless
@@ -53,7 +53,7 @@ large=no
 if [ "${1:-}" = --large ]; then
     sizes+=(200000)
     large=yes
-    listed=${BENCH_LARGE_FILES:-8}
+    listed=${BENCH_LARGE_FILES:-4}
 fi
 read -r -a memory_sizes <<<"${BENCH_MEMORY:-200 2000 20000}"
 
