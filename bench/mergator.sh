@@ -12,10 +12,19 @@
 # measures another mergator, an older build say, against the same floor). On tmpfs
 # (BENCH_TMPFS, /dev/shm unless told) and on the disk the bench runs from (BENCH_DISK, the
 # repository's build directory unless told) it generates with make_tree a tree of
-# each size of BENCH_SIZES directories ("2000 20000" unless told; --large adds 200000, which
-# takes minutes and room for about ten million files: check `df -h` first), eight in ten holding both note files and one
-# in ten one of them, of BENCH_FILES entries each (50 unless told), and puts an empty file
-# in each directory for each entry. Drive C: maps to the tree through a win.ini of its own.
+# each size of BENCH_SIZES directories ("2000 20000" unless told), eight in ten holding both
+# note files and one in ten one of them, of BENCH_FILES entries each (50 unless told), and
+# puts an empty file in each directory for each entry. Drive C: maps to the tree through a
+# win.ini of its own.
+#
+# --large adds 200,000 directories, on tmpfs only (synced on the disk, one run there takes
+# far longer than the whole bench). 200,000 directories of 50 files are ten million files,
+# and /dev/shm holds about three million inodes, shared with whatever else runs: with
+# --large every size gets BENCH_LARGE_FILES (4 unless told) empty files a directory, so that
+# the sizes compare like with like, while the note files keep their BENCH_FILES entries.
+# Check `df -i` first: the large tree takes about 1.4 million inodes. Every tree is
+# generated afresh for each run rather than copied, so that only one lies on a disk at a
+# time and no copy of ten thousands of directories is waited for.
 # Then, after one warm-up run of each program, it times BENCH_RUNS paired runs (5 unless
 # told) of:
 #
@@ -38,8 +47,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
 runs=${BENCH_RUNS:-5}
 read -r -a sizes <<<"${BENCH_SIZES:-2000 20000}"
-if [ "${1:-}" = --large ]; then sizes+=(200000); fi
 files=${BENCH_FILES:-50}
+listed=$files
+large=no
+if [ "${1:-}" = --large ]; then
+    sizes+=(200000)
+    large=yes
+    listed=${BENCH_LARGE_FILES:-4}
+fi
 read -r -a memory_sizes <<<"${BENCH_MEMORY:-200 2000 20000}"
 
 # shellcheck source=common.sh
@@ -53,22 +68,23 @@ places=("${BENCH_TMPFS:-/dev/shm}" "${BENCH_DISK:-$repo/build}")
 works=()
 trap 'rm -rf "${works[@]}"' EXIT
 
-# A tree as make_tree makes it, with an empty file for each entry of a directory's notes.
+# A tree as make_tree makes it, of `entries` entries in each note file, and `listed` empty
+# files in each directory.
 generate() {
-    local root=$1 count=$2 entries=$3 with_files=$4
+    local root=$1 count=$2 entries=$3 listed=$4
+    rm -rf "$root"
     "$make_tree" "$root" "$count" $((count * 8 / 10)) $((count / 10)) "$entries" >/dev/null
-    if [ "$with_files" = yes ]; then
+    if [ "$listed" -gt 0 ]; then
         find "$root" -mindepth 1 -type d |
-            awk -v n="$entries" '{ for (i = 1; i <= n; i++) printf "%s/F%04d.TXT\n", $0, i }' |
+            awk -v n="$listed" '{ for (i = 1; i <= n; i++) printf "%s/F%04d.TXT\n", $0, i }' |
             xargs -d '\n' touch
     fi
 }
 
-# A fresh copy of a tree, written out so that the journal commits of the copy are not
+# A fresh tree as generated, written out so that the journal commits of making it are not
 # paid by the first fsync of the run that follows.
-fresh_copy() {
-    rm -rf "$2"
-    cp -a "$1" "$2"
+fresh_tree() {
+    generate "$work/tree" "$dirs" "$files" "$listed"
     sync
 }
 
@@ -139,6 +155,10 @@ declare -A ratio_of
 for dirs in "${sizes[@]}"; do
 synced=$((dirs * 8 / 10 + dirs / 10))
 for place in "${places[@]}"; do
+    # A large tree on the disk is passed over: see the header.
+    if [ "$large" = yes ] && [ "$dirs" -ge 200000 ] && [ "$place" != "${places[0]}" ]; then
+        continue
+    fi
     work=$(mktemp -d "$place/mergator-bench.XXXXXX")
     works+=("$work")
     kind=$(stat -f -c %T "$work")
@@ -148,13 +168,12 @@ for place in "${places[@]}"; do
     config=$work/config
     mkdir -p "$config/quillmar"
     printf '[drives]\nC=%s\n' "$work/tree" >"$config/quillmar/win.ini"
-    echo "On $kind ($place): generating $dirs directories of $files files..."
-    generate "$work/master" "$dirs" "$files" yes
+    echo "On $kind ($place): $dirs directories of $files entries, $listed files each..."
 
     # The tree in agreement: merged until nothing changes; the timed runs must change nothing.
     # (A directory that held one file is merged a second time: the file made from the other
     # one comes in that one's order.)
-    fresh_copy "$work/master" "$work/tree"
+    fresh_tree
     run_mergator "$work/tree" "$where: first merge"
     run_mergator "$work/tree" "$where: second merge"
     before=$(snapshot "$work/tree")
@@ -184,25 +203,25 @@ for place in "${places[@]}"; do
     rm -rf "$work/tree"
 
     # The tree as generated: every directory with files has something to merge.
-    fresh_copy "$work/master" "$work/tree"
+    fresh_tree
     run_mergator "$work/tree" "$where: changed, warm-up"
     change_m=() change_f=() change_r=()
     for ((i = 1; i <= runs; i++)); do
-        fresh_copy "$work/master" "$work/tree"
+        fresh_tree
         run_floor "$work/tree" --write
         f=$seconds
-        fresh_copy "$work/master" "$work/tree"
+        fresh_tree
         run_mergator "$work/tree" "$where: changed, run $i"
         change_m+=("$seconds") change_f+=("$f") change_r+=("$(ratio "$seconds" "$f")")
     done
     if command -v strace >/dev/null && [ "$where" = tmpfs ]; then
-        fresh_copy "$work/master" "$work/tree"
+        fresh_tree
         (cd "$work/tree" && XDG_CONFIG_HOME="$config" trace "$work/m.strace" "$mergator" "C:\\" /S)
-        fresh_copy "$work/master" "$work/tree"
+        fresh_tree
         trace "$work/f.strace" "$floor" "$work/tree" --write
         strace_rows+=("$dirs, changed:      mergator $(calls_per_dir "$work/m.strace"); floor $(calls_per_dir "$work/f.strace")")
     fi
-    rm -rf "$work/tree" "$work/master"
+    rm -rf "$work/tree"
 
     ratio_of["agree $where $dirs"]=$(median "${agree_r[@]}")
     ratio_of["change $where $dirs"]=$(median "${change_r[@]}")
@@ -224,7 +243,7 @@ printf '[drives]\nC=%s\n' "$work/tree" >"$config/quillmar/win.ini"
 kibs=()
 for size in "${memory_sizes[@]}"; do
     echo "Peak memory: $size directories..."
-    generate "$work/tree" "$size" 100 no
+    generate "$work/tree" "$size" 100 0
     synced=$((size * 8 / 10 + size / 10))
     (cd "$work/tree" && XDG_CONFIG_HOME="$config" /usr/bin/time -f '%M' -o "$work/time.txt" \
         "$mergator" "C:\\" /S >"$work/out.txt" 2>&1) || fail "memory, $size: mergator failed"
@@ -233,7 +252,7 @@ for size in "${memory_sizes[@]}"; do
 done
 
 echo
-echo "mergator /S over ${sizes[*]} directories of $files files; medians of $runs paired runs, seconds:"
+echo "mergator /S over ${sizes[*]} directories of $files entries and $listed files; medians of $runs paired runs, seconds:"
 printf '%-8s %-14s %-6s %10s %10s %8s %10s %8s\n' dirs job where mergator floor "x floor" find "x find"
 printf '%s\n' "${rows[@]}"
 printf '(%s)\n' "${wheres[@]}"
@@ -246,7 +265,8 @@ if [ "${#sizes[@]}" -gt 1 ]; then
         for where in tmpfs disk; do
             line="  $job, $where:"
             for ((i = 1; i < ${#sizes[@]}; i++)); do
-                a=${ratio_of["$job $where ${sizes[i - 1]}"]} b=${ratio_of["$job $where ${sizes[i]}"]}
+                a=${ratio_of["$job $where ${sizes[i - 1]}"]:-} b=${ratio_of["$job $where ${sizes[i]}"]:-}
+                [ -n "$a" ] && [ -n "$b" ] || continue
                 line="$line ${sizes[i - 1]} -> ${sizes[i]}: $a -> $b (x$(ratio "$b" "$a"));"
             done
             echo "${line%;}"

@@ -1,6 +1,7 @@
 // The FOLDERLY file's reader: any bytes as the file. Every record it reads has a name, lies
 // within its line, and written back as a line it reads again as the same entry with the
-// same name; no line it writes holds a byte that would break a DOS text file.
+// same name, and compared in place it is that line and no other; no line it writes holds a byte
+// that would break a DOS text file.
 
 #include "dosfs/dos_text.h"
 #include "notefiles/folderly_file.h"
@@ -43,7 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string line;
         notefiles::appendFolderlyLine(line, record.name, record.extension, record.field,
                                       record.note);
-        check(line.size() == notefiles::kFolderlyNoteColumn + notefiles::kFolderlyNoteWidth + 1);
+        check(line.size() == notefiles::kFolderlyLineWidth + 1);
+        // The line compared in place is the line written, and no other.
+        check(notefiles::isFolderlyLine(line, record.name, record.extension, record.field,
+                                        record.note));
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            std::string other = line;
+            other[i] ^= 0x01;
+            check(!notefiles::isFolderlyLine(other, record.name, record.extension, record.field,
+                                             record.note));
+        }
         // The program's field is carried through as it came; the note never brings a byte
         // that ends or splits a DOS text line.
         for (std::size_t i = 0; i + 1 < line.size(); ++i)

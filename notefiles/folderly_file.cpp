@@ -1,8 +1,10 @@
 #include "notefiles/folderly_file.h"
 
 #include "common/utf8.h"
+#include "dosfs/dos_text.h"
 #include "dosfs/names.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -49,27 +51,32 @@ std::vector<FolderlyRecord> parseFolderlyText(std::string_view text) {
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        // With its line end a line holds at most 81 characters; an overlong one is cut
-        // there and the rest of it passed over.
-        if (line.size() >= kFolderlyLineLimit)
-            line = line.substr(0, kFolderlyLineLimit);
-        FolderlyRecord record;
-        record.name = upTo(line, ' ');
-        if (record.name.empty())
-            continue;
-        if (line.size() > kFolderlyExtensionColumn)
-            record.extension = upTo(line.substr(kFolderlyExtensionColumn), ' ');
-        if (line.size() > kFolderlyFieldColumn)
-            record.field = line.substr(kFolderlyFieldColumn, kFolderlyFieldWidth);
-        if (line.size() > kFolderlyNoteColumn) {
-            std::string_view note = line.substr(kFolderlyNoteColumn);
-            while (!note.empty() && note.back() == ' ')
-                note.remove_suffix(1);
-            record.note = note;
-        }
-        records.push_back(record);
+        if (FolderlyRecord record = parseFolderlyLine(line); !record.name.empty())
+            records.push_back(record);
     }
     return records;
+}
+
+FolderlyRecord parseFolderlyLine(std::string_view line) {
+    // With its line end a line holds at most 81 characters; an overlong one is cut there
+    // and the rest of it passed over.
+    if (line.size() >= kFolderlyLineLimit)
+        line = line.substr(0, kFolderlyLineLimit);
+    FolderlyRecord record;
+    record.name = upTo(line, ' ');
+    if (record.name.empty())
+        return record;
+    if (line.size() > kFolderlyExtensionColumn)
+        record.extension = upTo(line.substr(kFolderlyExtensionColumn), ' ');
+    if (line.size() > kFolderlyFieldColumn)
+        record.field = line.substr(kFolderlyFieldColumn, kFolderlyFieldWidth);
+    if (line.size() > kFolderlyNoteColumn) {
+        std::string_view note = line.substr(kFolderlyNoteColumn);
+        while (!note.empty() && note.back() == ' ')
+            note.remove_suffix(1);
+        record.note = note;
+    }
+    return record;
 }
 
 void appendFolderlyLine(std::string& out, std::string_view name, std::string_view extension,
@@ -78,9 +85,8 @@ void appendFolderlyLine(std::string& out, std::string_view name, std::string_vie
     static_assert(kFolderlyExtensionColumn == kFolderlyNameWidth + 1);
     static_assert(kFolderlyFieldColumn == kFolderlyExtensionColumn + kFolderlyExtensionWidth + 1);
     static_assert(kFolderlyNoteColumn == kFolderlyFieldColumn + kFolderlyFieldWidth + 2);
-    constexpr std::size_t kLineEnd = kFolderlyNoteColumn + kFolderlyNoteWidth;
     std::size_t start = out.size();
-    out.resize(start + kLineEnd, ' ');
+    out.resize(start + kFolderlyLineWidth, ' ');
     char* line = out.data() + start;
     // Each field is copied into its columns; name and extension are upper-cased there, and
     // a note's control bytes, where it has any, made blanks.
@@ -99,6 +105,52 @@ void appendFolderlyLine(std::string& out, std::string_view name, std::string_vie
         for (char& c : noteColumns)
             c = isControl(c) ? ' ' : c;
     out.append(lineEnd);
+}
+
+bool isFolderlyLine(std::string_view line, std::string_view name, std::string_view extension,
+                    std::string_view field, std::string_view note, std::string_view lineEnd) {
+    if (line.size() != kFolderlyLineWidth + lineEnd.size() ||
+        line.substr(kFolderlyLineWidth) != lineEnd)
+        return false;
+    // Each field fills its columns and blanks the ones up to the next, as appendFolderlyLine
+    // lays them out. Most lines compared are in agreement: whole runs are compared at once.
+    static constexpr std::string_view kBlanks = "                                      ";
+    static_assert(kBlanks.size() >= kFolderlyNoteWidth);
+    auto blankUpTo = [line](std::size_t from, std::size_t next) {
+        return line.substr(from, next - from) == kBlanks.substr(0, next - from);
+    };
+    auto upper = [line](std::size_t column, std::string_view text) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (line[column + i] != dos::foldCase(text[i]))
+                return false;
+        return true;
+    };
+    name = name.substr(0, kFolderlyNameWidth);
+    extension = extension.substr(0, kFolderlyExtensionWidth);
+    field = field.substr(0, kFolderlyFieldWidth);
+    std::string_view shownNote = cutText(note, kFolderlyNoteWidth);
+    if (!upper(0, name) || !blankUpTo(name.size(), kFolderlyExtensionColumn) ||
+        !upper(kFolderlyExtensionColumn, extension) ||
+        !blankUpTo(kFolderlyExtensionColumn + extension.size(), kFolderlyFieldColumn) ||
+        line.substr(kFolderlyFieldColumn, field.size()) != field ||
+        !blankUpTo(kFolderlyFieldColumn + field.size(), kFolderlyNoteColumn) ||
+        !blankUpTo(kFolderlyNoteColumn + shownNote.size(), kFolderlyLineWidth))
+        return false;
+    std::string_view noteColumns = line.substr(kFolderlyNoteColumn, shownNote.size());
+    if (noteColumns == shownNote)
+        return !holdsControl(shownNote);
+    // A note's control bytes are blanks in its columns.
+    for (std::size_t i = 0; i < shownNote.size(); ++i)
+        if (noteColumns[i] != (isControl(shownNote[i]) ? ' ' : shownNote[i]))
+            return false;
+    return true;
+}
+
+bool readsAsOneDosLine(std::string_view columns) {
+    if (!holdsControl(columns))
+        return true;
+    return std::none_of(columns.begin(), columns.end(),
+                        [](char c) { return c == '\r' || c == '\n' || c == dos::kCtrlZ; });
 }
 
 bool fitsFolderlyColumns(std::string_view name, std::string_view extension) {

@@ -25,6 +25,8 @@ constexpr std::size_t kFolderlyFieldColumn = 13;
 constexpr std::size_t kFolderlyFieldWidth = 26;
 constexpr std::size_t kFolderlyNoteColumn = 41;
 constexpr std::size_t kFolderlyNoteWidth = 38;
+// The columns of a line as the FOLDERLY program writes it, without its line end.
+constexpr std::size_t kFolderlyLineWidth = kFolderlyNoteColumn + kFolderlyNoteWidth;
 // A line is read up to this many characters with its line end; the rest of a longer line
 // is passed over, never read as another line.
 constexpr std::size_t kFolderlyLineLimit = 81;
@@ -39,6 +41,12 @@ struct FolderlyRecord {
 // The records of a FOLDERLY text in file order. A line whose name field is blank is no
 // record and is passed over; a last line without a line end is a line like the others.
 std::vector<FolderlyRecord> parseFolderlyText(std::string_view text);
+// The record of one line of such a text, without its line end (an empty name where its
+// name field is blank).
+FolderlyRecord parseFolderlyLine(std::string_view line);
+// Whether a line's bytes as they stand on disk are what a DOS program reads of them: they
+// hold no CR, LF or Ctrl-Z, which its text mode drops or ends the data at.
+bool readsAsOneDosLine(std::string_view columns);
 
 // One line as the FOLDERLY program writes it, with `lineEnd` for its end: name and
 // extension upper-cased (a to z), the field padded to 26, the note cut to 38 characters
@@ -49,6 +57,10 @@ std::vector<FolderlyRecord> parseFolderlyText(std::string_view text);
 void appendFolderlyLine(std::string& out, std::string_view name, std::string_view extension,
                         std::string_view field, std::string_view note,
                         std::string_view lineEnd = "\n");
+// Whether `line` holds exactly what appendFolderlyLine would append for these values,
+// compared in place: a reader that only asks whether a file would change builds no line.
+bool isFolderlyLine(std::string_view line, std::string_view name, std::string_view extension,
+                    std::string_view field, std::string_view note, std::string_view lineEnd = "\n");
 
 // Whether an entry's name, split at its first dot, can stand in the FOLDERLY columns and
 // come back from them as the same name: 8 + 3 characters, no second dot, no byte that a

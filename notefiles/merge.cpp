@@ -80,6 +80,7 @@ FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
     return entry;
 }
 
+// A note-file record as the merge compares it.
 NoteEntry noteEntry(std::string_view record, std::string_view note) {
     NoteEntry entry{record, record, {}, note, {}};
     std::size_t dot = record.find('.');
@@ -105,63 +106,295 @@ template <typename Entry> void sortForMerge(std::vector<Entry>& entries) {
         std::stable_sort(entries.begin(), entries.end(), before);
 }
 
-// What the merge writes goes into the new files, or, when it only checks whether the files
-// would change, is compared with what they hold as it is made, and the merge stops at the
-// first difference: a tree in agreement is told without a new file being built.
-enum class MergeMode { Write, Check };
+// The merge runs in one of two ways, which take the same steps: it writes the new files
+// (FileWriter), or it compares what it would write with what the files hold as it goes and
+// stops at the first difference (FileComparer), so that a tree in agreement is told without
+// a new file being built. A sink takes each record and line the merge writes.
+
+class FileWriter {
+  public:
+    explicit FileWriter(MergedFiles& out) : m_out(out) {}
+    bool stopped() const { return false; }
+    void keptOut(std::string_view record) { m_out.keptOutOfFolderly.push_back(record); }
+    // Lines go into the file as DOS text: the names written are a FOLDERLY line's or fit
+    // its columns, so the only line end of a line is its own.
+    void folderlyLine(std::string_view name, std::string_view extension, std::string_view field,
+                      std::string_view note) {
+        appendFolderlyLine(*m_out.folderlyFile, name, extension, field, note, "\r\n");
+    }
+    // A record of the note file as mergator writes it: name and extension joined by a dot
+    // where there is an extension, lower-cased (A to Z).
+    void noteRecord(std::string_view name, std::string_view extension, std::string_view note) {
+        if (!extension.empty()) {
+            m_joined.assign(name);
+            m_joined += '.';
+            m_joined += extension;
+            name = m_joined;
+        }
+        // A note holds any byte but NUL, which would end it: a NUL of a FOLDERLY note is a
+        // blank.
+        if (note.find('\0') != std::string_view::npos) {
+            m_note.assign(note);
+            std::replace(m_note.begin(), m_note.end(), '\0', ' ');
+            note = m_note;
+        }
+        std::string& file = *m_out.noteFile;
+        std::size_t start = file.size();
+        appendNoteRecord(file, name, note);
+        std::transform(file.begin() + start, file.begin() + start + name.size(),
+                       file.begin() + start, dos::lowerCase);
+    }
+    void noteTail(std::string_view tail) { m_out.noteFile->append(tail); }
+
+  private:
+    MergedFiles& m_out;
+    std::string m_joined, m_note;
+};
+
+class FileComparer {
+  public:
+    FileComparer(std::string_view noteFile, std::string_view folderlyFile,
+                 std::vector<std::string_view>& keptOut)
+        : m_noteIn(noteFile), m_folderlyIn(folderlyFile), m_keptOut(keptOut) {}
+    bool stopped() const { return m_differs; }
+    void differ() { m_differs = true; }
+    // Whether the new files would be other than the old.
+    bool changes() const { return m_differs || !m_noteIn.empty() || !m_folderlyIn.empty(); }
+
+    void keptOut(std::string_view record) { m_keptOut.push_back(record); }
+    void folderlyLine(std::string_view name, std::string_view extension, std::string_view field,
+                      std::string_view note) {
+        if (m_differs)
+            return;
+        std::string_view line = m_folderlyIn.substr(0, kFolderlyLineWidth + 2);
+        m_differs = !isFolderlyLine(line, name, extension, field, note, "\r\n");
+        m_folderlyIn.remove_prefix(line.size());
+    }
+    // The record FileWriter::noteRecord makes, compared byte by byte.
+    void noteRecord(std::string_view name, std::string_view extension, std::string_view note) {
+        if (m_differs)
+            return;
+        m_differs = !(lowered(name) && (extension.empty() || (byte('.') && lowered(extension))) &&
+                      byte('\0') && noteBytes(note) && byte('\0'));
+    }
+    void noteTail(std::string_view tail) {
+        if (m_differs)
+            return;
+        m_differs = !m_noteIn.starts_with(tail);
+        m_noteIn.remove_prefix(tail.size());
+    }
+
+  private:
+    bool byte(char c) {
+        if (m_noteIn.empty() || m_noteIn.front() != c)
+            return false;
+        m_noteIn.remove_prefix(1);
+        return true;
+    }
+    bool lowered(std::string_view text) {
+        if (m_noteIn.size() < text.size())
+            return false;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (m_noteIn[i] != dos::lowerCase(text[i]))
+                return false;
+        m_noteIn.remove_prefix(text.size());
+        return true;
+    }
+    bool noteBytes(std::string_view note) {
+        if (!m_noteIn.starts_with(note)) {
+            // A NUL of the note is written as a blank.
+            if (m_noteIn.size() < note.size())
+                return false;
+            for (std::size_t i = 0; i < note.size(); ++i)
+                if (m_noteIn[i] != (note[i] == '\0' ? ' ' : note[i]))
+                    return false;
+        }
+        m_noteIn.remove_prefix(note.size());
+        return true;
+    }
+
+    // What the files hold past what the merge has written so far.
+    std::string_view m_noteIn, m_folderlyIn;
+    std::vector<std::string_view>& m_keptOut;
+    bool m_differs = false;
+};
+
+// A note-file entry carried to the FOLDERLY file, unless its name cannot be held there:
+// cut to 8 + 3 columns it would come back from the next merge as another entry.
+template <typename Sink> void writeNoteEntryToFolderly(Sink& sink, const NoteEntry& entry) {
+    if (!fitsFolderlyColumns(entry.name, entry.extension))
+        sink.keptOut(entry.record);
+    else
+        sink.folderlyLine(entry.name, entry.extension, "", entry.note);
+}
+
+template <typename Sink> void noteEntryOnly(Sink& sink, const NoteEntry& entry) {
+    sink.noteRecord(entry.name, entry.extension, entry.note);
+    if (!isDirectoryRecord(entry))
+        writeNoteEntryToFolderly(sink, entry);
+}
+
+template <typename Sink> void folderlyEntryOnly(Sink& sink, const FolderlyEntry& entry) {
+    sink.folderlyLine(entry.name, entry.extension, entry.field, entry.note);
+    if (!entry.lineOnly)
+        sink.noteRecord(entry.name, entry.extension, entry.note);
+}
+
+// Both sides walked side by side, each in merge order: the note file's file records, then
+// its directory records, and the FOLDERLY lines. A side gives its entries one by one
+// (done, current, next).
+template <typename Notes, typename Lines, typename Sink>
+void mergeSideBySide(Notes& pairs, Lines& lines, Sink& sink) {
+    while (!pairs.done() && !lines.done() && !sink.stopped()) {
+        const NoteEntry& pair = pairs.current();
+        const FolderlyEntry& line = lines.current();
+        int order = compareKeyed(pair, line);
+        if (order < 0) {
+            noteEntryOnly(sink, pair);
+            pairs.next();
+        } else if (order > 0 || line.lineOnly) {
+            folderlyEntryOnly(sink, line);
+            lines.next();
+        } else {
+            // Each side keeps its own note; an empty one takes the other's.
+            std::string_view lineNote = line.note.empty() ? pair.note : line.note;
+            std::string_view pairNote = pair.note.empty() ? line.note : pair.note;
+            sink.folderlyLine(line.name, line.extension, line.field, lineNote);
+            sink.noteRecord(pair.name, pair.extension, pairNote);
+            pairs.next();
+            lines.next();
+        }
+    }
+    for (; !pairs.done() && !sink.stopped(); pairs.next())
+        noteEntryOnly(sink, pairs.current());
+    for (; !lines.done() && !sink.stopped(); lines.next())
+        folderlyEntryOnly(sink, lines.current());
+}
+
+// The entries of a side put into merge order.
+template <typename Entry> class SortedSide {
+  public:
+    explicit SortedSide(const std::vector<Entry>& entries) : m_entries(entries) {}
+    bool done() const { return m_at == m_entries.size(); }
+    const Entry& current() const { return m_entries[m_at]; }
+    void next() { ++m_at; }
+
+  private:
+    const std::vector<Entry>& m_entries;
+    std::size_t m_at = 0;
+};
+
+// The sides of files that are to be compared with what the merge makes of them, read as
+// the merge goes. A merge writes both files in merge order, every record it reads and each
+// FOLDERLY line as one of 79 columns and CR LF. Files that hold anything else (records out
+// of order, a record without a name, a line cut short or overlong, a CR or a Ctrl-Z) are
+// never what the merge writes: there the side tells the comparer that the files differ,
+// and ends. Where they hold nothing else, they are in merge order as they stand, and the
+// merge takes the same steps on them as on the sorted entries.
+template <typename Entry> class FileSide {
+  public:
+    bool done() const { return m_done; }
+    const Entry& current() const { return m_entry; }
+
+  protected:
+    explicit FileSide(FileComparer& comparer) : m_comparer(comparer) {}
+    // The next entry, which comes after the one before it in merge order; `asWritten` where
+    // the bytes it was read from are the kind the merge writes.
+    void take(const Entry& entry, bool inOrder, bool asWritten) {
+        m_entry = entry;
+        m_started = true;
+        if (!inOrder || !asWritten) {
+            m_comparer.differ();
+            m_done = true;
+        }
+    }
+    void end() { m_done = true; }
+    bool first() const { return !m_started; }
+    const Entry& previous() const { return m_entry; }
+
+  private:
+    FileComparer& m_comparer;
+    Entry m_entry;
+    bool m_started = false, m_done = false;
+};
+
+class NoteFileSide : public FileSide<NoteEntry> {
+  public:
+    NoteFileSide(std::string_view bytes, FileComparer& comparer)
+        : FileSide(comparer), m_reader(bytes) {
+        next();
+    }
+    void next() {
+        std::size_t before = m_reader.tail().size();
+        NoteRecord record;
+        if (!m_reader.next(record))
+            return end();
+        // A record with an empty name, passed over by the reader, is never written back.
+        bool passedOver =
+            before - m_reader.tail().size() != noteRecordSize(record.name, record.note);
+        NoteEntry entry = noteEntry(record.name, record.note);
+        // The file records first, then the directory records, each in merge order.
+        bool inOrder = first() || (isDirectoryRecord(previous()) <= isDirectoryRecord(entry) &&
+                                   (isDirectoryRecord(previous()) != isDirectoryRecord(entry) ||
+                                    compareKeyed(previous(), entry) <= 0));
+        take(entry, inOrder, !passedOver);
+    }
+    std::string_view tail() const { return m_reader.tail(); }
+
+  private:
+    NoteRecordReader m_reader;
+};
+
+class FolderlyFileSide : public FileSide<FolderlyEntry> {
+  public:
+    FolderlyFileSide(std::string_view bytes, FileComparer& comparer)
+        : FileSide(comparer), m_rest(bytes) {
+        next();
+    }
+    void next() {
+        if (m_rest.empty())
+            return end();
+        std::string_view line = m_rest.substr(0, kFolderlyLineWidth + 2);
+        m_rest.remove_prefix(line.size());
+        std::string_view columns = line.substr(0, kFolderlyLineWidth);
+        // The note columns need no look: the merge writes no control byte there, so a line
+        // holding one there differs from what is written whatever it is read as.
+        bool asWritten = line.size() == kFolderlyLineWidth + 2 && line.ends_with("\r\n") &&
+                         readsAsOneDosLine(columns.substr(0, kFolderlyNoteColumn));
+        FolderlyEntry entry = folderlyEntry(parseFolderlyLine(columns));
+        take(entry, first() || compareKeyed(previous(), entry) <= 0,
+             asWritten && !entry.name.empty());
+    }
+
+  private:
+    std::string_view m_rest;
+};
 
 class Merge {
   public:
-    Merge(std::optional<std::string_view> noteFile, std::optional<std::string_view> folderlyFile,
-          MergeMode mode);
+    Merge(std::optional<std::string_view> noteFile, std::optional<std::string_view> folderlyFile);
     MergedFiles result() { return std::move(m_out); }
-    // In Check mode: whether the new files would be other than the old.
-    bool changes() const;
 
   private:
     void copyFolderlyToNoteFile();
     void copyNoteFileToFolderly();
     void mergeBothFiles();
-    void noteEntryOnly(const NoteEntry& entry);
-    void folderlyEntryOnly(const FolderlyEntry& entry);
-    void writeNoteEntryToFolderly(const NoteEntry& entry);
-    void writeFolderlyLine(std::string_view name, std::string_view extension,
-                           std::string_view field, std::string_view note);
-    void writeNotePair(std::string_view name, std::string_view extension, std::string_view note);
-    // Where a write goes: the new file, or in Check mode a scratch line that written() then
-    // compares with the old file where the merge stands in it.
-    std::string& out(std::optional<std::string>& file);
-    void written(std::string_view old, std::size_t& at);
-    bool differs() const { return m_differs; }
-
-    MergeMode m_mode;
-    std::string_view m_noteIn, m_folderlyIn; // the files as they are, for Check mode
-    std::size_t m_noteAt = 0, m_folderlyAt = 0;
-    std::string m_scratch;
-    bool m_differs = false;
 
     std::vector<NoteEntry> m_notePairs;
     // Bytes of the note file after its last whole record: kept at its end, never carried over.
     std::string_view m_noteTail;
     std::string m_folderlyText; // the FOLDERLY file as a DOS program reads it
     std::vector<FolderlyEntry> m_folderlyLines;
-    std::string m_joined, m_note;
     MergedFiles m_out;
+    FileWriter m_writer{m_out};
 };
 
-Merge::Merge(std::optional<std::string_view> noteFile, std::optional<std::string_view> folderlyFile,
-             MergeMode mode)
-    : m_mode(mode) {
-    // With one file only, the other is made: a change whatever the merge writes.
-    if (mode == MergeMode::Check && (!noteFile || !folderlyFile)) {
-        m_differs = noteFile || folderlyFile;
-        return;
-    }
+Merge::Merge(std::optional<std::string_view> noteFile,
+             std::optional<std::string_view> folderlyFile) {
     if (noteFile) {
         NoteRecordReader reader(*noteFile);
-        for (NoteRecord record; reader.next(record);) {
+        for (NoteRecord record; reader.next(record);)
             m_notePairs.push_back(noteEntry(record.name, record.note));
-        }
         m_noteTail = reader.tail();
     }
     if (folderlyFile) {
@@ -169,11 +402,7 @@ Merge::Merge(std::optional<std::string_view> noteFile, std::optional<std::string
         for (const FolderlyRecord& record : parseFolderlyText(m_folderlyText))
             m_folderlyLines.push_back(folderlyEntry(record));
     }
-    if (mode == MergeMode::Check) {
-        m_noteIn = *noteFile;
-        m_folderlyIn = *folderlyFile;
-        mergeBothFiles();
-    } else if (noteFile && folderlyFile) {
+    if (noteFile && folderlyFile) {
         m_out.noteFile.emplace().reserve(noteFile->size() + folderlyFile->size());
         m_out.folderlyFile.emplace().reserve(noteFile->size() + folderlyFile->size());
         mergeBothFiles();
@@ -186,72 +415,11 @@ Merge::Merge(std::optional<std::string_view> noteFile, std::optional<std::string
     }
 }
 
-std::string& Merge::out(std::optional<std::string>& file) {
-    if (m_mode == MergeMode::Write)
-        return *file;
-    m_scratch.clear();
-    return m_scratch;
-}
-
-void Merge::written(std::string_view old, std::size_t& at) {
-    // Past the first difference nothing is compared: the old file may end before the merge.
-    if (m_mode == MergeMode::Write || m_differs)
-        return;
-    m_differs = old.substr(at, m_scratch.size()) != m_scratch;
-    at += m_scratch.size();
-}
-
-bool Merge::changes() const {
-    return m_differs || m_noteAt != m_noteIn.size() || m_folderlyAt != m_folderlyIn.size();
-}
-
-// Lines go into the file as DOS text: the names written are a FOLDERLY line's or fit its
-// columns, so the only line end of a line is its own.
-void Merge::writeFolderlyLine(std::string_view name, std::string_view extension,
-                              std::string_view field, std::string_view note) {
-    appendFolderlyLine(out(m_out.folderlyFile), name, extension, field, note, "\r\n");
-    written(m_folderlyIn, m_folderlyAt);
-}
-
-// A note-file entry carried to the FOLDERLY file, unless its name cannot be held there:
-// cut to 8 + 3 columns it would come back from the next merge as another entry.
-void Merge::writeNoteEntryToFolderly(const NoteEntry& entry) {
-    if (!fitsFolderlyColumns(entry.name, entry.extension)) {
-        m_out.keptOutOfFolderly.push_back(entry.record);
-        return;
-    }
-    writeFolderlyLine(entry.name, entry.extension, "", entry.note);
-}
-
-// A record of the note file as mergator writes it: name and extension joined by a dot
-// where there is an extension, lower-cased (A to Z).
-void Merge::writeNotePair(std::string_view name, std::string_view extension,
-                          std::string_view note) {
-    if (!extension.empty()) {
-        m_joined.assign(name);
-        m_joined += '.';
-        m_joined += extension;
-        name = m_joined;
-    }
-    // A note holds any byte but NUL, which would end it: a NUL of a FOLDERLY note is a blank.
-    if (note.find('\0') != std::string_view::npos) {
-        m_note.assign(note);
-        std::replace(m_note.begin(), m_note.end(), '\0', ' ');
-        note = m_note;
-    }
-    std::string& file = out(m_out.noteFile);
-    std::size_t start = file.size();
-    appendNoteRecord(file, name, note);
-    std::transform(file.begin() + start, file.begin() + start + name.size(), file.begin() + start,
-                   dos::lowerCase);
-    written(m_noteIn, m_noteAt);
-}
-
 void Merge::copyFolderlyToNoteFile() {
     for (const FolderlyEntry& line : m_folderlyLines)
         if (!line.lineOnly)
-            writeNotePair(line.name, line.extension, line.note);
-    writeNotePair("[..]", "", "");
+            m_writer.noteRecord(line.name, line.extension, line.note);
+    m_writer.noteRecord("[..]", "", "");
 }
 
 // The file records up to the first directory record, in the note file's order.
@@ -259,20 +427,8 @@ void Merge::copyNoteFileToFolderly() {
     for (const NoteEntry& pair : m_notePairs) {
         if (isDirectoryRecord(pair))
             break;
-        writeNoteEntryToFolderly(pair);
+        writeNoteEntryToFolderly(m_writer, pair);
     }
-}
-
-void Merge::noteEntryOnly(const NoteEntry& entry) {
-    writeNotePair(entry.name, entry.extension, entry.note);
-    if (!isDirectoryRecord(entry))
-        writeNoteEntryToFolderly(entry);
-}
-
-void Merge::folderlyEntryOnly(const FolderlyEntry& entry) {
-    writeFolderlyLine(entry.name, entry.extension, entry.field, entry.note);
-    if (!entry.lineOnly)
-        writeNotePair(entry.name, entry.extension, entry.note);
 }
 
 // Both files are brought into merge order first, the directory records of the note file
@@ -288,31 +444,11 @@ void Merge::mergeBothFiles() {
     files.insert(files.end(), directoryPairs.begin(), directoryPairs.end());
     sortForMerge(m_folderlyLines);
 
-    auto pair = files.begin();
-    auto line = m_folderlyLines.begin();
-    while (pair != files.end() && line != m_folderlyLines.end() && !differs()) {
-        int order = compareKeyed(*pair, *line);
-        if (order < 0) {
-            noteEntryOnly(*pair++);
-        } else if (order > 0 || line->lineOnly) {
-            folderlyEntryOnly(*line++);
-        } else {
-            // Each side keeps its own note; an empty one takes the other's.
-            std::string_view lineNote = line->note.empty() ? pair->note : line->note;
-            std::string_view pairNote = pair->note.empty() ? line->note : pair->note;
-            writeFolderlyLine(line->name, line->extension, line->field, lineNote);
-            writeNotePair(pair->name, pair->extension, pairNote);
-            ++pair;
-            ++line;
-        }
-    }
-    for (; pair != files.end() && !differs(); ++pair)
-        noteEntryOnly(*pair);
-    for (; line != m_folderlyLines.end() && !differs(); ++line)
-        folderlyEntryOnly(*line);
+    SortedSide<NoteEntry> pairs(files);
+    SortedSide<FolderlyEntry> lines(m_folderlyLines);
+    mergeSideBySide(pairs, lines, m_writer);
     // What follows the last whole record stays where it was, at the end of the file.
-    out(m_out.noteFile).append(m_noteTail);
-    written(m_noteIn, m_noteAt);
+    m_writer.noteTail(m_noteTail);
 }
 
 } // namespace
@@ -339,15 +475,23 @@ std::string mergedRecordName(std::string_view record) {
 
 MergedFiles mergeNoteFiles(std::optional<std::string_view> noteFile,
                            std::optional<std::string_view> folderlyFile) {
-    return Merge(noteFile, folderlyFile, MergeMode::Write).result();
+    return Merge(noteFile, folderlyFile).result();
 }
 
 bool mergeChangesFiles(std::optional<std::string_view> noteFile,
                        std::optional<std::string_view> folderlyFile,
                        std::vector<std::string_view>& keptOutOfFolderly) {
-    Merge check(noteFile, folderlyFile, MergeMode::Check);
-    keptOutOfFolderly = check.result().keptOutOfFolderly;
-    return check.changes();
+    keptOutOfFolderly.clear();
+    // With one file only, the other is made: a change whatever the merge writes.
+    if (!noteFile || !folderlyFile)
+        return noteFile || folderlyFile;
+    FileComparer comparer(*noteFile, *folderlyFile, keptOutOfFolderly);
+    NoteFileSide pairs(*noteFile, comparer);
+    FolderlyFileSide lines(*folderlyFile, comparer);
+    mergeSideBySide(pairs, lines, comparer);
+    if (!comparer.stopped())
+        comparer.noteTail(pairs.tail());
+    return comparer.changes();
 }
 
 } // namespace notefiles

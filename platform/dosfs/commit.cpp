@@ -36,10 +36,6 @@ LockWaitNotice& lockWaitNotice() {
 // the lock is refused) rather than spin for ever.
 constexpr int kAttempts = 8;
 
-std::string pathIn(Directory& directory, const std::string& name) {
-    return directory.pathOf(directory.findShown(name).name);
-}
-
 // Removes what a killed or failed writer of the set left: the DOS program's ".new" and
 // ".old", the hidden temporaries of a replace. Only under the lock: a writer at work
 // cannot be told from a killed one.
@@ -227,7 +223,8 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
              ++i) {
             FileIdentity identity;
             unchanged =
-                identityOf(pathIn(directory, files[i].name), identity) && identity == read[i];
+                identityOf(directory.fd(), directory.findShown(files[i].name).name, identity) &&
+                identity == read[i];
         }
         if (!unchanged) {
             directory.outOfDate();

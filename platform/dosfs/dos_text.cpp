@@ -1,11 +1,6 @@
 #include "dosfs/dos_text.h"
 
 namespace dos {
-namespace {
-
-constexpr char kCtrlZ = 26;
-
-} // namespace
 
 std::string fromDosText(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find(kCtrlZ));

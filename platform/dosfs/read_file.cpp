@@ -221,9 +221,13 @@ int openHostToRead(const std::string& hostPath, ReadResult& result) {
 }
 
 bool identityOf(const std::string& hostPath, FileIdentity& identity) {
+    return identityOf(AT_FDCWD, hostPath, identity);
+}
+
+bool identityOf(int dirFd, const std::string& name, FileIdentity& identity) {
     struct stat status;
     identity = {};
-    if (hostio::stat(hostPath, &status) == 0) {
+    if (hostio::statAt(dirFd, name, &status, true) == 0) {
         identity = identityFrom(status);
         return true;
     }

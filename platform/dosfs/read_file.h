@@ -72,5 +72,7 @@ struct ReadResult {
 // The identity of the file a host path leads to (through links, as reads and replaces go),
 // not existing when there is none; false, with errno set, when the host cannot tell.
 [[nodiscard]] bool identityOf(const std::string& hostPath, FileIdentity& identity);
+// The same for a name of an open directory, looked up from it rather than from "/".
+[[nodiscard]] bool identityOf(int dirFd, const std::string& name, FileIdentity& identity);
 
 } // namespace dos

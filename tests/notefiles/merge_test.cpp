@@ -252,6 +252,86 @@ TEST(Merge, CheckingForChangesAnswersAsBuildingBothFiles) {
     EXPECT_GT(unchanged, 20);
 }
 
+TEST(Merge, AgreementIsToldAsTheWholeMergeTellsIt) {
+    // Files in agreement as a merge writes them, and each way that files which read the same
+    // to the merge can still differ from what it writes: the quick check follows both files
+    // once, in their own order, and must answer as building them does.
+    std::string a = notePair("a.txt", "one") + notePair("b.txt", "two");
+    std::string aLines = folderlyLine("A", "TXT", "one") + folderlyLine("B", "TXT", "two");
+    std::string lineOnly =
+        folderlyLine(".X", "", "y") + folderlyLine("A.B", "TXT", "x") + folderlyLine("[X", "", "z");
+    std::string nulNote = folderlyLine("A", "TXT", "x y");
+    nulNote[42] = '\0';
+    std::string nulName =
+        std::string("B") + '\0' + "C      TXT " + blanks(26) + "  z" + blanks(37) + "\r\n";
+    struct Case {
+        const char* what;
+        Bytes note, folderly;
+        bool changes;
+    } cases[] = {
+        {"in agreement", a + notePair("[..]", ""), aLines, false},
+        {"duplicates paired k-th with k-th, in agreement",
+         notePair("a.txt", "1") + notePair("a.txt", "2"),
+         folderlyLine("A", "TXT", "1", "F1") + folderlyLine("A", "TXT", "2", "F2"), false},
+        {"a surplus duplicate on one side", notePair("a.txt", "1") + notePair("a.txt", "2"),
+         folderlyLine("A", "TXT", "1"), true},
+        {"note records out of order", notePair("b.txt", "two") + notePair("a.txt", "one"), aLines,
+         true},
+        {"FOLDERLY lines out of order", a,
+         folderlyLine("B", "TXT", "two") + folderlyLine("A", "TXT", "one"), true},
+        {"a directory record before a file record", notePair("[..]", "") + notePair("a.txt", "one"),
+         folderlyLine("A", "TXT", "one"), true},
+        {"directory records in their order behind the files",
+         notePair("a.txt", "one") + notePair("[..]", "") + notePair("[sub]", "s"),
+         folderlyLine("A", "TXT", "one"), false},
+        {"directory records out of order", notePair("[sub]", "s") + notePair("[..]", ""), "", true},
+        {"a name in capitals in the note file", notePair("A.TXT", "one"),
+         folderlyLine("A", "TXT", "one"), true},
+        {"a name in small letters in the FOLDERLY file", notePair("a.txt", "one"),
+         folderlyLine("a", "txt", "one"), true},
+        {"a record with an empty name between", notePair("a.txt", "one") + notePair("", "x"),
+         folderlyLine("A", "TXT", "one"), true},
+        {"a record with an empty name at the end of the records",
+         notePair("a.txt", "one") + notePair("", "x") + "tail", folderlyLine("A", "TXT", "one"),
+         true},
+        {"a tail after the last record stays", a + "cut\0off", aLines, false},
+        {"lines only, in merge order, stay as they are", "", lineOnly, false},
+        {"a FOLDERLY name with a NUL stays a line only", "", nulName, false},
+        {"a name split at its dot: written back split", notePair("anote.tx", ""),
+         folderlyLine("ANOTE.TX", "", ""), true},
+        {"a long extension after a dot stays a line only", "", folderlyLine("A.TXTX", "", "x"),
+         false},
+        {"a note of the note file with control bytes, blanks in the FOLDERLY file",
+         notePair("a.txt", "x\ty"), folderlyLine("A", "TXT", "x y"), false},
+        {"a control byte in a FOLDERLY note", notePair("a.txt", "x\ty"),
+         folderlyLine("A", "TXT", "x\ty"), true},
+        {"a NUL in a FOLDERLY note, a blank in the note file", notePair("a.txt", "x y"), nulNote,
+         true},
+        {"a CR inside a line", notePair("a.txt", "one"),
+         folderlyLine("A", "TXT", "one\rx").substr(0, 79) + "\r\n", true},
+        {"a line without its CR", notePair("a.txt", "one"),
+         folderlyLine("A", "TXT", "one").substr(0, 79) + "\n", true},
+        {"a Ctrl-Z after the lines", a, aLines + "\x1a", true},
+        {"a blank line between", a,
+         folderlyLine("A", "TXT", "one") + "\r\n" + folderlyLine("B", "TXT", "two"), true},
+        {"an overlong line", notePair("a.txt", "one"),
+         folderlyLine("A", "TXT", "one").substr(0, 79) + "  \r\n", true},
+        {"a line cut short", notePair("a.txt", "one"),
+         folderlyLine("A", "TXT", "one").substr(0, 50) + "\r\n", true},
+        {"a note file entry that the FOLDERLY columns cannot hold, in agreement",
+         notePair("a-long-name.txt", "1") + notePair("b.txt", "2"), folderlyLine("B", "TXT", "2"),
+         false},
+        {"a note cut to 38 columns in the FOLDERLY line", notePair("a.txt", kFifty),
+         folderlyLine("A", "TXT", kFifty.substr(0, 38)), false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> kept;
+        EXPECT_EQ(notefiles::mergeChangesFiles(view(c.note), view(c.folderly), kept), c.changes)
+            << c.what;
+        EXPECT_EQ(buildingChangesFiles(c.note, c.folderly), c.changes) << "building: " << c.what;
+    }
+}
+
 TEST(Merge, EveryRecordReadIsWritten) {
     // However many records of one entry each side holds, none is lost.
     for (int notes = 0; notes <= 3; ++notes)
