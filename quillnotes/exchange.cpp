@@ -123,7 +123,8 @@ struct Placed {
 
 struct DirectoryWork {
     Place place;
-    std::shared_ptr<const Listing> listing;
+    std::shared_ptr<const NoteFileNames> listing;
+    std::shared_ptr<dos::Directory> directory; // as listed to place the entries
     std::vector<Placed> entries;
     std::string refused; // why no entry of the directory is placed; empty where they are
 };
@@ -172,7 +173,8 @@ void ApplyToDirectory(const DirectoryWork& work, LaterMessages& later) {
             notes.add(name, note);
     }
     std::string error;
-    if (!CommitNotes(work.place, notes, read.identity, owned, error)) {
+    if (!CommitNotes(work.place, notes, read.identity, owned, error, nullptr,
+                     work.directory.get())) {
         for (const Placed& placed : work.entries)
             later.push_back({true, rowOf(placed.line, placed.typed), "not saved: " + error});
         return;
@@ -205,11 +207,8 @@ class RowPlacer {
             if (m_tree && !m_tree->holds(found.parent, reason))
                 reason = "not placed: its directory " + found.parent.host + " " + reason +
                          "; --anywhere places it";
-            // Of the listing, only what reading and committing the note file need is kept.
-            auto kept = std::make_shared<Listing>();
-            kept->caseVariantsLeftOut = found.listing->caseVariantsLeftOut;
-            kept->noteFileName = found.listing->noteFileName;
-            m_work = DirectoryWork{found.parent, std::move(kept), {}, std::move(reason)};
+            m_work =
+                DirectoryWork{found.parent, found.listing, found.directory, {}, std::move(reason)};
         }
         if (!m_work->refused.empty())
             ReportFailure(rowOf(line.line, typed), m_work->refused);
