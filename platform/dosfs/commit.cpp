@@ -167,9 +167,11 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
     if (!lock.take(directory.fd(), shownDir, result.error))
         return result;
     // A file missing when it was read may have been made since, under any spelling: only
-    // a listing made now tells, or one that the directory shows to be its own still.
+    // a listing made now tells, or one that the directory shows to be its own still. Not
+    // where the lock is refused: that is a network file system, whose times follow another
+    // machine's clock.
     bool knownAll = known && known->size() == files.size();
-    if (!directory.unchangedSinceListed() &&
+    if (!(directory.unchangedSinceListed() && lock.held()) &&
         (!knownAll || std::any_of(known->begin(), known->end(),
                                   [](const KnownFile& file) { return !file.identity.exists; })))
         directory.outOfDate();
