@@ -204,9 +204,23 @@ std::string NoteFileEdit::bytes() const {
             return x.before < y.before;
         return sortsBefore(x.placing == y.placing ? x.placing : Placing::Quillmar, x.name, y.name);
     };
-    // Records mostly come in order (an import of an exported file): then they stay as added.
-    if (!std::is_sorted(added.begin(), added.end(), goesBefore))
+    // Records mostly come in a few runs in order (an import of an exported file comes in byte
+    // order, in which every name beginning with a capital comes before the small letters):
+    // the runs are merged, as a stable sort would order them, in a few passes.
+    std::vector<std::size_t> runEnds;
+    constexpr std::size_t kFewRuns = 16;
+    for (std::size_t i = 1; i < added.size() && runEnds.size() <= kFewRuns; ++i)
+        if (goesBefore(added[i], added[i - 1]))
+            runEnds.push_back(i);
+    if (runEnds.size() > kFewRuns) {
         std::stable_sort(added.begin(), added.end(), goesBefore);
+    } else {
+        runEnds.push_back(added.size());
+        for (std::size_t run = 1; run < runEnds.size(); ++run)
+            std::inplace_merge(
+                added.begin(), added.begin() + static_cast<std::ptrdiff_t>(runEnds[run - 1]),
+                added.begin() + static_cast<std::ptrdiff_t>(runEnds[run]), goesBefore);
+    }
     std::string out;
     out.reserve(m_bytes.size() + 64 * added.size());
     std::size_t copied = 0, nextAdded = 0;

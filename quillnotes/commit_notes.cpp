@@ -11,12 +11,16 @@ constexpr std::string_view kNoteFileName = "QUILLMAR.DAT";
 
 bool CommitNotes(const Place& place, const notefiles::NoteFileEdit& notes,
                  const dos::FileIdentity& readAs, const notefiles::OwnedElsewhere& ownedElsewhere,
-                 std::string& error, const CommittedBeside* beside) {
+                 std::string& error, const CommittedBeside* beside, dos::Directory* listed) {
     bool anyChange = notes.changed() || (beside && beside->changed);
-    // The commit lists the directory under its lock; a listing before it is needed only
-    // to tell whether a commit of nothing has leftovers to clear.
-    dos::Directory directory;
-    if (!directory.openHost(place.host) || (!anyChange && !directory.list())) {
+    // The commit lists the directory under its lock, unless the listing given is still the
+    // directory's then; a listing before it is needed only to tell whether a commit of
+    // nothing has leftovers to clear, and one given is read again where it is out of date.
+    dos::Directory opened;
+    dos::Directory& directory = listed ? *listed : opened;
+    if (listed && !anyChange)
+        static_cast<void>(directory.unchangedSinceListed());
+    if ((!listed && !directory.openHost(place.host)) || (!anyChange && !directory.list())) {
         error = "cannot open " + place.host;
         return false;
     }

@@ -23,9 +23,10 @@ struct CommittedBeside {
 };
 
 // Commits an edit of the note file of `place`, read as `readAs` (its identity then), with
-// `beside` where another file changes with it. What stayed beside the files is named on
-// standard error and counts as a failure; false, with error saying why, when nothing was
-// changed.
+// `beside` where another file changes with it, and `listed` where the directory was opened
+// and listed already to find the entries. What stayed beside the files is named on standard
+// error and counts as a failure; false, with error saying why, when nothing was changed.
 bool CommitNotes(const Place& place, const notefiles::NoteFileEdit& notes,
                  const dos::FileIdentity& readAs, const notefiles::OwnedElsewhere& ownedElsewhere,
-                 std::string& error, const CommittedBeside* beside = nullptr);
+                 std::string& error, const CommittedBeside* beside = nullptr,
+                 dos::Directory* listed = nullptr);

@@ -112,22 +112,6 @@ class ImportInput {
     std::vector<std::size_t> m_hashes; // of each piece of the first reading
 };
 
-// An entry of the input placed on an entry of a directory: of the row, only its line, the
-// path it was placed by and its note.
-struct Placed {
-    std::size_t line;
-    std::string typed;
-    std::string note;
-    ListedEntry entry;
-};
-
-struct DirectoryWork {
-    Place place;
-    std::shared_ptr<const Listing> listing;
-    std::vector<Placed> entries;
-    std::string refused; // why no entry of the directory is placed; empty where they are
-};
-
 // What the writes of the directories have to say, told after every entry that could not be
 // placed, as when all were placed before the first was written.
 struct LaterMessage {
@@ -145,42 +129,85 @@ bool sameNote(std::string_view stored, std::string_view wanted) {
     return stored == wanted || toUtf8(stored) == wanted;
 }
 
-void ApplyToDirectory(const DirectoryWork& work, LaterMessages& later) {
-    std::string bytes;
-    dos::ReadResult read = readNoteFile(work.place, *work.listing, bytes);
-    if (read.unreadable()) {
-        for (const Placed& placed : work.entries)
-            later.push_back({true, rowOf(placed.line, placed.typed),
-                             "cannot read " + read.host + ": " + read.reason});
-        return;
+// The rows placed in one directory, each applied as it comes to the edit of its note file,
+// read when the first one came; of each row, only its line and the path it was placed by are
+// kept, for what is told of it.
+class DirectoryWork {
+  public:
+    DirectoryWork(const EntryRef& found, std::string refused)
+        : m_place(found.parent), m_listing(found.listing), m_directory(found.directory),
+          m_refused(std::move(refused)) {
+        if (!m_refused.empty())
+            return;
+        std::string bytes;
+        m_read = readNoteFile(m_place, *m_listing, bytes);
+        if (!m_read.unreadable())
+            m_notes.emplace(std::move(bytes));
     }
-    notefiles::NoteFileEdit notes(std::move(bytes));
-    notefiles::OwnedElsewhere owned =
-        notefiles::ownedByCaseVariants(work.listing->caseVariantsLeftOut);
-    // An empty note empties the entry's, as set does; each one so lost is told with the
-    // text it had, since a sheet of every entry holds many empty notes.
-    std::vector<std::pair<const Placed*, std::string>> emptied;
-    for (const Placed& placed : work.entries) {
-        std::string name = recordName(placed.entry);
-        const std::string& note = placed.note;
-        std::size_t record = notes.find(name, owned);
+
+    const Place& place() const { return m_place; }
+    const std::string& refused() const { return m_refused; }
+
+    void take(std::size_t line, std::string_view typed, std::string_view note,
+              const ListedEntry& entry) {
+        m_typed.append(typed);
+        m_rows.push_back({line, m_typed.size()});
+        if (!m_notes)
+            return;
+        notefiles::NoteFileEdit& notes = *m_notes;
+        std::string name = recordName(entry);
+        std::size_t record = notes.find(name, m_owned);
         if (record != notefiles::NoteFileEdit::npos && !sameNote(notes.note(record), note)) {
             if (note.empty())
-                emptied.emplace_back(&placed, toUtf8(notes.note(record)));
+                m_emptied.emplace_back(m_rows.size() - 1, toUtf8(notes.note(record)));
             notes.setNote(record, note);
         } else if (record == notefiles::NoteFileEdit::npos && !note.empty())
             notes.add(name, note);
     }
-    std::string error;
-    if (!CommitNotes(work.place, notes, read.identity, owned, error)) {
-        for (const Placed& placed : work.entries)
-            later.push_back({true, rowOf(placed.line, placed.typed), "not saved: " + error});
-        return;
+
+    // Commits the note file's edit.
+    void write(LaterMessages& later) {
+        if (m_rows.empty())
+            return;
+        auto eachRow = [&](const std::string& reason) {
+            for (std::size_t row = 0; row < m_rows.size(); ++row)
+                later.push_back({true, rowOf(row), reason});
+        };
+        if (!m_notes)
+            return eachRow("cannot read " + m_read.host + ": " + m_read.reason);
+        std::string error;
+        if (!CommitNotes(m_place, *m_notes, m_read.identity, m_owned, error, nullptr,
+                         m_directory.get()))
+            return eachRow("not saved: " + error);
+        for (const auto& [row, was] : m_emptied)
+            later.push_back({false, rowOf(row), "its note \"" + was + "\" was emptied"});
     }
-    for (const auto& [placed, was] : emptied)
-        later.push_back(
-            {false, rowOf(placed->line, placed->typed), "its note \"" + was + "\" was emptied"});
-}
+
+  private:
+    struct Row {
+        std::size_t line;
+        std::size_t typedEnd; // where its path ends in m_typed
+    };
+    std::string rowOf(std::size_t row) const {
+        std::size_t begin = row == 0 ? 0 : m_rows[row - 1].typedEnd;
+        return ::rowOf(m_rows[row].line,
+                       std::string_view(m_typed).substr(begin, m_rows[row].typedEnd - begin));
+    }
+
+    Place m_place;
+    std::shared_ptr<const NoteFileNames> m_listing;
+    std::shared_ptr<dos::Directory> m_directory; // as listed to place the entries
+    std::string m_refused; // why no entry of the directory is placed; empty where they are
+    dos::ReadResult m_read;
+    std::optional<notefiles::NoteFileEdit> m_notes; // none where the file cannot be read
+    notefiles::OwnedElsewhere m_owned =
+        notefiles::ownedByCaseVariants(m_listing->caseVariantsLeftOut);
+    std::vector<Row> m_rows;
+    std::string m_typed; // the paths of the rows, one after another
+    // An empty note empties the entry's, as set does; each one so lost is told with the
+    // text it had, since a sheet of every entry holds many empty notes.
+    std::vector<std::pair<std::size_t, std::string>> m_emptied;
+};
 
 // Places the rows of an input one after another. The rows of one directory mostly come
 // together (an exported file lists a directory's entries one after another): the
@@ -198,23 +225,19 @@ class RowPlacer {
             ReportFailure(rowOf(line.line, typed), error);
             return;
         }
-        if (m_work && m_work->place.host != found.parent.host)
+        if (m_work && m_work->place().host != found.parent.host)
             writeDirectory();
         if (!m_work) {
             std::string reason;
             if (m_tree && !m_tree->holds(found.parent, reason))
                 reason = "not placed: its directory " + found.parent.host + " " + reason +
                          "; --anywhere places it";
-            // Of the listing, only what reading and committing the note file need is kept.
-            auto kept = std::make_shared<Listing>();
-            kept->caseVariantsLeftOut = found.listing->caseVariantsLeftOut;
-            kept->noteFileName = found.listing->noteFileName;
-            m_work = DirectoryWork{found.parent, std::move(kept), {}, std::move(reason)};
+            m_work.emplace(found, std::move(reason));
         }
-        if (!m_work->refused.empty())
-            ReportFailure(rowOf(line.line, typed), m_work->refused);
+        if (!m_work->refused().empty())
+            ReportFailure(rowOf(line.line, typed), m_work->refused());
         else
-            m_work->entries.push_back({line.line, std::string(typed), line.note, found.entry});
+            m_work->take(line.line, typed, line.note, found.entry);
     }
 
     // Writes what is left and tells what the writes had to say.
@@ -228,8 +251,8 @@ class RowPlacer {
 
   private:
     void writeDirectory() {
-        if (m_work && !m_work->entries.empty())
-            ApplyToDirectory(*m_work, m_later);
+        if (m_work)
+            m_work->write(m_later);
         m_work.reset();
     }
 

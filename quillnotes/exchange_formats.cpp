@@ -417,6 +417,9 @@ bool parseJsonLine(Reader& in, NoteLine& entry, Fault& fault) {
 }
 
 bool parseJsonLines(Reader& in, const TakeNoteLine& take, Fault& fault) {
+    // One line's fields made again for each line in the same memory: a large input costs no
+    // allocation a line.
+    NoteLine entry;
     while (!in.atEnd()) {
         skipBlanks(in);
         if (in.peek() == '\n') {
@@ -429,8 +432,9 @@ bool parseJsonLines(Reader& in, const TakeNoteLine& take, Fault& fault) {
             fault = {in.line(), "a line that is no JSON object"};
             return false;
         }
-        NoteLine entry;
         entry.line = in.line();
+        for (std::size_t column = 0; column < kColumns.size(); ++column)
+            fieldOf(entry, column).clear();
         if (!parseJsonLine(in, entry, fault))
             return false;
         take(entry);

@@ -117,7 +117,7 @@ std::string noteFilePath(const Place& place) {
     return joinDos(place.dos, "QUILLMAR.DAT");
 }
 
-dos::ReadResult readNoteFile(const Place& place, const Listing& listing, std::string& bytes) {
+dos::ReadResult readNoteFile(const Place& place, const NoteFileNames& listing, std::string& bytes) {
     bytes.clear();
     if (listing.noteFileName.empty())
         return {dos::ReadStatus::Missing, joinHost(place.host, "QUILLMAR.DAT"), {}};
@@ -342,48 +342,30 @@ std::shared_ptr<const EntryFinder::Directory> EntryFinder::listed(const Place& p
     if (m_last && m_last->host == place.host)
         return m_last;
     m_last.reset();
-    auto listing = std::make_shared<Listing>();
-    if (!listPlace(place, *listing, reason))
+    auto opened = std::make_shared<dos::Directory>();
+    opened->keepListingWhileUnchanged();
+    if (!opened->openHost(place.host) || !opened->list()) {
+        reason = std::strerror(opened->error() ? opened->error() : EIO);
         return nullptr;
+    }
+    auto names = std::make_shared<NoteFileNames>();
+    std::vector<const dos::ListedName*> leftOut;
+    for (const dos::ListedName& name : opened->names())
+        if (!name.shownInView)
+            leftOut.push_back(&name);
+    std::sort(
+        leftOut.begin(), leftOut.end(),
+        [](const dos::ListedName* a, const dos::ListedName* b) { return shownBefore(*a, *b); });
+    for (const dos::ListedName* name : leftOut)
+        names->caseVariantsLeftOut.push_back(name->name);
+    if (dos::Directory::Found noteFile = opened->viewEntry("QUILLMAR.DAT"); noteFile.exists)
+        names->noteFileName = noteFile.name;
     auto directory = std::make_shared<Directory>();
     directory->host = place.host;
-    directory->byFoldedName.build(listing->entries);
-    directory->listing = std::move(listing);
+    directory->listing = std::move(names);
+    directory->opened = std::move(opened);
     m_last = directory;
     return directory;
-}
-
-void FoldedNameIndex::build(const std::vector<ListedEntry>& entries) {
-    std::size_t size = 16;
-    while (size < entries.size() * 2)
-        size *= 2;
-    m_slots.assign(size, Slot{});
-    for (std::uint32_t i = 0; i < entries.size(); ++i) {
-        std::uint32_t hash = dos::foldedHash(entries[i].name);
-        for (std::size_t at = hash & (size - 1);; at = (at + 1) & (size - 1)) {
-            Slot& slot = m_slots[at];
-            if (slot.entry == UINT32_MAX) {
-                slot = {i, hash};
-                break;
-            }
-            if (slot.hash == hash && dos::equalFolded(entries[slot.entry].name, entries[i].name))
-                break; // the first in the listing stands for its name
-        }
-    }
-}
-
-std::size_t FoldedNameIndex::find(const std::vector<ListedEntry>& entries,
-                                  std::string_view name) const {
-    if (m_slots.empty())
-        return npos;
-    std::uint32_t hash = dos::foldedHash(name);
-    for (std::size_t at = hash & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
-        const Slot& slot = m_slots[at];
-        if (slot.entry == UINT32_MAX)
-            return npos;
-        if (slot.hash == hash && dos::equalFolded(entries[slot.entry].name, name))
-            return slot.entry;
-    }
 }
 
 bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& error) {
@@ -396,11 +378,13 @@ bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& err
         std::string shown = dos::viewName(hostName);
         if (parent.directory && hiddenNameReason(hostName).empty()) {
             const Directory& directory = *parent.directory;
-            std::size_t at = directory.byFoldedName.find(directory.listing->entries, shown);
-            if (at != FoldedNameIndex::npos && directory.listing->entries[at].name == shown) {
+            dos::Directory::Found entry = directory.opened->viewEntry(hostName);
+            if (entry.exists && entry.name == hostName) {
                 found.parent = parent.place;
                 found.listing = directory.listing;
-                found.entry = directory.listing->entries[at];
+                found.directory = directory.opened;
+                found.entry.name = shown;
+                found.entry.isDirectory = entry.isDirectory;
                 found.dosPath = dosChild(found.parent, shown);
                 found.hostPath = hostChild(found.parent, shown);
                 return true;
@@ -436,20 +420,21 @@ bool EntryFinder::findResolving(std::string_view typed, EntryRef& found, std::st
         return false;
     }
     found.listing = directory->listing;
+    found.directory = directory->opened;
     // The first entry of the name in any case, as a walk of the listing meets it.
     std::string name = dos::viewName(hostName);
-    std::size_t at = directory->byFoldedName.find(found.listing->entries, name);
-    if (at == FoldedNameIndex::npos) {
+    dos::Directory::Found entry = directory->opened->viewEntry(hostName);
+    if (!entry.exists) {
         error = "the programs do not show it (only plain files and directories hold notes)";
         return false;
     }
-    const ListedEntry& entry = found.listing->entries[at];
-    if (entry.name != name) {
-        error = "the programs show " + entry.name +
+    if (entry.name != hostName) {
+        error = "the programs show " + dos::viewName(entry.name) +
                 " in its place (of names that differ only in case, the first in byte order)";
         return false;
     }
-    found.entry = entry;
+    found.entry.name = name;
+    found.entry.isDirectory = entry.isDirectory;
     found.dosPath = dosChild(found.parent, name);
     found.hostPath = hostChild(found.parent, name);
     return true;

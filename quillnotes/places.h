@@ -3,6 +3,7 @@
 // Where things are: a directory as both the DOS view and the host name it, what the view
 // shows in it, and the paths a user types, DOS paths and host paths alike.
 
+#include "dosfs/directory.h"
 #include "dosfs/names.h"
 #include "dosfs/read_file.h"
 
@@ -38,13 +39,17 @@ struct ListedEntry {
     bool isDirectory = false;
 };
 
-struct Listing {
-    std::vector<ListedEntry> entries; // in byte order of the names, without "." and ".."
+// What reading and committing a directory's note file need of its listing.
+struct NoteFileNames {
     // Host names the view leaves out because another spelling of the same name comes first
     // in byte order: a record of exactly such a name is that entry's, not the shown one's.
     std::vector<std::string> caseVariantsLeftOut;
     // The spelling of the directory's QUILLMAR.DAT that the view shows; empty without one.
     std::string noteFileName;
+};
+
+struct Listing : NoteFileNames {
+    std::vector<ListedEntry> entries; // in byte order of the names, without "." and ".."
 };
 
 // Lists what the view shows of a directory, reading no file's status where the directory
@@ -53,7 +58,7 @@ struct Listing {
 
 // QUILLMAR.DAT of a directory, read whole as the listing shows it: a file the listing does
 // not show is missing, and no listing of the directory is made again to find it.
-[[nodiscard]] dos::ReadResult readNoteFile(const Place& place, const Listing& listing,
+[[nodiscard]] dos::ReadResult readNoteFile(const Place& place, const NoteFileNames& listing,
                                            std::string& bytes);
 std::string noteFilePath(const Place& place);
 
@@ -66,28 +71,14 @@ std::string noteFilePath(const Place& place);
 // An existing directory, from a path the user typed.
 [[nodiscard]] bool findDirectory(std::string_view typed, Place& place, std::string& error);
 
-// An existing entry that the view shows, from a path the user typed, with the listing of
-// its directory.
+// An existing entry that the view shows, from a path the user typed, with what the note
+// file of its directory needs and the directory as it was listed, open, for a commit there.
 struct EntryRef {
     Place parent;
-    std::shared_ptr<const Listing> listing;
+    std::shared_ptr<const NoteFileNames> listing;
+    std::shared_ptr<dos::Directory> directory;
     ListedEntry entry;
     std::string dosPath, hostPath;
-};
-
-// The first entry of each name of a listing without regard to case, by open addressing over
-// the entries' positions: a listing of many thousand names makes no key of its own for each.
-class FoldedNameIndex {
-  public:
-    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    void build(const std::vector<ListedEntry>& entries);
-    std::size_t find(const std::vector<ListedEntry>& entries, std::string_view name) const;
-
-  private:
-    struct Slot {
-        std::uint32_t entry = UINT32_MAX, hash = 0;
-    };
-    std::vector<Slot> m_slots;
 };
 
 // Finds entries from the paths the user typed. Entries of one directory mostly come one
@@ -99,11 +90,12 @@ class EntryFinder {
     [[nodiscard]] bool find(std::string_view typed, EntryRef& found, std::string& error);
 
   private:
-    // A directory listed, by its host path, its entries indexed.
+    // A directory listed, by its host path. Its entries are looked up in the listing the
+    // DOS view keeps of it, which a commit there keeps while the directory does not change.
     struct Directory {
         std::string host;
-        std::shared_ptr<const Listing> listing;
-        FoldedNameIndex byFoldedName;
+        std::shared_ptr<const NoteFileNames> listing;
+        std::shared_ptr<dos::Directory> opened;
     };
     // A directory as a path led to it; no directory where it did not lead cleanly to one,
     // which only resolving the whole path of an entry in it can tell.

@@ -163,10 +163,13 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
     if (!lock.take(directory.fd(), shownDir, result.error))
         return result;
     // A file missing when it was read may have been made since, under any spelling: only
-    // a listing made now tells.
+    // a listing made now tells, or one that the directory shows to be its own still. Not
+    // where the lock is refused: that is a network file system, whose times follow another
+    // machine's clock.
     bool knownAll = known && known->size() == files.size();
-    if (!knownAll || std::any_of(known->begin(), known->end(),
-                                 [](const KnownFile& file) { return !file.identity.exists; }))
+    if (!(directory.unchangedSinceListed() && lock.held()) &&
+        (!knownAll || std::any_of(known->begin(), known->end(),
+                                  [](const KnownFile& file) { return !file.identity.exists; })))
         directory.outOfDate();
     // Once, before the first read: a file left that cannot be removed is told once. What
     // was left is told by a listing made under the lock, which the reads then use too.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <span>
+#include <time.h>
 #include <unistd.h>
 
 namespace dos {
@@ -291,6 +292,8 @@ bool Directory::readEntries(bool withNames) {
         return false;
     }
     m_readBefore = true;
+    if (m_keepWhileUnchanged)
+        noteListedTimes();
     m_names.clear();
     constexpr std::size_t kFirstRoom = 64; // most directories hold fewer names
     if (withNames)
@@ -310,6 +313,38 @@ bool Directory::readEntries(bool withNames) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+bool before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+} // namespace
+
+void Directory::noteListedTimes() {
+    // The host stamps a change with its coarse clock (or a finer one, never behind it): times
+    // older than the coarse clock read before the status are followed by none equal to them.
+    timespec now{};
+    m_listedTimesHold = ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+                        hostio::fstat(m_fd, &m_listedAs) == 0 && before(m_listedAs.st_mtim, now) &&
+                        before(m_listedAs.st_ctim, now);
+}
+
+bool Directory::unchangedSinceListed() {
+    if (!m_listed || !m_keepWhileUnchanged)
+        return false;
+    struct stat now;
+    auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    if (m_listedTimesHold && hostio::fstat(m_fd, &now) == 0 && now.st_dev == m_listedAs.st_dev &&
+        now.st_ino == m_listedAs.st_ino && now.st_size == m_listedAs.st_size &&
+        same(now.st_mtim, m_listedAs.st_mtim) && same(now.st_ctim, m_listedAs.st_ctim))
+        return true;
+    outOfDate();
+    return false;
 }
 
 void Directory::index() {
@@ -434,6 +469,28 @@ Directory::Found Directory::lookUp(std::string_view name, bool shownSpelling) {
     found.type = m_names[chosen].type;
     found.exists = true;
     found.isDirectory = leadsTo(chosen, found.error) == S_IFDIR;
+    return found;
+}
+
+Directory::Found Directory::viewEntry(std::string_view hostName) {
+    Found found;
+    found.name = hostName;
+    if (!list()) {
+        found.error = missing() ? 0 : m_error;
+        return found;
+    }
+    std::uint32_t set =
+        isVisibleName(found.name) ? m_index.find(m_names, found.name) : FoldedIndex::kNone;
+    if (set == FoldedIndex::kNone)
+        return found;
+    std::uint32_t first = m_index.first(set);
+    mode_t leads = leadsTo(first, found.error);
+    if (leads == kLeadsNowhere)
+        return found;
+    found.name = m_names[first].name;
+    found.type = m_names[first].type;
+    found.exists = true;
+    found.isDirectory = leads == S_IFDIR;
     return found;
 }
 

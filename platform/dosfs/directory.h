@@ -109,6 +109,14 @@ class Directory {
     // Reads the listing where it is not read yet or is out of date; false, with error()
     // set, when the directory cannot be read to its end.
     [[nodiscard]] bool list();
+    // A listing read before a commit's lock may be kept by the commit while the directory's
+    // times show that no entry was added or removed since: from now on, each listing notes
+    // them, and only where they are older than the clock's last tick (a change within that
+    // tick could leave them as they are).
+    void keepListingWhileUnchanged() { m_keepWhileUnchanged = true; }
+    // Whether the listing is still the directory's, by those times; false, the listing read
+    // again before its next lookup, where they changed. False without a listing so noted.
+    [[nodiscard]] bool unchangedSinceListed();
     // Reads only the hidden temporaries of the listing (temporaries()), for a caller that
     // looks up no name: the names of a directory of a million entries are never held.
     [[nodiscard]] bool listTemporaries();
@@ -138,6 +146,9 @@ class Directory {
     // by the rule of resolve: whichever spelling a program asks for, it reads and replaces
     // the file the view shows.
     [[nodiscard]] Found findShown(std::string_view name);
+    // The entry a listing of the view shows for a host name: the first of its spellings in
+    // byte order, where that one is a file or a directory; exists is false otherwise.
+    [[nodiscard]] Found viewEntry(std::string_view hostName);
 
     // The program's own changes, entered in the listing as they are made.
     void added(const std::string& name, unsigned char type);
@@ -156,6 +167,7 @@ class Directory {
     Found lookUpHidden(Found found);
     mode_t leadsTo(std::uint32_t i, int& error);
     void index();
+    void noteListedTimes();
     // Reads the directory to its end: its temporaries, and its names when asked for.
     bool readEntries(bool withNames);
 
@@ -165,6 +177,9 @@ class Directory {
     bool m_haveStatus = false;
     bool m_readBefore = false;
     struct stat m_status {};
+    bool m_keepWhileUnchanged = false;
+    bool m_listedTimesHold = false; // the times below may tell a change since the listing
+    struct stat m_listedAs {};
     bool m_listed = false;
     bool m_listFailed = false;
     bool m_indexed = false;

@@ -6,10 +6,13 @@
 #include "temp_drive.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -134,6 +137,49 @@ TEST_F(Commit, WhatAKilledWriterLeftIsClearedAndWhatCannotBeIsTold) {
                          [](const dos::FileContents&) { return dos::FileContents{std::nullopt}; });
     ASSERT_EQ(result.leftovers.size(), 1u);
     EXPECT_NE(result.leftovers[0].find("notes.old"), std::string::npos) << result.leftovers[0];
+}
+
+TEST_F(Commit, AListingMadeBeforeTheLockIsKeptOnlyWhileTheDirectoryShowsNoChange) {
+    struct Case {
+        const char* what;
+        std::function<void(TempDrive&)> meanwhile; // after the listing, before the commit
+        std::vector<std::string> namesAfter;
+        const char* notesAfter;
+    } cases[] = {
+        // No listing is read again: one would fail.
+        {"nothing",
+         [](TempDrive&) {
+             hostio::armFault({hostio::Op::ReadDir, 1, EIO, false});
+         },
+         {"notes.txt"},
+         "a\n"},
+        {"a killed writer's temporary",
+         [](TempDrive& d) { d.writeFile("W/.notes.txt.1a2b3c4d", "half"); },
+         {"notes.txt"},
+         "a\n"},
+        {"the file made in another spelling",
+         [](TempDrive& d) { d.writeFile("W/NOTES.TXT", "b\n"); },
+         {"NOTES.TXT"},
+         "b\na\n"},
+    };
+    std::vector<dos::KnownFile> missing = {{std::nullopt, {}}};
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(drive.path("W"));
+        drive.makeDirectory("W");
+        // A change within the clock's tick of the listing could leave the directory's times
+        // as they were, so such a listing is never kept: the directory is let age a little.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        dos::Directory listed;
+        listed.keepListingWhileUnchanged();
+        ASSERT_TRUE(listed.open("C:\\W")) << c.what;
+        ASSERT_TRUE(listed.list()) << c.what;
+        c.meanwhile(drive);
+        dos::CommitResult result = dos::commit(listed, "C:\\W", kNotes, appending("a\n"), &missing);
+        hostio::clearFaults();
+        EXPECT_TRUE(result.ok) << c.what << ": " << result.error;
+        EXPECT_EQ(namesIn(drive.path("W")), c.namesAfter) << c.what;
+        EXPECT_EQ(drive.readFile("W/" + c.namesAfter[0]), c.notesAfter) << c.what;
+    }
 }
 
 } // namespace

@@ -261,14 +261,25 @@ TEST(NoteFileRules, TheEditPutsNewRecordsInQuillmarsPlace) {
     // first record it sorts before. A record added is found after those of its name.
     struct Case {
         std::vector<std::string> file, added, expected;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {{"a", "c", "e", "[d]"},
          {"f", "b", "[a]", "D"},
          {"a", "b", "c", "D", "e", "f", "[a]", "[d]"}},
         {{"e", "c", "a"}, {"d", "b", "f"}, {"b", "d", "e", "c", "a", "f"}},
         {{}, {"z", "y", "[x]", "Y"}, {"Y", "y", "z", "[x]"}},
         {{"b", "B"}, {"b", "a"}, {"a", "b", "B", "b"}},
+        // In byte order, as an export gives them: capitals first.
+        {{"c"},
+         {"B1", "C1", "[D]", "a1", "b1", "[c]"},
+         {"a1", "B1", "b1", "c", "C1", "[c]", "[D]"}},
     };
+    // Backwards: as many runs in order as records, more than are merged one by one.
+    Case& backwards = cases.emplace_back();
+    for (char c = 'z'; c >= 'a'; --c) {
+        backwards.added.push_back(std::string(1, c));
+        backwards.expected.insert(backwards.expected.begin(), std::string(1, c));
+    }
     for (const Case& c : cases) {
         std::string image, expected;
         for (const std::string& name : c.file)

@@ -133,6 +133,18 @@ TEST_F(Exchange, ReportsEachEntryItCannotPlaceAndPlacesTheOthers) {
     EXPECT_EQ(run({"get", "a.txt", "work/empty"}).out, "a.txt\tfirst\nwork/empty\tthird\n");
 }
 
+TEST_F(Exchange, EachLineIsPlacedByItsOwnMembersOnly) {
+    // A line without a host path is placed by its DOS path, whatever the line before gave.
+    drive.writeFile("../in.json",
+                    "{\"host_path\":\"" + drive.path("a.txt") +
+                        "\",\"note\":\"by host\"}\n"
+                        "{\"dos_path\":\"C:\\\\work\\\\deep\\\\x.c\",\"note\":\"by dos\"}\n");
+    ProgramResult result = run({"import", drive.path("../in.json")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(run({"get", "a.txt", "work/deep/x.c"}).out,
+              "a.txt\tby host\nwork/deep/x.c\tby dos\n");
+}
+
 TEST_F(Exchange, PlacesALargeInputWhoseDirectoriesComeAndGo) {
     // Far more than one piece of the input, a directory's rows before and after another's,
     // and CSV records that run over several lines inside quotes, one across every cut.
