@@ -26,6 +26,9 @@ bool isControl(char c) {
 bool holdsControl(std::string_view text) {
     constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
     std::size_t i = 0;
+    // The words are gathered and looked at once: a note is a few words, and a branch on each
+    // costs more than the words after a control byte.
+    std::uint64_t found = 0;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, 8);
@@ -33,13 +36,20 @@ bool holdsControl(std::string_view text) {
         std::uint64_t belowBlank = ~((low + (0x80 - 0x20) * kEach) | word) & kHigh;
         std::uint64_t del = word ^ (0x7F * kEach);
         std::uint64_t isDel = ~(((del & ~kHigh) + 0x7F * kEach) | del) & kHigh;
-        if (belowBlank | isDel)
-            return true;
+        found |= belowBlank | isDel;
     }
+    if (found)
+        return true;
     for (; i < text.size(); ++i)
         if (isControl(text[i]))
             return true;
     return false;
+}
+
+// Whether a text in the line is the text given; a merge that writes a line back compares
+// it mostly with the very bytes it was read from, which need no look.
+bool holdsText(std::string_view inLine, std::string_view text) {
+    return inLine.size() == text.size() && (inLine.data() == text.data() || inLine == text);
 }
 
 } // namespace
@@ -72,6 +82,10 @@ FolderlyRecord parseFolderlyLine(std::string_view line) {
         record.field = line.substr(kFolderlyFieldColumn, kFolderlyFieldWidth);
     if (line.size() > kFolderlyNoteColumn) {
         std::string_view note = line.substr(kFolderlyNoteColumn);
+        // The blanks that pad the note to its columns go, eight at a time first.
+        static constexpr std::string_view kEightBlanks = "        ";
+        while (note.size() >= 8 && note.ends_with(kEightBlanks))
+            note.remove_suffix(8);
         while (!note.empty() && note.back() == ' ')
             note.remove_suffix(1);
         record.note = note;
@@ -132,12 +146,12 @@ bool isFolderlyLine(std::string_view line, std::string_view name, std::string_vi
     if (!upper(0, name) || !blankUpTo(name.size(), kFolderlyExtensionColumn) ||
         !upper(kFolderlyExtensionColumn, extension) ||
         !blankUpTo(kFolderlyExtensionColumn + extension.size(), kFolderlyFieldColumn) ||
-        line.substr(kFolderlyFieldColumn, field.size()) != field ||
+        !holdsText(line.substr(kFolderlyFieldColumn, field.size()), field) ||
         !blankUpTo(kFolderlyFieldColumn + field.size(), kFolderlyNoteColumn) ||
         !blankUpTo(kFolderlyNoteColumn + shownNote.size(), kFolderlyLineWidth))
         return false;
     std::string_view noteColumns = line.substr(kFolderlyNoteColumn, shownNote.size());
-    if (noteColumns == shownNote)
+    if (holdsText(noteColumns, shownNote))
         return !holdsControl(shownNote);
     // A note's control bytes are blanks in its columns.
     for (std::size_t i = 0; i < shownNote.size(); ++i)
