@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace notefiles {
 namespace {
@@ -21,9 +24,30 @@ bool isControl(char c) {
     return byte < 0x20 || byte == 0x7F;
 }
 
+#if defined(__SSE2__)
+// Whether sixteen bytes from `at` hold a control byte or DEL.
+bool controlIn16(const char* at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Below a blank is where the unsigned minimum with 0x1F leaves a byte as it was.
+    __m128i belowBlank = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+    __m128i del = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
+    return _mm_movemask_epi8(_mm_or_si128(belowBlank, del)) != 0;
+}
+#endif
+
 // Whether a text holds a control byte or DEL: eight bytes are looked at together, since
 // most notes hold none.
 bool holdsControl(std::string_view text) {
+#if defined(__SSE2__)
+    // Sixteen at a time where there are that many, the last sixteen overlapping the ones
+    // before: a line's columns are looked at in three loads.
+    if (text.size() >= 16) {
+        for (std::size_t at = 0; at + 16 < text.size(); at += 16)
+            if (controlIn16(text.data() + at))
+                return true;
+        return controlIn16(text.data() + text.size() - 16);
+    }
+#endif
     constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
     std::size_t i = 0;
     // The words are gathered and looked at once: a note is a few words, and a branch on each
