@@ -148,14 +148,23 @@ void appendFolderlyLine(std::string& out, std::string_view name, std::string_vie
 bool isFolderlyLine(std::string_view line, std::string_view name, std::string_view extension,
                     std::string_view field, std::string_view note, std::string_view lineEnd) {
     if (line.size() != kFolderlyLineWidth + lineEnd.size() ||
-        line.substr(kFolderlyLineWidth) != lineEnd)
+        !std::equal(lineEnd.begin(), lineEnd.end(), line.begin() + kFolderlyLineWidth))
         return false;
     // Each field fills its columns and blanks the ones up to the next, as appendFolderlyLine
-    // lays them out. Most lines compared are in agreement: whole runs are compared at once.
-    static constexpr std::string_view kBlanks = "                                      ";
-    static_assert(kBlanks.size() >= kFolderlyNoteWidth);
+    // lays them out. Most lines compared are in agreement: the runs of blanks are looked at
+    // eight bytes at a time, in place, the few bytes of each a call of its own would cost.
     auto blankUpTo = [line](std::size_t from, std::size_t next) {
-        return line.substr(from, next - from) == kBlanks.substr(0, next - from);
+        constexpr std::uint64_t kEightBlanks = 0x2020202020202020u;
+        for (; from + 8 <= next; from += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + from, 8);
+            if (word != kEightBlanks)
+                return false;
+        }
+        for (; from < next; ++from)
+            if (line[from] != ' ')
+                return false;
+        return true;
     };
     auto upper = [line](std::size_t column, std::string_view text) {
         for (std::size_t i = 0; i < text.size(); ++i)
