@@ -36,6 +36,7 @@ struct Input {
     std::string bytes;
     bool present = false;
     dos::FileIdentity identity;
+    dos::FileAccess access;
 
     std::optional<std::string_view> view() const {
         return present ? std::optional<std::string_view>(bytes) : std::nullopt;
@@ -48,6 +49,7 @@ bool ReadInput(RunState& run, dos::Directory& directory, const std::string& name
     dos::ReadResult result = dos::readFile(directory, name, input.bytes);
     input.present = result.ok();
     input.identity = result.identity;
+    input.access = result.access;
     if (!result.unreadable())
         return true;
     ReportFailure("cannot read " + result.host, result.reason);
@@ -70,8 +72,8 @@ void DropTrailingBackslash(RunState& run) {
 // alone. The commit merges again what another program changed since the files were read.
 bool ReplaceFiles(RunState& run, dos::Directory& directory, const std::vector<dos::CommitFile>& set,
                   const Input& note, const Input& folderly, notefiles::MergedFiles& merged) {
-    std::vector<dos::KnownFile> known = {{note.view(), note.identity},
-                                         {folderly.view(), folderly.identity}};
+    std::vector<dos::KnownFile> known = {{note.view(), note.identity, note.access},
+                                         {folderly.view(), folderly.identity, folderly.access}};
     bool first = true;
     dos::CommitResult result = dos::commit(
         directory, run.targetDir.view(), set,

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace notefiles {
 namespace {
@@ -21,11 +24,35 @@ bool isControl(char c) {
     return byte < 0x20 || byte == 0x7F;
 }
 
+#if defined(__SSE2__)
+// Whether sixteen bytes from `at` hold a control byte or DEL.
+bool controlIn16(const char* at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Below a blank is where the unsigned minimum with 0x1F leaves a byte as it was.
+    __m128i belowBlank = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+    __m128i del = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
+    return _mm_movemask_epi8(_mm_or_si128(belowBlank, del)) != 0;
+}
+#endif
+
 // Whether a text holds a control byte or DEL: eight bytes are looked at together, since
 // most notes hold none.
 bool holdsControl(std::string_view text) {
+#if defined(__SSE2__)
+    // Sixteen at a time where there are that many, the last sixteen overlapping the ones
+    // before: a line's columns are looked at in three loads.
+    if (text.size() >= 16) {
+        for (std::size_t at = 0; at + 16 < text.size(); at += 16)
+            if (controlIn16(text.data() + at))
+                return true;
+        return controlIn16(text.data() + text.size() - 16);
+    }
+#endif
     constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
     std::size_t i = 0;
+    // The words are gathered and looked at once: a note is a few words, and a branch on each
+    // costs more than the words after a control byte.
+    std::uint64_t found = 0;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, 8);
@@ -33,13 +60,20 @@ bool holdsControl(std::string_view text) {
         std::uint64_t belowBlank = ~((low + (0x80 - 0x20) * kEach) | word) & kHigh;
         std::uint64_t del = word ^ (0x7F * kEach);
         std::uint64_t isDel = ~(((del & ~kHigh) + 0x7F * kEach) | del) & kHigh;
-        if (belowBlank | isDel)
-            return true;
+        found |= belowBlank | isDel;
     }
+    if (found)
+        return true;
     for (; i < text.size(); ++i)
         if (isControl(text[i]))
             return true;
     return false;
+}
+
+// Whether a text in the line is the text given; a merge that writes a line back compares
+// it mostly with the very bytes it was read from, which need no look.
+bool holdsText(std::string_view inLine, std::string_view text) {
+    return inLine.size() == text.size() && (inLine.data() == text.data() || inLine == text);
 }
 
 } // namespace
@@ -72,6 +106,10 @@ FolderlyRecord parseFolderlyLine(std::string_view line) {
         record.field = line.substr(kFolderlyFieldColumn, kFolderlyFieldWidth);
     if (line.size() > kFolderlyNoteColumn) {
         std::string_view note = line.substr(kFolderlyNoteColumn);
+        // The blanks that pad the note to its columns go, eight at a time first.
+        static constexpr std::string_view kEightBlanks = "        ";
+        while (note.size() >= 8 && note.ends_with(kEightBlanks))
+            note.remove_suffix(8);
         while (!note.empty() && note.back() == ' ')
             note.remove_suffix(1);
         record.note = note;
@@ -110,14 +148,23 @@ void appendFolderlyLine(std::string& out, std::string_view name, std::string_vie
 bool isFolderlyLine(std::string_view line, std::string_view name, std::string_view extension,
                     std::string_view field, std::string_view note, std::string_view lineEnd) {
     if (line.size() != kFolderlyLineWidth + lineEnd.size() ||
-        line.substr(kFolderlyLineWidth) != lineEnd)
+        !std::equal(lineEnd.begin(), lineEnd.end(), line.begin() + kFolderlyLineWidth))
         return false;
     // Each field fills its columns and blanks the ones up to the next, as appendFolderlyLine
-    // lays them out. Most lines compared are in agreement: whole runs are compared at once.
-    static constexpr std::string_view kBlanks = "                                      ";
-    static_assert(kBlanks.size() >= kFolderlyNoteWidth);
+    // lays them out. Most lines compared are in agreement: the runs of blanks are looked at
+    // eight bytes at a time, in place, the few bytes of each a call of its own would cost.
     auto blankUpTo = [line](std::size_t from, std::size_t next) {
-        return line.substr(from, next - from) == kBlanks.substr(0, next - from);
+        constexpr std::uint64_t kEightBlanks = 0x2020202020202020u;
+        for (; from + 8 <= next; from += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + from, 8);
+            if (word != kEightBlanks)
+                return false;
+        }
+        for (; from < next; ++from)
+            if (line[from] != ' ')
+                return false;
+        return true;
     };
     auto upper = [line](std::size_t column, std::string_view text) {
         for (std::size_t i = 0; i < text.size(); ++i)
@@ -132,12 +179,12 @@ bool isFolderlyLine(std::string_view line, std::string_view name, std::string_vi
     if (!upper(0, name) || !blankUpTo(name.size(), kFolderlyExtensionColumn) ||
         !upper(kFolderlyExtensionColumn, extension) ||
         !blankUpTo(kFolderlyExtensionColumn + extension.size(), kFolderlyFieldColumn) ||
-        line.substr(kFolderlyFieldColumn, field.size()) != field ||
+        !holdsText(line.substr(kFolderlyFieldColumn, field.size()), field) ||
         !blankUpTo(kFolderlyFieldColumn + field.size(), kFolderlyNoteColumn) ||
         !blankUpTo(kFolderlyNoteColumn + shownNote.size(), kFolderlyLineWidth))
         return false;
     std::string_view noteColumns = line.substr(kFolderlyNoteColumn, shownNote.size());
-    if (noteColumns == shownNote)
+    if (holdsText(noteColumns, shownNote))
         return !holdsControl(shownNote);
     // A note's control bytes are blanks in its columns.
     for (std::size_t i = 0; i < shownNote.size(); ++i)

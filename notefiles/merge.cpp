@@ -201,7 +201,8 @@ class FileComparer {
         return true;
     }
     bool noteBytes(std::string_view note) {
-        if (!m_noteIn.starts_with(note)) {
+        // Mostly the note compared is the one just read from these very bytes.
+        if (m_noteIn.data() != note.data() && !m_noteIn.starts_with(note)) {
             // A NUL of the note is written as a blank.
             if (m_noteIn.size() < note.size())
                 return false;

@@ -179,6 +179,7 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         FileContents now(files.size());
         std::vector<FileIdentity> read(files.size());
+        std::vector<FileAccess> access(files.size());
         for (std::size_t i = 0; i < files.size(); ++i) {
             // What the caller read is taken as it is: the last look below tells whether
             // the file is still that one, and reads it again where it is not.
@@ -186,6 +187,7 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
                 if ((*known)[i].bytes)
                     now[i] = std::string(*(*known)[i].bytes);
                 read[i] = (*known)[i].identity;
+                access[i] = (*known)[i].access;
                 continue;
             }
             std::string bytes;
@@ -197,6 +199,7 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
             if (got.ok())
                 now[i] = std::move(bytes);
             read[i] = got.identity;
+            access[i] = got.access;
         }
         FileContents wanted = change(now);
 
@@ -213,7 +216,7 @@ CommitResult commit(Directory& directory, std::string_view shownDir,
             if (i >= wanted.size() || !wanted[i] || wanted[i] == now[i])
                 continue;
             if (!replacement.stage(directory, files[i].name, *wanted[i], files[i].newName,
-                                   files[i].oldName))
+                                   files[i].oldName, access[i]))
                 return failed(static_cast<int>(i));
             staged.push_back(static_cast<int>(i));
         }

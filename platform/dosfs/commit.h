@@ -82,8 +82,13 @@ using CommitChange = std::function<FileContents(const FileContents& now)>;
 // A file the caller read already, as it read it: the commit reads it again only when it
 // is no longer that file.
 struct KnownFile {
+    KnownFile() = default;
+    KnownFile(std::optional<std::string_view> bytes, FileIdentity identity, FileAccess access = {})
+        : bytes(bytes), identity(identity), access(access) {}
+
     std::optional<std::string_view> bytes; // what it held, the caller's until the commit ends
     FileIdentity identity;                 // not existing for a file that was missing
+    FileAccess access;                     // as the read found it, where it knows
 };
 
 struct CommitResult {

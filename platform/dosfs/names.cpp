@@ -52,6 +52,13 @@ std::uint64_t foldedPrefix(std::string_view name) {
     std::uint64_t word = 0;
     if (name.size() >= 8) {
         std::memcpy(&word, name.data(), 8);
+    } else if (std::endian::native == std::endian::little && name.size() >= 4) {
+        // Two loads of four that overlap where the name is shorter than eight: a byte at a
+        // time costs more than the rest of the fold.
+        std::uint32_t front, back;
+        std::memcpy(&front, name.data(), 4);
+        std::memcpy(&back, name.data() + name.size() - 4, 4);
+        word = front | static_cast<std::uint64_t>(back) << (8 * (name.size() - 4));
     } else {
         unsigned char bytes[8] = {};
         for (std::size_t i = 0; i < name.size(); ++i)

@@ -53,8 +53,10 @@ int checkOpened(int fd, ReadResult& result, size_t* size) {
         result = unreadable(result.host, "it is not a regular file");
     else if (size)
         *size = static_cast<size_t>(status.st_size);
-    if (result.ok())
+    if (result.ok()) {
         result.identity = identityFrom(status);
+        result.access = {true, status.st_mode, status.st_uid, status.st_gid};
+    }
     if (!result.ok()) {
         hostio::close(fd);
         return -1;
@@ -90,7 +92,10 @@ int openAt(const std::string& host, bool onDriveOnly, ReadResult& result, size_t
         failedOpen(result);
         return -1;
     }
-    return checkOpened(fd, result, size);
+    fd = checkOpened(fd, result, size);
+    // The name may be a link: a replace must look at the name itself.
+    result.access = {};
+    return fd;
 }
 
 // Reads an opened file of the size its status gave to its end, and closes it. One read of

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <utility>
 
 namespace dos {
@@ -18,6 +19,16 @@ struct FileIdentity {
     std::int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
 
     bool operator==(const FileIdentity&) const = default;
+};
+
+// The permission bits, owner and group of a regular file that a read opened by its own
+// name, never through a link: what a replace of it gives the new file, known without
+// looking at the file again.
+struct FileAccess {
+    bool known = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
 };
 
 class Directory;
@@ -36,6 +47,7 @@ struct ReadResult {
     std::string host;      // the host path looked at
     std::string reason;    // why it was Unreadable, for the user
     FileIdentity identity; // of the file read, when Ok
+    FileAccess access;     // of the file read, when Ok and it was no link
 
     bool ok() const { return status == ReadStatus::Ok; }
     bool missing() const { return status == ReadStatus::Missing; }

@@ -184,7 +184,8 @@ bool Replacement::stepOf(std::string_view dosPath, std::string_view newName,
 }
 
 bool Replacement::stage(Directory& directory, std::string_view name, std::string_view bytes,
-                        std::string_view newName, std::string_view oldName) {
+                        std::string_view newName, std::string_view oldName,
+                        const FileAccess& access) {
     Directory::Found target = directory.findShown(name);
     if (!directory.isOpen())
         return fail(directory.pathOf(target.name), directory.error() ? directory.error() : ENOENT);
@@ -198,6 +199,9 @@ bool Replacement::stage(Directory& directory, std::string_view name, std::string
     step.dirPath = directory.host();
     step.target = target.name;
     step.existed = target.exists;
+    // A read through a link told of the link's file; the link itself is looked at again.
+    if (target.exists && target.type != DT_LNK)
+        step.access = access;
     struct Beside {
         std::string_view name;
         std::string* spelling;
@@ -245,7 +249,12 @@ bool Replacement::stageAt(Step step, std::string_view bytes, bool onDriveOnly) {
 
 bool Replacement::open(Step step, bool onDriveOnly) {
     struct stat old {};
-    if (step.existed) {
+    if (step.existed && step.access.known) {
+        // What the read's own status of the file found: a regular file, no link.
+        old.st_mode = step.access.mode;
+        old.st_uid = step.access.owner;
+        old.st_gid = step.access.group;
+    } else if (step.existed) {
         if (hostio::statAt(step.dirFd, step.target, &old, false) != 0)
             return fail(step.path(step.target), errno);
         if (S_ISLNK(old.st_mode)) {

@@ -4,6 +4,8 @@
 // with replaceFile (or a Replacement, for files that must change together); nothing else
 // opens a file of the user's for writing.
 
+#include "dosfs/read_file.h"
+
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -45,9 +47,11 @@ class Replacement {
                              std::string_view newName = {}, std::string_view oldName = {});
     // The same for a name of an open directory and names beside it, looked up in its
     // listing; the listing is told of what the commit changes. The directory must stay
-    // open until the Replacement ends.
+    // open until the Replacement ends. `access`, where a read of the file just gave it,
+    // spares another look at the file.
     [[nodiscard]] bool stage(Directory& directory, std::string_view name, std::string_view bytes,
-                             std::string_view newName, std::string_view oldName);
+                             std::string_view newName, std::string_view oldName,
+                             const FileAccess& access = {});
     // The same for a host path; the directory is made when it is missing.
     [[nodiscard]] bool stageHost(const std::string& hostPath, std::string_view bytes);
 
@@ -91,6 +95,8 @@ class Replacement {
         bool hiddenTemp = false;
         bool hiddenBackup = false;
         bool existed = false;
+        // The old file's mode, owner and group as a read of it by this name found them.
+        FileAccess access;
         bool placed = false;
         bool backedUp = false;
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -78,6 +79,35 @@ TEST_F(Commit, AFileKnownAsReadIsCheckedAndReadAgainWhenAnotherChangedIt) {
     dos::CommitResult a = dos::commit(directory, "C:\\W", kNotes, appending("a\n"), &known);
     EXPECT_TRUE(a.ok) << a.error;
     EXPECT_EQ(drive.readFile("W/notes.txt"), "first\nb\na\n");
+}
+
+TEST_F(Commit, AFileKnownAsReadKeepsItsModeAndALinkStaysALink) {
+    // The mode the read found is the one the new file gets; a link's read found its file's,
+    // and the link itself must still be looked at, or it would be replaced by a file.
+    struct Case {
+        const char* what;
+        bool linked;
+    };
+    for (Case c : {Case{"a file", false}, Case{"a link to a file beside it", true}}) {
+        std::string target = c.linked ? "W/real.txt" : "W/notes.txt";
+        std::filesystem::remove(drive.path("W/notes.txt"));
+        drive.writeFile(target, "first\n");
+        if (c.linked)
+            std::filesystem::create_symlink("real.txt", drive.path("W/notes.txt"));
+        ASSERT_EQ(::chmod(drive.path(target).c_str(), 0640), 0);
+        directory.outOfDate();
+        std::string bytes;
+        dos::ReadResult read = dos::readFile(directory, "notes.txt", bytes);
+        ASSERT_TRUE(read.ok()) << c.what;
+        std::vector<dos::KnownFile> known = {{std::string_view(bytes), read.identity, read.access}};
+        dos::CommitResult a = dos::commit(directory, "C:\\W", kNotes, appending("a\n"), &known);
+        EXPECT_TRUE(a.ok) << c.what << ": " << a.error;
+        EXPECT_EQ(drive.readFile(target), "first\na\n") << c.what;
+        EXPECT_EQ(std::filesystem::is_symlink(drive.path("W/notes.txt")), c.linked) << c.what;
+        struct stat status;
+        ASSERT_EQ(::stat(drive.path(target).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u) << c.what;
+    }
 }
 
 TEST_F(Commit, AHeldLockIsWaitedForAndAKilledHoldersIsNot) {

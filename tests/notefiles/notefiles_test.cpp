@@ -143,6 +143,33 @@ TEST(FolderlyFile, LinesWrittenAreReadBackAsTheSameEntries) {
     }
 }
 
+TEST(FolderlyFile, EveryControlByteOfANoteIsABlankInItsColumnsWhereverItIs) {
+    // Each byte value at each place of notes of every length that fits: the note's bytes are
+    // looked at many at a time, and the last of a length must be looked at as the first is.
+    for (std::size_t length = 1; length <= notefiles::kFolderlyNoteWidth; ++length)
+        for (std::size_t at = 0; at < length; ++at)
+            for (unsigned byte = 1; byte < 256; ++byte) {
+                std::string note(length, 'n');
+                note[at] = static_cast<char>(byte);
+                bool control = byte < 0x20 || byte == 0x7F;
+                std::string line;
+                notefiles::appendFolderlyLine(line, "a", "", "", note, "\r\n");
+                std::string_view noteColumns =
+                    std::string_view(line).substr(notefiles::kFolderlyNoteColumn, length);
+                std::string expected = note;
+                if (control)
+                    expected[at] = ' ';
+                ASSERT_EQ(noteColumns, expected) << byte << " at " << at << " of " << length;
+                // The line written is what the comparer takes for that note; the note
+                // itself, its control byte kept, is told from the blank only by the comparer.
+                ASSERT_TRUE(notefiles::isFolderlyLine(line, "a", "", "", note, "\r\n"))
+                    << byte << " at " << at << " of " << length;
+                line[notefiles::kFolderlyNoteColumn + at] = static_cast<char>(byte);
+                ASSERT_EQ(notefiles::isFolderlyLine(line, "a", "", "", note, "\r\n"), !control)
+                    << byte << " at " << at << " of " << length;
+            }
+}
+
 TEST(FolderlyFile, JoinedNamesAndFileNames) {
     struct Case {
         const char *line, *joined;
