@@ -7,6 +7,7 @@
 #include "notefiles/folderly_file.h"
 #include "notefiles/merge.h"
 #include "notefiles/note_edit.h"
+#include "notefiles/note_file.h"
 #include "notefiles/note_lookup.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ namespace notefiles {
 namespace {
 
 using Outcome = EntryMoveResult::Outcome;
-constexpr std::string_view kNoteFileName = "QUILLMAR.DAT";
 
 // An entry's name split at its first dot, as the FOLDERLY columns hold it.
 std::pair<std::string_view, std::string_view> splitAtDot(std::string_view name) {
@@ -68,8 +68,8 @@ template <typename Visit> void eachFolderlyLine(std::string_view text, Visit&& v
         std::string_view line = text.substr(at, next - at);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.remove_suffix(1);
-        std::vector<FolderlyRecord> records = parseFolderlyText(line);
-        if (!visit(at, next, records.empty() ? nullptr : &records.front()))
+        FolderlyRecord record = parseFolderlyLine(line);
+        if (!visit(at, next, record.name.empty() ? nullptr : &record))
             return;
         at = next;
     }

@@ -14,6 +14,8 @@ namespace notefiles {
 // no UTF-8 count one each). Readers cut a longer note of a damaged file to it, never inside
 // a character; writers refuse or cut what is longer.
 constexpr std::size_t kNoteLimit = 80;
+// The note file of a directory, as quillmar spells it; the file system ignores case.
+constexpr std::string_view kNoteFileName = "QUILLMAR.DAT";
 
 struct NoteRecord {
     std::string_view name, note;

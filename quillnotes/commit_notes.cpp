@@ -3,12 +3,6 @@
 #include "dosfs/directory.h"
 #include "messages.h"
 
-namespace {
-
-constexpr std::string_view kNoteFileName = "QUILLMAR.DAT";
-
-} // namespace
-
 bool CommitNotes(const Place& place, const notefiles::NoteFileEdit& notes,
                  const dos::FileIdentity& readAs, const notefiles::OwnedElsewhere& ownedElsewhere,
                  std::string& error, const CommittedBeside* beside, dos::Directory* listed) {
@@ -24,7 +18,7 @@ bool CommitNotes(const Place& place, const notefiles::NoteFileEdit& notes,
         error = "cannot open " + place.host;
         return false;
     }
-    std::vector<dos::CommitFile> files = {{std::string(kNoteFileName), {}, {}}};
+    std::vector<dos::CommitFile> files = {{std::string(notefiles::kNoteFileName), {}, {}}};
     std::vector<dos::KnownFile> known = {{{}, readAs}};
     if (readAs.exists)
         known[0].bytes = notes.original();

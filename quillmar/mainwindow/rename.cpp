@@ -6,6 +6,7 @@
 #include "dosfs/drives.h"
 #include "dosfs/names.h"
 #include "notefiles/entry_move.h"
+#include "notefiles/note_file.h"
 
 #include <algorithm>
 #include <climits>
@@ -52,7 +53,7 @@ std::string NameRefusal(std::string_view entry, std::string_view typed, std::str
     renamed = IsDirectoryEntry(entry) ? "[" + shown + "]" : shown;
     if (host.empty())
         return "A new name is needed.";
-    if (dos::equalFolded(host, "QUILLMAR.DAT"))
+    if (dos::equalFolded(host, notefiles::kNoteFileName))
         return "QUILLMAR.DAT is the name of the note file: no entry can take it.";
     if (std::string reason = dos::hiddenNameReason(host); !reason.empty())
         return shown + " cannot be a name here: " + reason + ".";
@@ -110,7 +111,7 @@ BOOL RenamableEntry() {
     const char* refusal = nullptr;
     if (entry.view() == "[..]")
         refusal = "[..] is the parent directory: it is renamed from there.";
-    else if (dos::equalFolded(entry.view(), "QUILLMAR.DAT"))
+    else if (dos::equalFolded(entry.view(), notefiles::kNoteFileName))
         refusal = "QUILLMAR.DAT holds the notes of this directory: it keeps its name.";
     if (!refusal)
         return TRUE;
