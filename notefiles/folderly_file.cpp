@@ -35,8 +35,9 @@ bool controlIn16(const char* at) {
 }
 #endif
 
-// Whether a text holds a control byte or DEL: eight bytes are looked at together, since
-// most notes hold none.
+} // namespace
+
+// The bytes are looked at many together, since most texts hold none.
 bool holdsControl(std::string_view text) {
 #if defined(__SSE2__)
     // Sixteen at a time where there are that many, the last sixteen overlapping the ones
@@ -69,6 +70,8 @@ bool holdsControl(std::string_view text) {
             return true;
     return false;
 }
+
+namespace {
 
 // Whether a text in the line is the text given; a merge that writes a line back compares
 // it mostly with the very bytes it was read from, which need no look.

@@ -47,6 +47,9 @@ FolderlyRecord parseFolderlyLine(std::string_view line);
 // Whether a line's bytes as they stand on disk are what a DOS program reads of them: they
 // hold no CR, LF or Ctrl-Z, which its text mode drops or ends the data at.
 bool readsAsOneDosLine(std::string_view columns);
+// Whether a text holds a control byte or DEL, which no column of a line holds as
+// appendFolderlyLine writes it but the line's own end.
+bool holdsControl(std::string_view text);
 
 // One line as the FOLDERLY program writes it, with `lineEnd` for its end: name and
 // extension upper-cased (a to z), the field padded to 26, the note cut to 38 characters

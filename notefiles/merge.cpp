@@ -3,6 +3,7 @@
 #include "dosfs/dos_text.h"
 #include "dosfs/names.h"
 #include "notefiles/folderly_file.h"
+#include "notefiles/merge_agreement.h"
 #include "notefiles/note_file.h"
 
 #include <algorithm>
@@ -486,6 +487,9 @@ bool mergeChangesFiles(std::optional<std::string_view> noteFile,
     // With one file only, the other is made: a change whatever the merge writes.
     if (!noteFile || !folderlyFile)
         return noteFile || folderlyFile;
+    // Most files are as the last merge wrote them, which is told record by record.
+    if (writtenAsMerged(*noteFile, *folderlyFile))
+        return false;
     FileComparer comparer(*noteFile, *folderlyFile, keptOutOfFolderly);
     NoteFileSide pairs(*noteFile, comparer);
     FolderlyFileSide lines(*folderlyFile, comparer);

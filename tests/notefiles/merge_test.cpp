@@ -2,6 +2,8 @@
 
 #include "notefiles/folderly_file.h"
 #include "notefiles/merge.h"
+#include "notefiles/merge_agreement.h"
+#include "notefiles/note_file.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -323,12 +325,85 @@ TEST(Merge, AgreementIsToldAsTheWholeMergeTellsIt) {
          false},
         {"a note cut to 38 columns in the FOLDERLY line", notePair("a.txt", kFifty),
          folderlyLine("A", "TXT", kFifty.substr(0, 38)), false},
+        {"a FOLDERLY name beginning with [ beside a directory's record of it, an entry after",
+         notePair("[x", "") + notePair("_a", ""),
+         folderlyLine("[X", "", "") + folderlyLine("_A", "", ""), true},
+        {"a blank name field beside a record of its extension", notePair(".txt", "x"),
+         folderlyLine("", "TXT", "x"), true},
     };
     for (const Case& c : cases) {
         std::vector<std::string_view> kept;
         EXPECT_EQ(notefiles::mergeChangesFiles(view(c.note), view(c.folderly), kept), c.changes)
             << c.what;
         EXPECT_EQ(buildingChangesFiles(c.note, c.folderly), c.changes) << "building: " << c.what;
+    }
+}
+
+// Files as a merge leaves them that the check tells record by record (writtenAsMerged):
+// every kind of plain entry, note and field it takes.
+std::vector<std::pair<std::string, std::string>> filesWrittenAsMerged() {
+    std::string longNote(80, 'n');
+    return {
+        {notePair("a.txt", "one") + notePair("b", "two") + notePair("c~_$!.x-", "three"),
+         folderlyLine("A", "TXT", "one") + folderlyLine("B", "", "two") +
+             folderlyLine("C~_$!", "X-", "three")},
+        {notePair("12345678.abc", "") + notePair("12345678.abd", longNote) +
+             notePair("12345679", "folderly keeps its own"),
+         folderlyLine("12345678", "ABC", "") + folderlyLine("12345678", "ABD", longNote) +
+             folderlyLine("12345679", "", "another note", "12-03-91 10:00  4711 bytes")},
+        {notePair("a.txt", "1") + notePair("a.txt", "2") + notePair("a-b.txt", "3") +
+             notePair("[..]", "") + notePair("[sub]", "s") + "cut\0off",
+         folderlyLine("A", "TXT", "2") + folderlyLine("A", "TXT", "1") +
+             folderlyLine("A-B", "TXT", " 3")},
+        {notePair("[..]", "") + notePair("[..]", "again"), ""},
+        {"", ""},
+    };
+}
+
+TEST(Merge, FilesTakenRecordByRecordAreToldAsTheWholeMergeTellsThem) {
+    // Each byte of files that the check takes, made each byte that a rule of the merge
+    // looks at, and each two entries next to each other swapped in both files: wherever the
+    // check still takes them, the merge changes nothing, and the answer with it is the
+    // merge's.
+    const std::string kBytes = std::string(" .[]aAzZ0~\x7f\x80\xe2\t\r\n\x1a") + '\0';
+    for (const auto& [note, folderly] : filesWrittenAsMerged()) {
+        ASSERT_TRUE(notefiles::writtenAsMerged(note, folderly)) << testing::PrintToString(note);
+        ASSERT_FALSE(buildingChangesFiles(note, folderly)) << testing::PrintToString(note);
+        std::vector<std::pair<std::string, std::string>> inputs;
+        for (bool onNoteSide : {true, false}) {
+            const std::string& file = onNoteSide ? note : folderly;
+            for (std::size_t at = 0; at < file.size(); ++at)
+                for (char byte : kBytes) {
+                    std::string other = file;
+                    other[at] = byte;
+                    inputs.emplace_back(onNoteSide ? other : note, onNoteSide ? folderly : other);
+                }
+        }
+        notefiles::NoteFileImage image = notefiles::parseNoteFile(note);
+        std::size_t lines = folderly.size() / 81;
+        for (std::size_t i = 0; i + 1 < lines; ++i) {
+            std::string swappedNote, swappedLines = folderly;
+            for (std::size_t k = 0; k < image.records.size(); ++k) {
+                std::size_t from = k == i ? i + 1 : k == i + 1 ? i : k;
+                swappedNote += notePair(std::string(image.records[from].name),
+                                        std::string(image.records[from].note));
+            }
+            swappedLines.replace(i * 81, 162,
+                                 folderly.substr((i + 1) * 81, 81) + folderly.substr(i * 81, 81));
+            inputs.emplace_back(swappedNote + std::string(image.tail), swappedLines);
+        }
+        for (const auto& [noteIn, folderlyIn] : inputs) {
+            std::string what = "note " + testing::PrintToString(noteIn) + ", FOLDERLY " +
+                               testing::PrintToString(folderlyIn);
+            bool changes = buildingChangesFiles(noteIn, folderlyIn);
+            std::vector<std::string_view> kept;
+            ASSERT_EQ(notefiles::mergeChangesFiles(noteIn, folderlyIn, kept), changes) << what;
+            if (notefiles::writtenAsMerged(noteIn, folderlyIn)) {
+                ASSERT_FALSE(changes) << what;
+                ASSERT_TRUE(notefiles::mergeNoteFiles(noteIn, folderlyIn).keptOutOfFolderly.empty())
+                    << what;
+            }
+        }
     }
 }
 
