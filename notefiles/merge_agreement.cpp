@@ -14,91 +14,73 @@ constexpr std::size_t npos = std::string_view::npos;
 constexpr std::size_t kLineSize = kFolderlyLineWidth + 2;
 // The name and extension columns, with the blank between them.
 constexpr std::size_t kNameColumns = kFolderlyExtensionColumn + kFolderlyExtensionWidth;
+// The note columns of a line without a note.
+constexpr std::string_view kBlankNote = "                                      ";
+static_assert(kBlankNote.size() == kFolderlyNoteWidth);
 
-// The bytes of a name that the merge reads and writes back unchanged in both files:
-// printable ASCII but the blank, which ends a name field, a small letter, which the
-// FOLDERLY file holds as a capital, and the dot, at which the note file splits a name.
-constexpr std::array<bool, 256> kPlainNameBytes = [] {
-    std::array<bool, 256> plain{};
-    for (int c = '!'; c <= '~'; ++c)
-        plain[static_cast<std::size_t>(c)] = c != '.' && (c < 'a' || c > 'z');
-    return plain;
+// The bytes of a name that the merge reads and writes back unchanged in both files, each as
+// the note file holds it (lower-cased), -1 for the others: printable ASCII but the blank,
+// which ends a name field, a small letter, which the FOLDERLY file holds as a capital, and
+// the dot, at which the note file splits a name.
+constexpr std::array<short, 256> kRecordBytes = [] {
+    std::array<short, 256> bytes{};
+    for (int c = 0; c < 256; ++c)
+        bytes[static_cast<std::size_t>(c)] =
+            c < '!' || c > '~' || c == '.' || (c >= 'a' && c <= 'z')
+                ? -1
+                : static_cast<short>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return bytes;
 }();
 
-bool isPlainNameByte(char c) {
-    return kPlainNameBytes[static_cast<unsigned char>(c)];
-}
-
-// The plain name that columns [column, column + width) of a line hold: its bytes, then
-// blanks up to and with the column after them, as appendFolderlyLine lays a name out.
-// npos where the columns hold anything else.
-std::size_t plainFieldLength(const char* line, std::size_t column, std::size_t width) {
-    std::size_t length = 0;
-    while (length < width && isPlainNameByte(line[column + length]))
-        ++length;
-    for (std::size_t i = column + length; i <= column + width; ++i)
-        if (line[i] != ' ')
+// Follows a note file's record from `at` through the plain name (or extension) that
+// columns [column, column + width) of a line hold, each byte as the merge writes it in the
+// record; behind the name the columns hold blanks up to and with the one after them, as
+// appendFolderlyLine lays a name out. The record's position after the name, or npos where
+// the record or the columns hold anything else.
+std::size_t followName(const char* line, std::size_t column, std::size_t width,
+                       std::string_view record, std::size_t at) {
+    std::size_t end = column + width;
+    for (; column < end && line[column] != ' '; ++column, ++at)
+        if (at == record.size() || kRecordBytes[static_cast<unsigned char>(line[column])] !=
+                                       static_cast<unsigned char>(record[at]))
             return npos;
-    return length;
+    for (; column <= end; ++column)
+        if (line[column] != ' ')
+            return npos;
+    return at;
 }
 
-// A FOLDERLY line that the merge writes back byte for byte, paired with a record that
-// has a note where it has one: the line reads as one DOS line (no control byte in its
-// columns), its name and extension are plain and laid out as written, the two columns
-// before the note are blank. Its field is carried through as it stands, and so is its
-// note, which is no longer than its columns.
-struct PlainLine {
-    std::string_view name, extension;
-    bool hasNote = false;
-};
-
-bool readPlainLine(std::string_view line, PlainLine& plain) {
+// Whether a FOLDERLY line is one that the merge writes back byte for byte, but for its
+// name and extension: it reads as one DOS line (no control byte in its columns, CR LF at
+// its end) and the two columns before the note are blank. Its field is carried through as
+// it stands, and so is its note, which is no longer than its columns.
+bool isPlainLine(std::string_view line) {
     const char* at = line.data();
-    if (line.size() != kLineSize || at[kFolderlyLineWidth] != '\r' ||
-        at[kFolderlyLineWidth + 1] != '\n' || holdsControl(line.substr(0, kFolderlyLineWidth)))
-        return false;
-    std::size_t nameLength = plainFieldLength(at, 0, kFolderlyNameWidth);
-    std::size_t extensionLength =
-        plainFieldLength(at, kFolderlyExtensionColumn, kFolderlyExtensionWidth);
-    // A name beginning with "[" would be a directory's record in the note file.
-    if (nameLength == 0 || nameLength == npos || extensionLength == npos || at[0] == '[' ||
-        at[kFolderlyNoteColumn - 2] != ' ' || at[kFolderlyNoteColumn - 1] != ' ')
-        return false;
-    plain.name = line.substr(0, nameLength);
-    plain.extension = line.substr(kFolderlyExtensionColumn, extensionLength);
-    std::string_view note = line.substr(kFolderlyNoteColumn, kFolderlyNoteWidth);
-    plain.hasNote = note.find_first_not_of(' ') != npos;
-    return true;
+    return line.size() == kLineSize && at[kFolderlyLineWidth] == '\r' &&
+           at[kFolderlyLineWidth + 1] == '\n' && at[kFolderlyNoteColumn - 2] == ' ' &&
+           at[kFolderlyNoteColumn - 1] == ' ' && !holdsControl(line.substr(0, kFolderlyLineWidth));
 }
 
 // Takes from the front of the note file's bytes the record that the merge writes for a
 // plain line's entry: its name and extension lower-cased, joined by a dot where there is
-// an extension, and a note, which is carried through as it stands. False where the bytes
-// begin otherwise.
-bool takePairedRecord(std::string_view& noteFile, const PlainLine& line, bool& hasNote) {
-    std::size_t nameSize =
-        line.name.size() + (line.extension.empty() ? 0 : 1 + line.extension.size());
-    // The name and its NUL, and at least the NUL that ends the note.
-    if (noteFile.size() < nameSize + 2)
-        return false;
-    const char* at = noteFile.data();
-    auto lowered = [](std::string_view text, const char* at) {
-        for (std::size_t i = 0; i < text.size(); ++i)
-            if (at[i] != dos::lowerCase(text[i]))
-                return false;
-        return true;
-    };
-    if (!lowered(line.name, at) ||
-        (!line.extension.empty() &&
-         (at[line.name.size()] != '.' || !lowered(line.extension, at + line.name.size() + 1))) ||
-        at[nameSize] != '\0')
-        return false;
-    std::size_t noteEnd = noteFile.find('\0', nameSize + 1);
+// an extension, and a note, which is carried through as it stands. The record's size, 0
+// where the bytes begin otherwise; `hasNote` tells whether it holds a note.
+std::size_t pairedRecordSize(std::string_view noteFile, const char* line, bool& hasNote) {
+    // A name beginning with "[" would be a directory's record in the note file.
+    if (line[0] == ' ' || line[0] == '[')
+        return 0;
+    std::size_t at = followName(line, 0, kFolderlyNameWidth, noteFile, 0);
+    if (at != npos && line[kFolderlyExtensionColumn] != ' ')
+        at = at < noteFile.size() && noteFile[at] == '.' ? at + 1 : npos;
+    if (at != npos)
+        at = followName(line, kFolderlyExtensionColumn, kFolderlyExtensionWidth, noteFile, at);
+    if (at == npos || at == noteFile.size() || noteFile[at] != '\0')
+        return 0;
+    std::size_t noteEnd = noteFile.find('\0', at + 1);
     if (noteEnd == npos)
-        return false;
-    hasNote = noteEnd > nameSize + 1;
-    noteFile.remove_prefix(noteEnd + 1);
-    return true;
+        return 0;
+    hasNote = noteEnd > at + 1;
+    return noteEnd + 1;
 }
 
 // Whether a record's name is written back as it stands: lower-casing leaves it alone.
@@ -118,11 +100,14 @@ bool writtenAsMerged(std::string_view noteFile, std::string_view folderlyFile) {
     std::string_view previousKey;
     for (; !folderlyFile.empty(); folderlyFile.remove_prefix(kLineSize)) {
         std::string_view line = folderlyFile.substr(0, kLineSize);
-        PlainLine plain;
-        bool recordHasNote = false;
-        if (!readPlainLine(line, plain) || !takePairedRecord(noteFile, plain, recordHasNote) ||
-            recordHasNote != plain.hasNote)
+        if (!isPlainLine(line))
             return false;
+        bool recordHasNote = false;
+        std::size_t recordSize = pairedRecordSize(noteFile, line.data(), recordHasNote);
+        bool lineHasNote = line.substr(kFolderlyNoteColumn, kFolderlyNoteWidth) != kBlankNote;
+        if (recordSize == 0 || recordHasNote != lineHasNote)
+            return false;
+        noteFile.remove_prefix(recordSize);
         // Plain names padded with blanks, which sort before every byte of them, order as
         // the merge orders them: name first, then extension.
         std::string_view key = line.substr(0, kNameColumns);
