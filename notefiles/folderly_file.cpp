@@ -25,13 +25,13 @@ bool isControl(char c) {
 }
 
 #if defined(__SSE2__)
-// Whether sixteen bytes from `at` hold a control byte or DEL.
-bool controlIn16(const char* at) {
+// The control bytes and DELs of the sixteen bytes from `at`: all ones where there is one.
+__m128i controlIn16(const char* at) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     // Below a blank is where the unsigned minimum with 0x1F leaves a byte as it was.
     __m128i belowBlank = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
     __m128i del = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F));
-    return _mm_movemask_epi8(_mm_or_si128(belowBlank, del)) != 0;
+    return _mm_or_si128(belowBlank, del);
 }
 #endif
 
@@ -41,12 +41,13 @@ bool controlIn16(const char* at) {
 bool holdsControl(std::string_view text) {
 #if defined(__SSE2__)
     // Sixteen at a time where there are that many, the last sixteen overlapping the ones
-    // before: a line's columns are looked at in three loads.
+    // before: a note's columns are looked at in three loads, a line's in five. What they
+    // find is gathered and looked at once, as below.
     if (text.size() >= 16) {
+        __m128i found = controlIn16(text.data() + text.size() - 16);
         for (std::size_t at = 0; at + 16 < text.size(); at += 16)
-            if (controlIn16(text.data() + at))
-                return true;
-        return controlIn16(text.data() + text.size() - 16);
+            found = _mm_or_si128(found, controlIn16(text.data() + at));
+        return _mm_movemask_epi8(found) != 0;
     }
 #endif
     constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;

@@ -5,6 +5,10 @@
 #include "notefiles/merge.h"
 
 #include <array>
+#include <bit>
+#include <compare>
+#include <cstdint>
+#include <cstring>
 
 namespace notefiles {
 namespace {
@@ -83,6 +87,26 @@ std::size_t pairedRecordSize(std::string_view noteFile, const char* line, bool& 
     return noteEnd + 1;
 }
 
+// The name and extension columns of a line (0 to 11) as numbers that order as their bytes
+// do: one comparison of two words where a comparison of bytes would call for a loop.
+struct NameColumns {
+    std::uint64_t name;      // columns 0 to 7
+    std::uint32_t extension; // the blank of column 8, then 9 to 11
+    auto operator<=>(const NameColumns&) const = default;
+};
+static_assert(kNameColumns == 12);
+
+NameColumns nameColumns(const char* line) {
+    NameColumns columns;
+    std::memcpy(&columns.name, line, 8);
+    std::memcpy(&columns.extension, line + 8, 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        columns.name = __builtin_bswap64(columns.name);
+        columns.extension = __builtin_bswap32(columns.extension);
+    }
+    return columns;
+}
+
 // Whether a record's name is written back as it stands: lower-casing leaves it alone.
 bool holdsNoCapital(std::string_view name) {
     for (char c : name)
@@ -97,7 +121,7 @@ bool writtenAsMerged(std::string_view noteFile, std::string_view folderlyFile) {
     // Each line with the note file's record of its entry, the k-th line with the k-th
     // record: where every line has its record there, the merge pairs them so. Both notes
     // are kept where both hold one; an empty one would be given the other's.
-    std::string_view previousKey;
+    NameColumns previous{};
     for (; !folderlyFile.empty(); folderlyFile.remove_prefix(kLineSize)) {
         std::string_view line = folderlyFile.substr(0, kLineSize);
         if (!isPlainLine(line))
@@ -110,14 +134,14 @@ bool writtenAsMerged(std::string_view noteFile, std::string_view folderlyFile) {
         noteFile.remove_prefix(recordSize);
         // Plain names padded with blanks, which sort before every byte of them, order as
         // the merge orders them: name first, then extension.
-        std::string_view key = line.substr(0, kNameColumns);
-        if (key < previousKey)
+        NameColumns columns = nameColumns(line.data());
+        if (columns < previous)
             return false;
-        previousKey = key;
+        previous = columns;
     }
     // Then the directories' records, in merge order, each written back as it stands, and
     // what follows the last whole record, which stays as it is.
-    std::string_view previous;
+    std::string_view previousRecord;
     for (;;) {
         std::size_t nameEnd = noteFile.find('\0');
         std::size_t noteEnd = nameEnd == npos ? npos : noteFile.find('\0', nameEnd + 1);
@@ -125,9 +149,9 @@ bool writtenAsMerged(std::string_view noteFile, std::string_view folderlyFile) {
             return true;
         std::string_view record = noteFile.substr(0, nameEnd);
         if (!record.starts_with('[') || !holdsNoCapital(record) ||
-            (!previous.empty() && mergeSortsBefore(record, previous)))
+            (!previousRecord.empty() && mergeSortsBefore(record, previousRecord)))
             return false;
-        previous = record;
+        previousRecord = record;
         noteFile.remove_prefix(noteEnd + 1);
     }
 }
