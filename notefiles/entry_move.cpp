@@ -95,7 +95,10 @@ std::optional<FolderlyLine> takeFolderlyLine(std::string& text, std::string_view
 // Puts a line in at its place in merge order, where mergator would have put it, so that
 // the next run finds the file as it would write it.
 void putFolderlyLine(std::string& text, std::string_view name, const FolderlyLine& line) {
-    auto [base, extension] = splitAtDot(name);
+    // Plain names, not structured bindings: the lambda below captures them.
+    const auto split = splitAtDot(name);
+    std::string_view base = split.first;
+    std::string_view extension = split.second;
     std::size_t place = std::min(text.find('\x1A'), text.size());
     eachFolderlyLine(text, [&](std::size_t at, std::size_t, const FolderlyRecord* record) {
         if (!record || compareEntries(base, extension, record->name.substr(0, kFolderlyNameWidth),
