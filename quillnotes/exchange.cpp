@@ -312,28 +312,31 @@ int ExportNotes(const Arguments& args) {
             ReportFailure("cannot read " + read.host, read.reason);
             return;
         }
-        notefiles::NoteFileEdit notes(std::move(bytes));
+        const notefiles::NoteFileIndex notes(bytes);
         notefiles::OwnedElsewhere owned =
             notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut);
         // One line made again for each entry, its paths from the directory's, so that a
         // large directory costs no allocation an entry.
         const std::string hostDir = hostChild(place, ""), dosDir = dosChild(place, "");
         NoteLine line;
+        DirectoryJsonLines jsonLines(hostDir, dosDir);
         for (const ListedEntry& entry : listing.entries) {
-            std::size_t record = notes.find(recordName(entry), owned);
-            std::string_view note =
-                record == notefiles::NoteFileEdit::npos ? "" : notes.note(record);
+            std::string_view note = notes.find(recordName(entry), owned).value_or("");
             if (note.empty() && !all)
                 continue;
             if (entry.name.find(dos::kBlankShown) == std::string::npos)
                 line.name.assign(entry.name);
             else
                 line.name = dos::hostName(entry.name);
-            line.hostPath.assign(hostDir).append(line.name);
-            line.dosPath.assign(dosDir).append(entry.name);
-            line.note.assign(note);
             text.clear();
-            csv ? appendCsvRow(text, line) : appendJsonLine(text, line);
+            if (csv) {
+                line.hostPath.assign(hostDir).append(line.name);
+                line.dosPath.assign(dosDir).append(entry.name);
+                line.note.assign(note);
+                appendCsvRow(text, line);
+            } else {
+                jsonLines.append(text, line.name, entry.name, note);
+            }
             out.raw(text);
         }
         bytes.clear();
