@@ -98,8 +98,13 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
         entries.push_back(describe(".", dirStatus, false));
         entries.push_back(describe("..", parentStatus, false));
     }
-    for (std::uint32_t i : order) {
-        ListedName& entry = listed[i];
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        // The names are met in byte order, all over the listing's memory: each is fetched
+        // a few names before it is taken.
+        constexpr std::size_t kAhead = 8;
+        if (at + kAhead < order.size())
+            __builtin_prefetch(&listed[order[at + kAhead]]);
+        ListedName& entry = listed[order[at]];
         if (!entry.shownInView) {
             lastLeftOut.names.push_back(entry.name);
             continue;

@@ -240,7 +240,23 @@ TEST(ShownOrder, SortsAsWholeShownNamesCompare) {
         {{"twelve bytes", "twelve bytesX", "twelve-bytes", "twelve~bytes", "twelve"}},
         {{"a b", "ab", "a~b", "a\xC3\xA9", "A B", "a", ""}},
         {{"abcdefghijk\xFF", "abcdefghijk\x01", "abcdefghijkl", "abcdefghijk"}},
+        {{"only"}},
+        {{}},
+        {{}}, // many names, made below
     };
+    // Many names, each byte of the twelve sorted on in its turn: some alike in every one of
+    // them, some in their beginnings only, bytes above 0x7F and blanks among them.
+    std::vector<std::string>& many = std::end(cases)[-1].hostNames;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::string name = i % 3 == 0 ? "Same prefix " : i % 3 == 1 ? "DATA" : "";
+        for (std::uint32_t length = (seed >> 8) % 14, at = 0; at < length; ++at) {
+            seed = seed * 1103515245u + 12345u;
+            name += "aZ. 0~\xC3\xA9_"[(seed >> 16) % 9];
+        }
+        many.push_back(name + std::to_string(i));
+    }
     for (const Case& c : cases) {
         std::vector<dos::ListedName> names;
         for (const std::string& host : c.hostNames) {
