@@ -154,6 +154,11 @@ std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName)
 }
 
 NoteFileIndex::NoteFileIndex(std::string_view image) {
+    // Room for more records than a file of notes mostly holds in its size, so that a large
+    // file's records are not copied while they grow: an estimate too high costs only
+    // address space, never touched.
+    constexpr std::size_t kBytesPerRecord = 8; // fewer than the records of most files take
+    m_records.reserve(image.size() / kBytesPerRecord);
     NoteRecordReader reader(image);
     for (NoteRecord record; reader.next(record);)
         m_records.push_back(record);
@@ -173,9 +178,12 @@ NoteFileIndex::NoteFileIndex(std::string_view image) {
 std::optional<std::string_view> NoteFileIndex::find(std::string_view recordName,
                                                     const OwnedElsewhere& ownedElsewhere) const {
     auto sortsBefore = [&](std::size_t at) { return CompareInListing(nameAt(at), recordName) < 0; };
-    // The first record of the name in any case, where the guess is not it: halving.
+    // The first record of the name in any case, where the guess is not it: halving. A
+    // record of exactly the name at the guess sorts with it, and is seen at once.
     std::size_t count = m_records.size(), first = m_nextGuess;
-    if ((first < count && sortsBefore(first)) || (first > 0 && !sortsBefore(first - 1))) {
+    bool atGuess = first < count && nameAt(first) == recordName;
+    if ((first < count && !atGuess && sortsBefore(first)) ||
+        (first > 0 && !sortsBefore(first - 1))) {
         first = 0;
         for (std::size_t length = count; length > 0;) {
             std::size_t half = length / 2;
@@ -187,8 +195,9 @@ std::optional<std::string_view> NoteFileIndex::find(std::string_view recordName,
             }
         }
     }
+    // Names equal without regard to case are equal in the Listing's order.
     std::size_t end = first;
-    while (end < count && CompareInListing(nameAt(end), recordName) == 0)
+    while (end < count && dos::equalFolded(nameAt(end), recordName))
         ++end;
     m_nextGuess = end;
     auto eachCandidate = [&](auto&& visit) {
