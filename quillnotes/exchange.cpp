@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <optional>
 #include <unistd.h>
@@ -296,6 +297,12 @@ int ExportNotes(const Arguments& args) {
         return UsageError("export takes one directory");
     if (!TargetDirectory(args.operands(), top))
         return ExitCode();
+    // A large directory's listing and note file take blocks of megabytes that are given up
+    // and taken again step after step: held by malloc rather than given back to the kernel,
+    // they are not unmapped and then zeroed and mapped again page by page.
+    constexpr int kLargestHeapBlock = 32 << 20, kHeldFree = 256 << 20;
+    (void)mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    (void)mallopt(M_TRIM_THRESHOLD, kHeldFree);
     const bool csv = args.has("--csv");
     // Every entry, for a sheet in which notes are filled in: an empty note that comes back
     // changes nothing.
