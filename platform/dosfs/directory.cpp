@@ -210,6 +210,39 @@ std::uint32_t FoldedIndex::find(const std::vector<ListedName>& names,
     }
 }
 
+void markCaseVariants(std::vector<ListedName>& names) {
+    // Names equal without regard to case share their folded hash, and so a bit of a table
+    // of eight bits a name: only the names whose bit another name set too can be such.
+    std::size_t bits = 64;
+    while (bits < names.size() * 8)
+        bits *= 2;
+    std::vector<std::uint64_t> once(bits / 64), twice(bits / 64);
+    std::vector<std::uint32_t> hashes(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        hashes[i] = foldedHash(names[i].name);
+        std::uint32_t bit = hashes[i] & (bits - 1);
+        std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+        if (once[bit / 64] & mask)
+            twice[bit / 64] |= mask;
+        else
+            once[bit / 64] |= mask;
+    }
+    std::vector<ListedName> suspects;
+    std::vector<std::size_t> suspectAt;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::uint32_t bit = hashes[i] & (bits - 1);
+        names[i].shownInView = true;
+        if (twice[bit / 64] & std::uint64_t(1) << (bit % 64)) {
+            suspects.push_back(names[i]);
+            suspectAt.push_back(i);
+        }
+    }
+    // Every set of case variants lies whole among them, and each is marked as among all.
+    FoldedIndex().build(suspects);
+    for (std::size_t k = 0; k < suspects.size(); ++k)
+        names[suspectAt[k]].shownInView = suspects[k].shownInView;
+}
+
 bool readShownNames(int dirFd, std::vector<ListedName>& names, std::size_t expected) {
     names.clear();
     names.reserve(expected);
@@ -217,7 +250,7 @@ bool readShownNames(int dirFd, std::vector<ListedName>& names, std::size_t expec
             takeVisible(names, name, type);
         }))
         return false;
-    FoldedIndex().build(names);
+    markCaseVariants(names);
     return true;
 }
 

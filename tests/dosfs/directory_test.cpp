@@ -1,6 +1,7 @@
 #include "dosfs/directory.h"
 
 #include "dosfs/host_io.h"
+#include "dosfs/names.h"
 #include "dosfs/read_file.h"
 #include "dosfs/replace.h"
 #include "temp_drive.h"
@@ -227,6 +228,44 @@ TEST_F(Listing, AFileIsReadThroughALinkOnlyByTheRulesForLinks) {
     dos::ReadResult fifo = dos::readFile(directory, "fifo", bytes);
     EXPECT_EQ(fifo.status, dos::ReadStatus::Unreadable);
     fs::remove(elsewhere);
+}
+
+TEST(CaseVariants, AListingIsMarkedAsItsWholeIndexMarksIt) {
+    // A listing indexes only the names whose folded hashes may meet another's; each set of
+    // case variants must still keep the first in byte order shown and leave out the others,
+    // as the index of every name does, whether the sets are few, many or none.
+    struct Case {
+        const char* what;
+        std::vector<std::string> hostNames;
+    } cases[] = {
+        {"none", {}},
+        {"one set", {"readme", "README", "ReadMe", "other"}},
+        {"no set", {"a", "b", "A.txt", "[x]"}},
+        {"many", {}}, // made below
+    };
+    std::vector<std::string>& many = std::end(cases)[-1].hostNames;
+    for (int i = 0; i < 3000; ++i) {
+        std::string name = "File" + std::to_string(i) + (i % 2 ? ".txt" : ".DOC");
+        many.push_back(name);
+        if (i % 97 == 0) {
+            std::string capitals = name;
+            std::transform(capitals.begin(), capitals.end(), capitals.begin(), dos::foldCase);
+            many.push_back(capitals);
+        }
+        if (i % 301 == 0)
+            many.push_back("file" + std::to_string(i) + (i % 2 ? ".TXT" : ".doc"));
+    }
+    for (const Case& c : cases) {
+        std::vector<dos::ListedName> listed, indexed;
+        for (const std::string& host : c.hostNames)
+            listed.emplace_back().name = host;
+        indexed = listed;
+        dos::markCaseVariants(listed);
+        dos::FoldedIndex().build(indexed);
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            EXPECT_EQ(listed[i].shownInView, indexed[i].shownInView)
+                << listed[i].name << " of " << c.what;
+    }
 }
 
 TEST(ShownOrder, SortsAsWholeShownNamesCompare) {
