@@ -130,7 +130,16 @@ std::vector<std::uint32_t> shownOrder(const std::vector<ListedName>& names) {
         std::string_view shown = spelling(i);
         keys.push_back({bytesAt(shown, 0), (bytesAt(shown, 8) & ~std::uint64_t(0xFFFFFFFF)) | i});
     }
-    sortByTwelveBytes(keys);
+    // A radix sort passes over its 256 counts of each byte whatever the number of names:
+    // a small directory is sorted by comparison.
+    constexpr std::size_t kManyNames = 256;
+    if (keys.size() >= kManyNames)
+        sortByTwelveBytes(keys);
+    else
+        std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+            return a.first != b.first ? a.first < b.first
+                                      : a.nextAndIndex >> 32 < b.nextAndIndex >> 32;
+        });
     // Names alike in their first twelve bytes, side by side now, by the rest.
     auto sameTwelve = [](const SortKey& a, const SortKey& b) {
         return a.first == b.first && (a.nextAndIndex ^ b.nextAndIndex) >> 32 == 0;

@@ -283,8 +283,9 @@ TEST(ShownOrder, SortsAsWholeShownNamesCompare) {
         {{}},
         {{}}, // many names, made below
     };
-    // Many names, each byte of the twelve sorted on in its turn: some alike in every one of
-    // them, some in their beginnings only, bytes above 0x7F and blanks among them.
+    // Many names, each byte of the twelve sorted on in its turn (the few names of the cases
+    // above are sorted by comparison): some alike in every one of them, some in their
+    // beginnings only, bytes above 0x7F and blanks among them.
     std::vector<std::string>& many = std::end(cases)[-1].hostNames;
     std::uint32_t seed = 12345;
     for (int i = 0; i < 600; ++i) {
