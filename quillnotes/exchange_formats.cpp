@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -73,9 +76,31 @@ bool mayNeedJsonEscape(std::uint64_t bytes) {
             ((bytes - 0x20 * kEach) & ~bytes & kHigh)) != 0;
 }
 
+#if defined(__SSE2__)
+// Whether sixteen bytes from `at` hold one that is no ASCII or that JSON escapes.
+bool notPlainIn16(const char* at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Compared as signed, the bytes of 0x80 and above come below a blank with the controls.
+    __m128i belowBlank = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+    __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+    __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+    return _mm_movemask_epi8(_mm_or_si128(belowBlank, _mm_or_si128(quote, backslash))) != 0;
+}
+#endif
+
 // Whether a text is ASCII that JSON writes as it stands: mostly a name, and every path's
 // directory but for the backslashes of a DOS path.
 bool isPlainJsonAscii(std::string_view text) {
+#if defined(__SSE2__)
+    // Sixteen at a time where there are that many, the last sixteen overlapping the ones
+    // before: a note is looked at in a few loads.
+    if (text.size() >= 16) {
+        for (std::size_t at = 0; at + 16 < text.size(); at += 16)
+            if (notPlainIn16(text.data() + at))
+                return false;
+        return !notPlainIn16(text.data() + text.size() - 16);
+    }
+#endif
     constexpr std::uint64_t kHigh = 0x8080808080808080u;
     std::size_t at = 0;
     for (std::uint64_t bytes; at + 8 <= text.size(); at += 8) {

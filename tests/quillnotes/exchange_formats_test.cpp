@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,10 +20,9 @@ TEST(DirectoryJsonLines, WritesEachLineAsAppendJsonLineDoes) {
         {"/", "E:\\"},
     };
     struct Entry {
-        const char* name;
-        const char* shown;
-        const char* note;
-    } entries[] = {
+        std::string name, shown, note;
+    };
+    std::vector<Entry> entries = {
         {"a.txt", "a.txt", "a plain note"},
         {"My Letters.doc", "My\xE2\x90\xA3Letters.doc", "blanks shown otherwise"},
         {"quote\"and\\back", "quote\"and\\back", "\"quoted\" \\ and a long plain run after"},
@@ -33,12 +33,21 @@ TEST(DirectoryJsonLines, WritesEachLineAsAppendJsonLineDoes) {
         {"long-name-of-many-bytes.text", "long-name-of-many-bytes.text", ""},
         {"cut\xE2\x90", "cut\xE2\x90", "a name cut inside a character"},
     };
+    // Notes looked at sixteen bytes at a time, with a byte to escape or to convert at every
+    // place: in the first sixteen, after them, in the last sixteen that overlap them.
+    for (std::size_t length : {15, 16, 17, 31, 32, 33})
+        for (std::size_t at = 0; at < length; ++at)
+            for (char odd : {'"', '\\', '\x01', '\x7F', '\x93'}) {
+                std::string note(length, 'n');
+                note[at] = odd;
+                entries.push_back({"n.txt", "n.txt", note});
+            }
     for (const Directory& directory : directories) {
         DirectoryJsonLines lines(directory.host, directory.dos);
         for (const Entry& entry : entries) {
             NoteLine whole;
-            whole.hostPath = std::string(directory.host) + entry.name;
-            whole.dosPath = std::string(directory.dos) + entry.shown;
+            whole.hostPath = directory.host + entry.name;
+            whole.dosPath = directory.dos + entry.shown;
             whole.name = entry.name;
             whole.note = entry.note;
             std::string expected = "what came before\n", out = expected;
