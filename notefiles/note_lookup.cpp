@@ -7,6 +7,7 @@
 #include "dosfs/names.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace notefiles {
 
@@ -150,6 +151,63 @@ std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName,
 std::optional<std::string_view> NoteFileLookup::find(std::string_view entryName) const {
     static const OwnedElsewhere nobody = [](std::string_view, std::string_view) { return false; };
     return find(entryName, nobody);
+}
+
+NoteFileIndex::NoteFileIndex(std::string_view image) {
+    // Room for more records than a file of notes mostly holds in its size, so that a large
+    // file's records are not copied while they grow: an estimate too high costs only
+    // address space, never touched.
+    constexpr std::size_t kBytesPerRecord = 8; // fewer than the records of most files take
+    m_records.reserve(image.size() / kBytesPerRecord);
+    NoteRecordReader reader(image);
+    for (NoteRecord record; reader.next(record);)
+        m_records.push_back(record);
+    auto before = [](const NoteRecord& a, const NoteRecord& b) {
+        return CompareInListing(a.name, b.name) < 0;
+    };
+    if (std::is_sorted(m_records.begin(), m_records.end(), before))
+        return;
+    m_byName.resize(m_records.size());
+    std::iota(m_byName.begin(), m_byName.end(), 0);
+    // Stable, so that of equal names the first record in the file stays first.
+    std::stable_sort(m_byName.begin(), m_byName.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return before(m_records[a], m_records[b]);
+    });
+}
+
+std::optional<std::string_view> NoteFileIndex::find(std::string_view recordName,
+                                                    const OwnedElsewhere& ownedElsewhere) const {
+    auto sortsBefore = [&](std::size_t at) { return CompareInListing(nameAt(at), recordName) < 0; };
+    // The first record of the name in any case, where the guess is not it: halving. A
+    // record of exactly the name at the guess sorts with it, and is seen at once.
+    std::size_t count = m_records.size(), first = m_nextGuess;
+    bool atGuess = first < count && nameAt(first) == recordName;
+    if ((first < count && !atGuess && sortsBefore(first)) ||
+        (first > 0 && !sortsBefore(first - 1))) {
+        first = 0;
+        for (std::size_t length = count; length > 0;) {
+            std::size_t half = length / 2;
+            if (sortsBefore(first + half)) {
+                first += half + 1;
+                length -= half + 1;
+            } else {
+                length = half;
+            }
+        }
+    }
+    // Names equal without regard to case are equal in the Listing's order.
+    std::size_t end = first;
+    while (end < count && dos::equalFolded(nameAt(end), recordName))
+        ++end;
+    m_nextGuess = end;
+    auto eachCandidate = [&](auto&& visit) {
+        for (std::size_t at = first; at < end; ++at)
+            visit(m_records[positionAt(at)], positionAt(at));
+    };
+    std::optional<std::size_t> chosen = chooseRecord(recordName, eachCandidate, ownedElsewhere);
+    if (!chosen)
+        return std::nullopt;
+    return m_records[*chosen].note;
 }
 
 OwnedElsewhere ownedByCaseVariants(const std::vector<std::string>& caseVariantsLeftOut) {

@@ -106,6 +106,34 @@ class NoteFileLookup {
     mutable NoteRecord m_read;
 };
 
+// The whole records of an image in the Listing's order (files before directories, each
+// ascending without regard to case), for notes asked for in any order: quillnotes export
+// walks a listing in byte order, which no note file keeps. The records are those
+// NoteFileEdit reads, so that a record cut off at the image's end is none. A file saved
+// by quillmar is in that order already and is indexed as it stands; the records of a name
+// then lie side by side, and a name asked for after the one before it in the file is found
+// without a search. The image must outlive the index.
+class NoteFileIndex {
+  public:
+    explicit NoteFileIndex(std::string_view image);
+
+    // The note of the entry of a record name, by chooseRecord; none where no record holds it.
+    std::optional<std::string_view> find(std::string_view recordName,
+                                         const OwnedElsewhere& ownedElsewhere) const;
+
+  private:
+    std::vector<NoteRecord> m_records; // in file order
+    // The records' positions in the Listing's order, in file order among equals; none where
+    // the file is in that order throughout.
+    std::vector<std::uint32_t> m_byName;
+    std::uint32_t positionAt(std::size_t at) const {
+        return m_byName.empty() ? static_cast<std::uint32_t>(at) : m_byName[at];
+    }
+    std::string_view nameAt(std::size_t at) const { return m_records[positionAt(at)].name; }
+    // Where in that order the next look-up is tried first: after the records found last.
+    mutable std::size_t m_nextGuess = 0;
+};
+
 // The order of a saved QUILLMAR.DAT, in which a record of an entry the Listing does not
 // show takes its place among the Listing's: files before directories, each ascending
 // without regard to case, and names equal but for case in byte order.

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <optional>
 #include <unistd.h>
@@ -296,6 +297,12 @@ int ExportNotes(const Arguments& args) {
         return UsageError("export takes one directory");
     if (!TargetDirectory(args.operands(), top))
         return ExitCode();
+    // A large directory's listing and note file take blocks of megabytes that are given up
+    // and taken again step after step: held by malloc rather than given back to the kernel,
+    // they are not unmapped and then zeroed and mapped again page by page.
+    constexpr int kLargestHeapBlock = 32 << 20, kHeldFree = 256 << 20;
+    (void)mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    (void)mallopt(M_TRIM_THRESHOLD, kHeldFree);
     const bool csv = args.has("--csv");
     // Every entry, for a sheet in which notes are filled in: an empty note that comes back
     // changes nothing.
@@ -312,28 +319,31 @@ int ExportNotes(const Arguments& args) {
             ReportFailure("cannot read " + read.host, read.reason);
             return;
         }
-        notefiles::NoteFileEdit notes(std::move(bytes));
+        const notefiles::NoteFileIndex notes(bytes);
         notefiles::OwnedElsewhere owned =
             notefiles::ownedByCaseVariants(listing.caseVariantsLeftOut);
         // One line made again for each entry, its paths from the directory's, so that a
         // large directory costs no allocation an entry.
         const std::string hostDir = hostChild(place, ""), dosDir = dosChild(place, "");
         NoteLine line;
+        DirectoryJsonLines jsonLines(hostDir, dosDir);
         for (const ListedEntry& entry : listing.entries) {
-            std::size_t record = notes.find(recordName(entry), owned);
-            std::string_view note =
-                record == notefiles::NoteFileEdit::npos ? "" : notes.note(record);
+            std::string_view note = notes.find(recordName(entry), owned).value_or("");
             if (note.empty() && !all)
                 continue;
             if (entry.name.find(dos::kBlankShown) == std::string::npos)
                 line.name.assign(entry.name);
             else
                 line.name = dos::hostName(entry.name);
-            line.hostPath.assign(hostDir).append(line.name);
-            line.dosPath.assign(dosDir).append(entry.name);
-            line.note.assign(note);
             text.clear();
-            csv ? appendCsvRow(text, line) : appendJsonLine(text, line);
+            if (csv) {
+                line.hostPath.assign(hostDir).append(line.name);
+                line.dosPath.assign(dosDir).append(entry.name);
+                line.note.assign(note);
+                appendCsvRow(text, line);
+            } else {
+                jsonLines.append(text, line.name, entry.name, note);
+            }
             out.raw(text);
         }
         bytes.clear();

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -73,11 +76,46 @@ bool mayNeedJsonEscape(std::uint64_t bytes) {
             ((bytes - 0x20 * kEach) & ~bytes & kHigh)) != 0;
 }
 
-void appendJsonString(std::string& out, std::string_view text) {
-    std::string converted;
-    if (!isUtf8Already(text))
-        text = converted = toUtf8(text);
-    out += '"';
+#if defined(__SSE2__)
+// Whether sixteen bytes from `at` hold one that is no ASCII or that JSON escapes.
+bool notPlainIn16(const char* at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Compared as signed, the bytes of 0x80 and above come below a blank with the controls.
+    __m128i belowBlank = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+    __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+    __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+    return _mm_movemask_epi8(_mm_or_si128(belowBlank, _mm_or_si128(quote, backslash))) != 0;
+}
+#endif
+
+// Whether a text is ASCII that JSON writes as it stands: mostly a name, and every path's
+// directory but for the backslashes of a DOS path.
+bool isPlainJsonAscii(std::string_view text) {
+#if defined(__SSE2__)
+    // Sixteen at a time where there are that many, the last sixteen overlapping the ones
+    // before: a note is looked at in a few loads.
+    if (text.size() >= 16) {
+        for (std::size_t at = 0; at + 16 < text.size(); at += 16)
+            if (notPlainIn16(text.data() + at))
+                return false;
+        return !notPlainIn16(text.data() + text.size() - 16);
+    }
+#endif
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    std::size_t at = 0;
+    for (std::uint64_t bytes; at + 8 <= text.size(); at += 8) {
+        std::memcpy(&bytes, text.data() + at, 8);
+        if ((bytes & kHigh) != 0 || mayNeedJsonEscape(bytes))
+            return false;
+    }
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) >= 0x80 || needsJsonEscape(text[at]))
+            return false;
+    return true;
+}
+
+// The characters of UTF-8 text as a JSON string holds them, without its quotes.
+void appendJsonEscaped(std::string& out, std::string_view text) {
     // Every DOS path holds backslashes: what lies between the characters to escape goes
     // out in one piece.
     std::size_t copied = 0;
@@ -103,6 +141,27 @@ void appendJsonString(std::string& out, std::string_view text) {
         }
     }
     out.append(text, copied);
+}
+
+// Of a text already UTF-8 (or pure ASCII), the JSON string's characters; false, with
+// nothing appended, for one that toUtf8 would change.
+bool appendJsonEscapedIfUtf8(std::string& out, std::string_view text) {
+    if (isPlainJsonAscii(text)) {
+        out += text;
+        return true;
+    }
+    if (!isUtf8Already(text))
+        return false;
+    appendJsonEscaped(out, text);
+    return true;
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+    std::string converted;
+    if (!isUtf8Already(text))
+        text = converted = toUtf8(text);
+    out += '"';
+    appendJsonEscaped(out, text);
     out += '"';
 }
 
@@ -602,6 +661,45 @@ void appendJsonLine(std::string& out, const NoteLine& entry) {
         appendJsonString(out, fieldOf(entry, column));
     }
     out += "}\n";
+}
+
+DirectoryJsonLines::DirectoryJsonLines(std::string_view hostDir, std::string_view dosDir)
+    : m_hostDir(hostDir), m_dosDir(dosDir) {
+    m_toHostName = "{\"host_path\":\"";
+    m_toDosName = "\",\"dos_path\":\"";
+    m_utf8 = appendJsonEscapedIfUtf8(m_toHostName, hostDir) &&
+             appendJsonEscapedIfUtf8(m_toDosName, dosDir);
+}
+
+void DirectoryJsonLines::append(std::string& out, std::string_view name, std::string_view shownName,
+                                std::string_view note) {
+    // Texts that are each UTF-8 are UTF-8 joined, and JSON escapes each byte of it on its
+    // own: escaped in pieces, they give the bytes that the whole line would. Where a piece
+    // is no UTF-8, toUtf8 takes the whole member, and the line is made whole.
+    auto escaped = [](std::string& into, std::string_view text) {
+        into.clear();
+        return appendJsonEscapedIfUtf8(into, text);
+    };
+    if (m_utf8 && escaped(m_name, name) && (shownName == name || escaped(m_shownName, shownName))) {
+        const std::size_t had = out.size();
+        out += m_toHostName;
+        out += m_name;
+        out += m_toDosName;
+        out += shownName == name ? m_name : m_shownName;
+        out += "\",\"name\":\"";
+        out += m_name;
+        out += "\",\"note\":\"";
+        if (appendJsonEscapedIfUtf8(out, note)) {
+            out += "\"}\n";
+            return;
+        }
+        out.resize(had);
+    }
+    m_line.hostPath.assign(m_hostDir).append(name);
+    m_line.dosPath.assign(m_dosDir).append(shownName);
+    m_line.name.assign(name);
+    m_line.note.assign(note);
+    appendJsonLine(out, m_line);
 }
 
 void appendCsvHeader(std::string& out) {

@@ -18,6 +18,26 @@ struct NoteLine {
 };
 
 void appendJsonLine(std::string& out, const NoteLine& entry);
+// The JSON lines of the entries of one directory, each as appendJsonLine writes it: what
+// their paths share is escaped once for all of them, and an entry's name once for the
+// members that hold it, so that an export of a large directory escapes little.
+class DirectoryJsonLines {
+  public:
+    DirectoryJsonLines(std::string_view hostDir, std::string_view dosDir);
+    // The line of the entry {hostDir + name, dosDir + shownName, name, note}.
+    void append(std::string& out, std::string_view name, std::string_view shownName,
+                std::string_view note);
+
+  private:
+    std::string m_hostDir, m_dosDir;
+    // Where the directory's paths are UTF-8 already (on a UTF-8 system, all): the line's
+    // beginning to the name in the host path, and what follows it to the name in the DOS path.
+    bool m_utf8 = false;
+    std::string m_toHostName, m_toDosName;
+    std::string m_name, m_shownName; // the entry's, escaped
+    NoteLine m_line; // an entry whose line is made whole, made again in the same memory
+};
+
 void appendCsvHeader(std::string& out);
 void appendCsvRow(std::string& out, const NoteLine& entry);
 

@@ -95,21 +95,22 @@ std::string hostChild(const Place& parent, std::string_view name) {
 
 bool listPlace(const Place& place, Listing& listing, std::string& reason) {
     listing = Listing{};
-    std::vector<dos::FoundEntry> found;
     errno = 0;
     // Listed as a root: the "." and ".." a listing gives below one are passed over here, so
-    // the status of the parent need not be read for them.
-    if (!dos::listHostDirectory(place.host, true, dos::FA_DIREC | dos::SEARCH_NAMES_ONLY, found)) {
+    // the status of the parent need not be read for them. Each entry is taken as it comes.
+    if (!dos::eachHostEntry(
+            place.host, true, dos::FA_DIREC | dos::SEARCH_NAMES_ONLY,
+            [&](std::size_t count) { listing.entries.reserve(count); },
+            [&](dos::FoundEntry& entry) {
+                if (listing.noteFileName.empty() && dos::equalFolded(entry.name, "QUILLMAR.DAT"))
+                    listing.noteFileName = entry.name;
+                listing.entries.push_back(
+                    {std::move(entry.name), (entry.attrib & dos::FA_DIREC) != 0});
+            })) {
         reason = std::strerror(errno ? errno : EIO);
         return false;
     }
     listing.caseVariantsLeftOut = dos::namesLeftOutAsCaseVariants(place.host);
-    listing.entries.reserve(found.size());
-    for (dos::FoundEntry& entry : found) {
-        if (listing.noteFileName.empty() && dos::equalFolded(entry.name, "QUILLMAR.DAT"))
-            listing.noteFileName = entry.name;
-        listing.entries.push_back({std::move(entry.name), (entry.attrib & dos::FA_DIREC) != 0});
-    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "dosfs/names.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <span>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dos {
 namespace {
@@ -65,14 +67,54 @@ std::uint64_t bytesAt(std::string_view name, std::size_t at) {
 
 } // namespace
 
+namespace {
+
+// A name's place in a sort: the first twelve bytes of its spelling and its position.
+struct SortKey {
+    std::uint64_t first;
+    std::uint64_t nextAndIndex; // bytes 8 to 11 above, the position below
+
+    // The byte of the spelling at 0 to 11, zero past its end.
+    unsigned byteAt(int at) const {
+        return static_cast<unsigned>(at < 8 ? first >> (8 * (7 - at))
+                                            : nextAndIndex >> (32 + 8 * (11 - at))) &
+               0xFF;
+    }
+};
+
+// Orders keys by their twelve bytes, keys of equal bytes as they came: a byte at a time
+// from the last, each pass stable (a radix sort). A comparison sort of a large directory
+// spends most of its time on branches that no processor foresees; this one has none.
+void sortByTwelveBytes(std::vector<SortKey>& keys) {
+    constexpr int kBytes = 12;
+    std::array<std::array<std::uint32_t, 256>, kBytes> counts{};
+    for (const SortKey& key : keys)
+        for (int at = 0; at < kBytes; ++at)
+            ++counts[at][key.byteAt(at)];
+    std::vector<SortKey> sorted(keys.size());
+    for (int at = kBytes - 1; at >= 0; --at) {
+        std::array<std::uint32_t, 256>& count = counts[at];
+        // A byte that every key has alike orders nothing.
+        if (count[keys.front().byteAt(at)] == keys.size())
+            continue;
+        std::uint32_t start = 0;
+        for (std::uint32_t& c : count)
+            start += std::exchange(c, start);
+        for (const SortKey& key : keys)
+            sorted[count[key.byteAt(at)]++] = key;
+        keys.swap(sorted);
+    }
+}
+
+} // namespace
+
 std::vector<std::uint32_t> shownOrder(const std::vector<ListedName>& names) {
     // Sorted by the first twelve bytes, held beside the positions, and by whole names only
     // where those are equal: a sort of a large directory otherwise spends its time fetching
     // names from all over memory.
-    struct SortKey {
-        std::uint64_t first;
-        std::uint64_t nextAndIndex; // bytes 8 to 11 above, the position below
-    };
+    std::vector<std::uint32_t> order;
+    if (names.empty())
+        return order;
     // The shown spellings that differ from the host's, by position; mostly there are none.
     std::vector<std::string> blanked;
     auto spelling = [&](std::uint32_t i) -> std::string_view {
@@ -88,15 +130,30 @@ std::vector<std::uint32_t> shownOrder(const std::vector<ListedName>& names) {
         std::string_view shown = spelling(i);
         keys.push_back({bytesAt(shown, 0), (bytesAt(shown, 8) & ~std::uint64_t(0xFFFFFFFF)) | i});
     }
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        if ((a.nextAndIndex ^ b.nextAndIndex) >> 32)
-            return a.nextAndIndex < b.nextAndIndex;
-        return spelling(static_cast<std::uint32_t>(a.nextAndIndex)) <
-               spelling(static_cast<std::uint32_t>(b.nextAndIndex));
-    });
-    std::vector<std::uint32_t> order;
+    // A radix sort passes over its 256 counts of each byte whatever the number of names:
+    // a small directory is sorted by comparison.
+    constexpr std::size_t kManyNames = 256;
+    if (keys.size() >= kManyNames)
+        sortByTwelveBytes(keys);
+    else
+        std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+            return a.first != b.first ? a.first < b.first
+                                      : a.nextAndIndex >> 32 < b.nextAndIndex >> 32;
+        });
+    // Names alike in their first twelve bytes, side by side now, by the rest.
+    auto sameTwelve = [](const SortKey& a, const SortKey& b) {
+        return a.first == b.first && (a.nextAndIndex ^ b.nextAndIndex) >> 32 == 0;
+    };
+    for (auto run = keys.begin(); run != keys.end();) {
+        auto end = std::find_if_not(run + 1, keys.end(),
+                                    [&](const SortKey& key) { return sameTwelve(*run, key); });
+        if (end - run > 1)
+            std::sort(run, end, [&](const SortKey& a, const SortKey& b) {
+                return spelling(static_cast<std::uint32_t>(a.nextAndIndex)) <
+                       spelling(static_cast<std::uint32_t>(b.nextAndIndex));
+            });
+        run = end;
+    }
     order.reserve(keys.size());
     for (const SortKey& key : keys)
         order.push_back(static_cast<std::uint32_t>(key.nextAndIndex));
@@ -162,6 +219,39 @@ std::uint32_t FoldedIndex::find(const std::vector<ListedName>& names,
     }
 }
 
+void markCaseVariants(std::vector<ListedName>& names) {
+    // Names equal without regard to case share their folded hash, and so a bit of a table
+    // of eight bits a name: only the names whose bit another name set too can be such.
+    std::size_t bits = 64;
+    while (bits < names.size() * 8)
+        bits *= 2;
+    std::vector<std::uint64_t> once(bits / 64), twice(bits / 64);
+    std::vector<std::uint32_t> hashes(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        hashes[i] = foldedHash(names[i].name);
+        std::uint32_t bit = hashes[i] & (bits - 1);
+        std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+        if (once[bit / 64] & mask)
+            twice[bit / 64] |= mask;
+        else
+            once[bit / 64] |= mask;
+    }
+    std::vector<ListedName> suspects;
+    std::vector<std::size_t> suspectAt;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::uint32_t bit = hashes[i] & (bits - 1);
+        names[i].shownInView = true;
+        if (twice[bit / 64] & std::uint64_t(1) << (bit % 64)) {
+            suspects.push_back(names[i]);
+            suspectAt.push_back(i);
+        }
+    }
+    // Every set of case variants lies whole among them, and each is marked as among all.
+    FoldedIndex().build(suspects);
+    for (std::size_t k = 0; k < suspects.size(); ++k)
+        names[suspectAt[k]].shownInView = suspects[k].shownInView;
+}
+
 bool readShownNames(int dirFd, std::vector<ListedName>& names, std::size_t expected) {
     names.clear();
     names.reserve(expected);
@@ -169,7 +259,7 @@ bool readShownNames(int dirFd, std::vector<ListedName>& names, std::size_t expec
             takeVisible(names, name, type);
         }))
         return false;
-    FoldedIndex().build(names);
+    markCaseVariants(names);
     return true;
 }
 

@@ -72,6 +72,11 @@ class FoldedIndex {
     std::vector<std::uint32_t> m_first;
 };
 
+// Marks in each set of case variants of a listing all but the first in byte order as left
+// out, as FoldedIndex::build does, for a listing in which nothing is looked up: only names
+// that may have a case variant are indexed, and mostly a few.
+void markCaseVariants(std::vector<ListedName>& names);
+
 // Reads the names of an open directory that the view shows, each set of case variants
 // marked, for a caller that lists the directory once and looks nothing up in it; room is
 // made for `expected` names first. False, with errno set, when it cannot be read to its end.

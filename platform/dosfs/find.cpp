@@ -64,6 +64,14 @@ const std::vector<std::string>& namesLeftOutAsCaseVariants(const std::string& ho
 bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
                        std::vector<FoundEntry>& entries) {
     entries.clear();
+    return eachHostEntry(
+        hostDir, isRoot, attrib, [&](std::size_t count) { entries.reserve(count); },
+        [&](FoundEntry& entry) { entries.push_back(std::move(entry)); });
+}
+
+bool eachHostEntry(const std::string& hostDir, bool isRoot, int attrib,
+                   const std::function<void(std::size_t count)>& expect,
+                   const std::function<void(FoundEntry& entry)>& take) {
     lastLeftOut.dir = withoutTrailingSlash(hostDir);
     lastLeftOut.names.clear();
     // The listing is read once and nothing looked up in it: its index is not kept.
@@ -91,15 +99,21 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
     const bool wantDirectories = attrib & FA_DIREC;
     const bool directoriesOnly = wantDirectories && (attrib & SEARCH_DIRECTORIES_ONLY);
     const bool namesOnly = attrib & SEARCH_NAMES_ONLY;
-    entries.reserve(listed.size() + 2);
+    expect(listed.size() + 2);
+    FoundEntry found; // made again for each entry, in the same memory
     if (!isRoot && wantDirectories) {
         struct stat parentStatus = dirStatus;
         (void)hostio::statAt(dirFd, "..", &parentStatus, true);
-        entries.push_back(describe(".", dirStatus, false));
-        entries.push_back(describe("..", parentStatus, false));
+        take(found = describe(".", dirStatus, false));
+        take(found = describe("..", parentStatus, false));
     }
-    for (std::uint32_t i : order) {
-        ListedName& entry = listed[i];
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        // The names are met in byte order, all over the listing's memory: each is fetched
+        // a few names before it is taken.
+        constexpr std::size_t kAhead = 8;
+        if (at + kAhead < order.size())
+            __builtin_prefetch(&listed[order[at + kAhead]]);
+        ListedName& entry = listed[order[at]];
         if (!entry.shownInView) {
             lastLeftOut.names.push_back(entry.name);
             continue;
@@ -110,10 +124,11 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
         if (entry.type == DT_DIR && !wantDirectories)
             continue;
         if (namesOnly && (entry.type == DT_REG || entry.type == DT_DIR)) {
-            FoundEntry& named = entries.emplace_back();
+            found = FoundEntry{};
             // Each name is met once here: it is moved rather than copied.
-            named.name = entry.hasBlank ? entry.shown() : std::move(entry.name);
-            named.attrib = entry.type == DT_DIR ? FA_DIREC : FA_ARCH;
+            found.name = entry.hasBlank ? entry.shown() : std::move(entry.name);
+            found.attrib = entry.type == DT_DIR ? FA_DIREC : FA_ARCH;
+            take(found);
             continue;
         }
         // One status of each entry, relative to the open directory, following a link.
@@ -134,7 +149,7 @@ bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
                         hostio::statAt(dirFd, entry.name, &linkStatus, false) == 0 &&
                         !S_ISLNK(linkStatus.st_mode));
         }
-        entries.push_back(describe(entry.shown(), status, walkable));
+        take(found = describe(entry.shown(), status, walkable));
     }
     hostio::closeDirectory(dirFd);
     return true;

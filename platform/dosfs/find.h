@@ -3,6 +3,7 @@
 // Directory search as DOS offers it: findfirst and findnext over what the view shows.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -61,6 +62,12 @@ struct ffblk {
 // be read.
 bool listHostDirectory(const std::string& hostDir, bool isRoot, int attrib,
                        std::vector<FoundEntry>& entries);
+// The same entries given one at a time to `take`, which may move from them, for a caller
+// that keeps less of each than a find record: no record of every entry is held at once.
+// `expect` is told first how many there may be.
+bool eachHostEntry(const std::string& hostDir, bool isRoot, int attrib,
+                   const std::function<void(std::size_t count)>& expect,
+                   const std::function<void(FoundEntry& entry)>& take);
 
 // The host names that the last listing of hostDir left out because another spelling of the
 // same name came before them in byte order (of QUILLMAR.DAT and quillmar.dat, quillmar.dat),

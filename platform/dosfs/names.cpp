@@ -38,12 +38,51 @@ int compareFolded(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
+namespace {
+
+// Eight bytes with each of a to z among them folded to A to Z, all at once; bytes of 0x80
+// and above are left alone.
+std::uint64_t foldedWord(std::uint64_t word) {
+    constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    std::uint64_t low = word & ~kHigh;
+    std::uint64_t fromA = low + (0x80 - 'a') * kEach;     // high bit: 'a' or above
+    std::uint64_t pastZ = low + (0x80 - 'z' - 1) * kEach; // high bit: above 'z'
+    std::uint64_t lower = fromA & ~pastZ & ~word & kHigh;
+    return word - (lower >> 2); // 0x20 from each of a to z
+}
+
+} // namespace
+
 std::uint32_t foldedHash(std::string_view name) {
-    // FNV-1a of the folded spelling.
-    std::uint32_t hash = 2166136261u;
-    for (char c : name)
-        hash = (hash ^ static_cast<unsigned char>(foldCase(c))) * 16777619u;
-    return hash;
+    // The folded spelling eight bytes at a time, each word mixed in by a multiply: an index
+    // of a large directory hashes every name, and a byte at a time cost more than the rest.
+    // The last word is the name's last eight bytes, overlapping the word before; a name
+    // shorter than eight is read in two loads of four that overlap, or byte by byte.
+    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
+    std::uint64_t hash = name.size() * kMix;
+    auto mixIn = [&](std::uint64_t word) {
+        hash = (hash ^ foldedWord(word)) * kMix;
+        hash ^= hash >> 29;
+    };
+    const std::size_t size = name.size();
+    std::uint64_t word = 0;
+    if (size >= 8) {
+        for (std::size_t at = 0; at + 8 < size; at += 8) {
+            std::memcpy(&word, name.data() + at, 8);
+            mixIn(word);
+        }
+        std::memcpy(&word, name.data() + size - 8, 8);
+    } else if (size >= 4) {
+        std::uint32_t front, back;
+        std::memcpy(&front, name.data(), 4);
+        std::memcpy(&back, name.data() + size - 4, 4);
+        word = front | static_cast<std::uint64_t>(back) << 32;
+    } else {
+        for (std::size_t i = 0; i < size; ++i)
+            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+    }
+    mixIn(word);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
 std::uint64_t foldedPrefix(std::string_view name) {
@@ -65,12 +104,7 @@ std::uint64_t foldedPrefix(std::string_view name) {
             bytes[i] = static_cast<unsigned char>(name[i]);
         std::memcpy(&word, bytes, 8);
     }
-    constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-    std::uint64_t low = word & ~kHigh;
-    std::uint64_t fromA = low + (0x80 - 'a') * kEach;     // high bit: 'a' or above
-    std::uint64_t pastZ = low + (0x80 - 'z' - 1) * kEach; // high bit: above 'z'
-    std::uint64_t lower = fromA & ~pastZ & ~word & kHigh;
-    word -= lower >> 2; // 0x20 from each of a to z
+    word = foldedWord(word);
     // The first byte the highest.
     if constexpr (std::endian::native == std::endian::little)
         word = __builtin_bswap64(word);

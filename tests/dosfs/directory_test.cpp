@@ -1,6 +1,7 @@
 #include "dosfs/directory.h"
 
 #include "dosfs/host_io.h"
+#include "dosfs/names.h"
 #include "dosfs/read_file.h"
 #include "dosfs/replace.h"
 #include "temp_drive.h"
@@ -229,6 +230,44 @@ TEST_F(Listing, AFileIsReadThroughALinkOnlyByTheRulesForLinks) {
     fs::remove(elsewhere);
 }
 
+TEST(CaseVariants, AListingIsMarkedAsItsWholeIndexMarksIt) {
+    // A listing indexes only the names whose folded hashes may meet another's; each set of
+    // case variants must still keep the first in byte order shown and leave out the others,
+    // as the index of every name does, whether the sets are few, many or none.
+    struct Case {
+        const char* what;
+        std::vector<std::string> hostNames;
+    } cases[] = {
+        {"none", {}},
+        {"one set", {"readme", "README", "ReadMe", "other"}},
+        {"no set", {"a", "b", "A.txt", "[x]"}},
+        {"many", {}}, // made below
+    };
+    std::vector<std::string>& many = std::end(cases)[-1].hostNames;
+    for (int i = 0; i < 3000; ++i) {
+        std::string name = "File" + std::to_string(i) + (i % 2 ? ".txt" : ".DOC");
+        many.push_back(name);
+        if (i % 97 == 0) {
+            std::string capitals = name;
+            std::transform(capitals.begin(), capitals.end(), capitals.begin(), dos::foldCase);
+            many.push_back(capitals);
+        }
+        if (i % 301 == 0)
+            many.push_back("file" + std::to_string(i) + (i % 2 ? ".TXT" : ".doc"));
+    }
+    for (const Case& c : cases) {
+        std::vector<dos::ListedName> listed, indexed;
+        for (const std::string& host : c.hostNames)
+            listed.emplace_back().name = host;
+        indexed = listed;
+        dos::markCaseVariants(listed);
+        dos::FoldedIndex().build(indexed);
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            EXPECT_EQ(listed[i].shownInView, indexed[i].shownInView)
+                << listed[i].name << " of " << c.what;
+    }
+}
+
 TEST(ShownOrder, SortsAsWholeShownNamesCompare) {
     // The sort keys hold twelve bytes: names alike that far, one the other's beginning, a
     // blank that the view shows as U+2423 (which sorts after every ASCII byte) and bytes
@@ -240,7 +279,24 @@ TEST(ShownOrder, SortsAsWholeShownNamesCompare) {
         {{"twelve bytes", "twelve bytesX", "twelve-bytes", "twelve~bytes", "twelve"}},
         {{"a b", "ab", "a~b", "a\xC3\xA9", "A B", "a", ""}},
         {{"abcdefghijk\xFF", "abcdefghijk\x01", "abcdefghijkl", "abcdefghijk"}},
+        {{"only"}},
+        {{}},
+        {{}}, // many names, made below
     };
+    // Many names, each byte of the twelve sorted on in its turn (the few names of the cases
+    // above are sorted by comparison): some alike in every one of them, some in their
+    // beginnings only, bytes above 0x7F and blanks among them.
+    std::vector<std::string>& many = std::end(cases)[-1].hostNames;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::string name = i % 3 == 0 ? "Same prefix " : i % 3 == 1 ? "DATA" : "";
+        for (std::uint32_t length = (seed >> 8) % 14, at = 0; at < length; ++at) {
+            seed = seed * 1103515245u + 12345u;
+            name += "aZ. 0~\xC3\xA9_"[(seed >> 16) % 9];
+        }
+        many.push_back(name + std::to_string(i));
+    }
     for (const Case& c : cases) {
         std::vector<dos::ListedName> names;
         for (const std::string& host : c.hostNames) {

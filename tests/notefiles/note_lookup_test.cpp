@@ -256,6 +256,62 @@ TEST(NoteFileRules, TheEditFindsEachRecordAskedForInAnyOrder) {
     }
 }
 
+TEST(NoteFileRules, TheIndexFindsWhatTheEditFinds) {
+    // quillnotes export looks notes up in a NoteFileIndex, asked in the listing's byte order;
+    // it must choose the record the edit would, whatever order the file and the asking take.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> records;
+        std::string tail; // after the last whole record
+        std::vector<std::string> leftOut;
+    } cases[] = {
+        {"quillmar's order", {{"a.txt", "a"}, {"B.txt", "b"}, {"c", "c"}, {"[Dir]", "d"}}, "", {}},
+        {"case variants, the exact name first",
+         {{"Readme", "variant"}, {"README", "upper"}, {"readme", "lower"}, {"zz", "z"}},
+         "",
+         {"readme"}},
+        {"a left-out variant's record",
+         {{"notes.TXT", "left-out variant's"}, {"Notes.txt", "shown"}, {"x", "x"}},
+         "",
+         {"notes.TXT"}},
+        {"a name twice, and out of order",
+         {{"zz", "first zz"}, {"B.TXT", "b"}, {"zz", "second zz"}, {"[A]", "dir"}, {"a", "a"}},
+         "",
+         {}},
+        {"mergator's order", {{"NOTE.TXT", "plain"}, {"NOTE-A.TXT", "dash"}, {"[..]", ""}}, "", {}},
+        {"a cut record and an empty name",
+         {{"", "no name"}, {"kept", "kept"}},
+         "cut\0half a no"s,
+         {}},
+        {"files and directories of one name", {{"src", "file"}, {"[src]", "directory"}}, "", {}},
+    };
+    for (const Case& c : cases) {
+        std::string image;
+        for (const auto& [name, note] : c.records)
+            image += pair(name, note);
+        image += c.tail;
+        std::vector<std::string> asked = {"README",   "readme", "Readme", "NOTES.TXT", "Notes.txt",
+                                          "zz",       "ZZ",     "b.txt",  "[a]",       "A",
+                                          "cut",      "kept",   "",       "[src]",     "SRC",
+                                          "note.txt", "[..]",   "new"};
+        for (const auto& record : c.records)
+            asked.push_back(record.first);
+        std::sort(asked.begin(), asked.end());
+        std::vector<std::string> backwards(asked.rbegin(), asked.rend());
+        notefiles::OwnedElsewhere owned = notefiles::ownedByCaseVariants(c.leftOut);
+        notefiles::NoteFileEdit edit(image);
+        notefiles::NoteFileIndex index(image);
+        for (const std::vector<std::string>* order : {&asked, &backwards, &asked})
+            for (const std::string& name : *order) {
+                std::size_t record = edit.find(name, owned);
+                std::optional<std::string_view> expected;
+                if (record != notefiles::NoteFileEdit::npos)
+                    expected = edit.note(record);
+                EXPECT_EQ(index.find(name, owned), expected) << name << " in " << c.what;
+            }
+    }
+}
+
 TEST(NoteFileRules, TheEditPutsNewRecordsInQuillmarsPlace) {
     // A file in quillmar's order takes each new record in order; one out of it, before the
     // first record it sorts before. A record added is found after those of its name.
