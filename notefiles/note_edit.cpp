@@ -52,6 +52,11 @@ NoteFileEdit::AddedName* NoteFileEdit::addedName(std::string_view name, std::uin
     }
 }
 
+void NoteFileEdit::prefetch(std::string_view name) const {
+    if (!m_addedNames.empty())
+        __builtin_prefetch(&m_addedNames[dos::foldedHash(name) & (m_addedNames.size() - 1)]);
+}
+
 void NoteFileEdit::addByName(std::size_t record) {
     // Kept at most half full: grown, each name's chain moves whole.
     if ((m_addedNameCount + 1) * 2 > m_addedNames.size()) {

@@ -162,6 +162,11 @@ std::uint32_t FoldedIndex::find(const std::vector<ListedName>& names,
     }
 }
 
+void FoldedIndex::prefetch(std::string_view hostName) const {
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[foldedHash(hostName) & (m_slots.size() - 1)]);
+}
+
 bool readShownNames(int dirFd, std::vector<ListedName>& names, std::size_t expected) {
     names.clear();
     names.reserve(expected);

@@ -145,6 +145,39 @@ TEST_F(Exchange, EachLineIsPlacedByItsOwnMembersOnly) {
               "a.txt\tby host\nwork/deep/x.c\tby dos\n");
 }
 
+TEST_F(Exchange, ReadsEverySpellingOfAMemberAndItsValueAlike) {
+    // A string without escapes is read where it stands, and a member's name as an export
+    // spells it is matched there; any other spelling is read whole. Both read alike.
+    std::string path = drive.path("a.txt"), escapedPath = path;
+    for (std::size_t at = 0; (at = escapedPath.find('/', at)) != std::string::npos; at += 2)
+        escapedPath.replace(at, 1, "\\/");
+    struct Case {
+        std::string line;
+        const char* note;
+    } cases[] = {
+        {"{\"host_path\":\"" + path + "\",\"note\":\"plain\"}", "plain"},
+        {"{\"\\u0068ost_path\":\"" + path + "\",\"not\\u0065\":\"escaped names\"}",
+         "escaped names"},
+        {"{\"host_path\":\"" + escapedPath + "\",\"note\":\"\\\"quoted\\\" \\\\ caf\\u00e9\"}",
+         "\"quoted\" \\ caf\xC3\xA9"},
+        {"{\"dos_path\":\"C:\\\\a.txt\",\"note\":\"\\u00e9 first\"}", "\xC3\xA9 first"},
+        {"{ \"note\" : \"blanks\" , \"host_path\" : \"" + path + "\" }", "blanks"},
+        {"{\"notes\":\"x\",\"host_pathx\":1,\"nam\":[\"note\"],\"note\":\"near names\","
+         "\"host_path\":\"" +
+             path + "\"}",
+         "near names"},
+        {"{\"host_path\":\"" + path + "\",\"note\":\"\"}", ""},
+    };
+    drive.writeFile("QUILLMAR.DAT", noteFile({{"a.txt", "old"}}));
+    for (const Case& c : cases) {
+        drive.writeFile("../in.json", c.line + "\n");
+        ProgramResult result = run({"import", drive.path("../in.json")});
+        EXPECT_EQ(result.exitCode, 0) << c.line << ": " << result.err;
+        EXPECT_EQ(run({"get", "a.txt"}).out, std::string(c.note) + "\n") << c.line;
+        drive.writeFile("QUILLMAR.DAT", noteFile({{"a.txt", "old"}}));
+    }
+}
+
 TEST_F(Exchange, PlacesALargeInputWhoseDirectoriesComeAndGo) {
     // Far more than one piece of the input, a directory's rows before and after another's,
     // and CSV records that run over several lines inside quotes, one across every cut.
