@@ -52,9 +52,11 @@ NoteFileEdit::AddedName* NoteFileEdit::addedName(std::string_view name, std::uin
     }
 }
 
-void NoteFileEdit::prefetch(std::string_view name) const {
+// Out of line: inlined from the header into its callers, GCC 12 was seen to leave the
+// prefetch out.
+void NoteFileEdit::prefetch(std::uint32_t hash) const {
     if (!m_addedNames.empty())
-        __builtin_prefetch(&m_addedNames[dos::foldedHash(name) & (m_addedNames.size() - 1)]);
+        __builtin_prefetch(m_addedNames.data() + (hash & (m_addedNames.size() - 1)));
 }
 
 void NoteFileEdit::addByName(std::size_t record) {
@@ -62,9 +64,15 @@ void NoteFileEdit::addByName(std::size_t record) {
     if ((m_addedNameCount + 1) * 2 > m_addedNames.size()) {
         std::vector<AddedName> old = std::move(m_addedNames);
         m_addedNames.assign(std::max<std::size_t>(16, old.size() * 2), AddedName{});
-        for (const AddedName& name : old)
-            if (name.first != kNoRecord)
-                *addedName(m_records[name.first].name, name.hash) = name;
+        // The new slots are met at random: each is fetched a few names before it is filled.
+        constexpr std::size_t kAhead = 16;
+        const std::size_t mask = m_addedNames.size() - 1;
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            if (i + kAhead < old.size())
+                __builtin_prefetch(&m_addedNames[old[i + kAhead].hash & mask]);
+            if (old[i].first != kNoRecord)
+                *addedName(m_records[old[i].first].name, old[i].hash) = old[i];
+        }
     }
     m_nextAdded.push_back(kNoRecord);
     std::uint32_t hash = dos::foldedHash(m_records[record].name);

@@ -37,9 +37,9 @@ class NoteFileEdit {
     std::string_view note(std::size_t record) const { return m_records[record].note; }
     bool removed(std::size_t record) const { return m_records[record].removed; }
 
-    // A hint that a find or an add of the name comes soon, for the memory of the records
-    // added to be fetched meanwhile; it changes nothing.
-    void prefetch(std::string_view name) const;
+    // A hint that a find or an add of a name of this dos::foldedHash comes soon, for the
+    // memory of the records added to be fetched meanwhile; it changes nothing.
+    void prefetch(std::uint32_t hash) const;
 
     void setNote(std::size_t record, std::string_view note);
     // Where a new record goes, and under which spelling. In a directory whose FOLDERLY file

@@ -148,9 +148,9 @@ class DirectoryWork {
 
     const Place& place() const { return m_place; }
     const std::string& refused() const { return m_refused; }
-    void prefetch(std::string_view name) const {
+    void prefetch(std::uint32_t nameHash) const {
         if (m_notes)
-            m_notes->prefetch(name);
+            m_notes->prefetch(nameHash);
     }
 
     void take(std::size_t line, std::string_view typed, std::string_view note,
@@ -228,10 +228,11 @@ class RowPlacer {
     // order they came.
     void place(const NoteLineView& line) {
         std::string_view typed = line.hostPath.empty() ? line.dosPath : line.hostPath;
-        std::string_view name = typed.substr(typed.find_last_of("\\/") + 1);
-        m_finder.prefetch(name);
+        // Both look-ups are by dos::foldedHash of the entry's name, taken here once.
+        std::uint32_t nameHash = dos::foldedHash(typed.substr(typed.find_last_of("\\/") + 1));
+        m_finder.prefetch(nameHash);
         if (m_work)
-            m_work->prefetch(name);
+            m_work->prefetch(nameHash);
         if (m_waitingCount == kAhead)
             placeOldest();
         WaitingRow& row = m_waiting[(m_oldest + m_waitingCount++) % kAhead];

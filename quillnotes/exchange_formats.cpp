@@ -169,6 +169,12 @@ class Reader {
         for (std::size_t i = 0; i < bytes; ++i)
             take();
     }
+    // Blanks: spaces, TABs and the CR of a CR LF line end.
+    void skipBlanks() {
+        while (m_at < m_text.size() &&
+               (m_text[m_at] == ' ' || m_text[m_at] == '\t' || m_text[m_at] == '\r'))
+            ++m_at;
+    }
     // Bytes known to hold no line end.
     void skipWithinLine(std::size_t bytes) { m_at += bytes; }
 
@@ -224,8 +230,7 @@ bool checkText(std::string_view text, std::size_t line, Fault& fault) {
 // JSON Lines.
 
 void skipBlanks(Reader& in) {
-    while (in.peek() == ' ' || in.peek() == '\t' || in.peek() == '\r')
-        in.take();
+    in.skipBlanks();
 }
 
 bool readHex4(Reader& in, char32_t& value) {

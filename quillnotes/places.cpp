@@ -370,9 +370,9 @@ std::shared_ptr<const EntryFinder::Directory> EntryFinder::listed(const Place& p
     return directory;
 }
 
-void EntryFinder::prefetch(std::string_view hostName) const {
+void EntryFinder::prefetch(std::uint32_t nameHash) const {
     if (m_last)
-        m_last->opened->prefetchEntry(hostName);
+        m_last->opened->prefetchEntry(nameHash);
 }
 
 bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& error) {

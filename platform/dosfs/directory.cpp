@@ -162,9 +162,11 @@ std::uint32_t FoldedIndex::find(const std::vector<ListedName>& names,
     }
 }
 
-void FoldedIndex::prefetch(std::string_view hostName) const {
+// Out of line: inlined from the header into its callers, GCC 12 was seen to leave the
+// prefetch out.
+void FoldedIndex::prefetch(std::uint32_t hash) const {
     if (!m_slots.empty())
-        __builtin_prefetch(&m_slots[foldedHash(hostName) & (m_slots.size() - 1)]);
+        __builtin_prefetch(m_slots.data() + (hash & (m_slots.size() - 1)));
 }
 
 bool readShownNames(int dirFd, std::vector<ListedName>& names, std::size_t expected) {
