@@ -46,8 +46,9 @@ NoteFileEdit::AddedName* NoteFileEdit::addedName(std::string_view name, std::uin
     std::size_t mask = m_addedNames.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         AddedName& slot = m_addedNames[at];
-        if (slot.first == kNoRecord ||
-            (slot.hash == hash && dos::equalFolded(m_records[slot.first].name, name)))
+        if (slot.first == kNoAdded ||
+            (slot.hash == hash &&
+             dos::equalFolded(m_records[m_fileRecords + slot.first].name, name)))
             return &slot;
     }
 }
@@ -70,19 +71,20 @@ void NoteFileEdit::addByName(std::size_t record) {
         for (std::size_t i = 0; i < old.size(); ++i) {
             if (i + kAhead < old.size())
                 __builtin_prefetch(&m_addedNames[old[i + kAhead].hash & mask]);
-            if (old[i].first != kNoRecord)
-                *addedName(m_records[old[i].first].name, old[i].hash) = old[i];
+            if (old[i].first != kNoAdded)
+                *addedName(m_records[m_fileRecords + old[i].first].name, old[i].hash) = old[i];
         }
     }
-    m_nextAdded.push_back(kNoRecord);
+    const auto added = static_cast<std::uint32_t>(record - m_fileRecords);
+    m_nextAdded.push_back(kNoAdded);
     std::uint32_t hash = dos::foldedHash(m_records[record].name);
     AddedName& slot = *addedName(m_records[record].name, hash);
-    if (slot.first == kNoRecord) {
-        slot = {record, record, hash};
+    if (slot.first == kNoAdded) {
+        slot = {added, added, hash};
         ++m_addedNameCount;
     } else {
-        m_nextAdded[slot.last - m_fileRecords] = record;
-        slot.last = record;
+        m_nextAdded[slot.last] = added;
+        slot.last = added;
     }
 }
 
@@ -154,9 +156,8 @@ std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& owne
         for (auto it = first; it != m_byName.end() && dos::equalFolded(m_records[*it].name, name);
              ++it)
             visitRecord(*it);
-        for (std::size_t i = added ? added->first : kNoRecord; i != kNoRecord;
-             i = m_nextAdded[i - m_fileRecords])
-            visitRecord(i);
+        for (std::uint32_t i = added ? added->first : kNoAdded; i != kNoAdded; i = m_nextAdded[i])
+            visitRecord(m_fileRecords + i);
     };
     return chooseRecord(name, eachCandidate, ownedElsewhere).value_or(npos);
 }
