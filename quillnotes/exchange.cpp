@@ -229,7 +229,10 @@ class RowPlacer {
     void place(const NoteLineView& line) {
         std::string_view typed = line.hostPath.empty() ? line.dosPath : line.hostPath;
         // Both look-ups are by dos::foldedHash of the entry's name, taken here once.
-        std::uint32_t nameHash = dos::foldedHash(typed.substr(typed.find_last_of("\\/") + 1));
+        std::size_t nameAt = typed.size();
+        while (nameAt > 0 && typed[nameAt - 1] != '/' && typed[nameAt - 1] != '\\')
+            --nameAt;
+        std::uint32_t nameHash = dos::foldedHash(typed.substr(nameAt));
         m_finder.prefetch(nameHash);
         if (m_work)
             m_work->prefetch(nameHash);
