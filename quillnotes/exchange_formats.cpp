@@ -404,19 +404,21 @@ bool skipJsonValue(Reader& in, int depth, std::string& fault) {
 }
 
 // A member's name as an export writes it, a name of kColumns in quotes, its opening quote
-// next: taken where it stands, with no string read. False, with nothing taken, for any other
-// spelling, which readJsonString reads.
-bool takeColumnName(Reader& in, std::string_view& name) {
+// next: taken where it stands, with no string read, and its column given. kColumns.size(),
+// with nothing taken, for any other spelling, which readJsonString reads.
+std::size_t takeColumnName(Reader& in, std::string_view& name) {
     std::string_view rest = in.rest().substr(1);
     // The first letter is looked at before the name is compared whole.
-    for (std::string_view column : kColumns)
-        if (rest.size() > column.size() && rest[0] == column[0] && rest.starts_with(column) &&
-            rest[column.size()] == '"') {
-            name = rest.substr(0, column.size());
-            in.skipWithinLine(column.size() + 2);
-            return true;
+    for (std::size_t column = 0; column < kColumns.size(); ++column) {
+        std::string_view spelt = kColumns[column];
+        if (rest.size() > spelt.size() && rest[0] == spelt[0] && rest.starts_with(spelt) &&
+            rest[spelt.size()] == '"') {
+            name = rest.substr(0, spelt.size());
+            in.skipWithinLine(spelt.size() + 2);
+            return column;
         }
-    return false;
+    }
+    return kColumns.size();
 }
 
 // The memory of a line's fields that hold escapes, and of a member's name, made again for
@@ -443,14 +445,17 @@ bool parseJsonLine(Reader& in, NoteLineView& entry, Unescaped& unescaped, Fault&
                 return failAt("a member without a quoted name");
             std::string_view name;
             std::string error;
-            if (!takeColumnName(in, name) && !readJsonString(in, unescaped.name, name, error))
-                return failAt(error);
+            std::size_t column = takeColumnName(in, name);
+            if (column == kColumns.size()) {
+                if (!readJsonString(in, unescaped.name, name, error))
+                    return failAt(error);
+                column = columnOf(name);
+            }
             skipBlanks(in);
             if (in.peek() != ':')
                 return failAt("a member name without \":\"");
             in.take();
             skipBlanks(in);
-            std::size_t column = columnOf(name);
             if (column < kColumns.size()) {
                 if (seen[column])
                     return failAt("\"" + std::string(name) + "\" given twice");
