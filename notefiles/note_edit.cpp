@@ -46,10 +46,18 @@ NoteFileEdit::AddedName* NoteFileEdit::addedName(std::string_view name, std::uin
     std::size_t mask = m_addedNames.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         AddedName& slot = m_addedNames[at];
-        if (slot.first == kNoRecord ||
-            (slot.hash == hash && dos::equalFolded(m_records[slot.first].name, name)))
+        if (slot.first == kNoAdded ||
+            (slot.hash == hash &&
+             dos::equalFolded(m_records[m_fileRecords + slot.first].name, name)))
             return &slot;
     }
+}
+
+// Out of line: inlined from the header into its callers, GCC 12 was seen to leave the
+// prefetch out.
+void NoteFileEdit::prefetch(std::uint32_t hash) const {
+    if (!m_addedNames.empty())
+        __builtin_prefetch(m_addedNames.data() + (hash & (m_addedNames.size() - 1)));
 }
 
 void NoteFileEdit::addByName(std::size_t record) {
@@ -57,19 +65,26 @@ void NoteFileEdit::addByName(std::size_t record) {
     if ((m_addedNameCount + 1) * 2 > m_addedNames.size()) {
         std::vector<AddedName> old = std::move(m_addedNames);
         m_addedNames.assign(std::max<std::size_t>(16, old.size() * 2), AddedName{});
-        for (const AddedName& name : old)
-            if (name.first != kNoRecord)
-                *addedName(m_records[name.first].name, name.hash) = name;
+        // The new slots are met at random: each is fetched a few names before it is filled.
+        constexpr std::size_t kAhead = 16;
+        const std::size_t mask = m_addedNames.size() - 1;
+        for (std::size_t i = 0; i < old.size(); ++i) {
+            if (i + kAhead < old.size())
+                __builtin_prefetch(&m_addedNames[old[i + kAhead].hash & mask]);
+            if (old[i].first != kNoAdded)
+                *addedName(m_records[m_fileRecords + old[i].first].name, old[i].hash) = old[i];
+        }
     }
-    m_nextAdded.push_back(kNoRecord);
+    const auto added = static_cast<std::uint32_t>(record - m_fileRecords);
+    m_nextAdded.push_back(kNoAdded);
     std::uint32_t hash = dos::foldedHash(m_records[record].name);
     AddedName& slot = *addedName(m_records[record].name, hash);
-    if (slot.first == kNoRecord) {
-        slot = {record, record, hash};
+    if (slot.first == kNoAdded) {
+        slot = {added, added, hash};
         ++m_addedNameCount;
     } else {
-        m_nextAdded[slot.last - m_fileRecords] = record;
-        slot.last = record;
+        m_nextAdded[slot.last] = added;
+        slot.last = added;
     }
 }
 
@@ -141,9 +156,8 @@ std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& owne
         for (auto it = first; it != m_byName.end() && dos::equalFolded(m_records[*it].name, name);
              ++it)
             visitRecord(*it);
-        for (std::size_t i = added ? added->first : kNoRecord; i != kNoRecord;
-             i = m_nextAdded[i - m_fileRecords])
-            visitRecord(i);
+        for (std::uint32_t i = added ? added->first : kNoAdded; i != kNoAdded; i = m_nextAdded[i])
+            visitRecord(m_fileRecords + i);
     };
     return chooseRecord(name, eachCandidate, ownedElsewhere).value_or(npos);
 }

@@ -37,6 +37,10 @@ class NoteFileEdit {
     std::string_view note(std::size_t record) const { return m_records[record].note; }
     bool removed(std::size_t record) const { return m_records[record].removed; }
 
+    // A hint that a find or an add of a name of this dos::foldedHash comes soon, for the
+    // memory of the records added to be fetched meanwhile; it changes nothing.
+    void prefetch(std::uint32_t hash) const;
+
     void setNote(std::size_t record, std::string_view note);
     // Where a new record goes, and under which spelling. In a directory whose FOLDERLY file
     // mergator keeps in agreement with this file, it goes where mergator's merge would put it
@@ -91,15 +95,17 @@ class NoteFileEdit {
     std::size_t m_nextGuess = 0; // where in m_byName the next look-up is tried first
     // The records added, by their names without regard to case (open addressing by
     // dos::foldedHash): the first and last added of each name, and after each added record
-    // the next of its name, in the order they were added.
-    static constexpr std::size_t kNoRecord = npos;
+    // the next of its name, in the order they were added. Each is told by its place among
+    // those added, in 32 bits, so that a slot takes 12 bytes: the slots are met at random,
+    // and the fewer pages they take the fewer look-ups wait on memory.
+    static constexpr std::uint32_t kNoAdded = 0xFFFFFFFF;
     struct AddedName {
-        std::size_t first = kNoRecord, last = kNoRecord;
+        std::uint32_t first = kNoAdded, last = kNoAdded;
         std::uint32_t hash = 0;
     };
     std::vector<AddedName> m_addedNames;
     std::size_t m_addedNameCount = 0;
-    std::vector<std::size_t> m_nextAdded; // by the added record's place among those added
+    std::vector<std::uint32_t> m_nextAdded; // by the added record's place among those added
     AddedName* addedName(std::string_view name, std::uint32_t hash);
     void addByName(std::size_t record);
     // Whether the file's records stand in quillmar's (mergator's) order, so that a new one's

@@ -14,6 +14,7 @@
 #include "record_name.h"
 #include "walk.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -148,6 +149,10 @@ class DirectoryWork {
 
     const Place& place() const { return m_place; }
     const std::string& refused() const { return m_refused; }
+    void prefetch(std::uint32_t nameHash) const {
+        if (m_notes)
+            m_notes->prefetch(nameHash);
+    }
 
     void take(std::size_t line, std::string_view typed, std::string_view note,
               const ListedEntry& entry) {
@@ -218,12 +223,59 @@ class RowPlacer {
   public:
     explicit RowPlacer(std::optional<DirectoryTree>& tree) : m_tree(tree) {}
 
-    void place(const NoteLine& line) {
+    // A row's look-ups land at random places of its directory's index and of the records
+    // added to its note file. Each row waits behind a few others, its memory asked for as
+    // it comes, so that it is there when the row is placed; the rows are placed in the
+    // order they came.
+    void place(const NoteLineView& line) {
         std::string_view typed = line.hostPath.empty() ? line.dosPath : line.hostPath;
+        // Both look-ups are by dos::foldedHash of the entry's name, taken here once.
+        std::size_t nameAt = typed.size();
+        while (nameAt > 0 && typed[nameAt - 1] != '/' && typed[nameAt - 1] != '\\')
+            --nameAt;
+        std::uint32_t nameHash = dos::foldedHash(typed.substr(nameAt));
+        m_finder.prefetch(nameHash);
+        if (m_work)
+            m_work->prefetch(nameHash);
+        if (m_waitingCount == kAhead)
+            placeOldest();
+        WaitingRow& row = m_waiting[(m_oldest + m_waitingCount++) % kAhead];
+        row.line = line.line;
+        row.typed.assign(typed);
+        row.note.assign(line.note);
+    }
+
+    // Places the rows still waiting, writes what is left and tells what the writes had to
+    // say.
+    void finish() {
+        while (m_waitingCount > 0)
+            placeOldest();
+        writeDirectory();
+        for (const LaterMessage& message : m_later)
+            message.failure ? ReportFailure(message.what, message.reason)
+                            : Warn(message.what, message.reason);
+        m_later.clear();
+    }
+
+  private:
+    struct WaitingRow {
+        std::size_t line = 0;
+        std::string typed, note; // made again in the same memory for each row
+    };
+    static constexpr std::size_t kAhead = 8;
+
+    void placeOldest() {
+        const WaitingRow& row = m_waiting[m_oldest];
+        placeNow(row.line, row.typed, row.note);
+        m_oldest = (m_oldest + 1) % kAhead;
+        --m_waitingCount;
+    }
+
+    void placeNow(std::size_t lineNumber, std::string_view typed, std::string_view note) {
         EntryRef& found = m_found; // made again for each row in the same memory
         std::string error;
         if (!m_finder.find(typed, found, error)) {
-            ReportFailure(rowOf(line.line, typed), error);
+            ReportFailure(rowOf(lineNumber, typed), error);
             return;
         }
         if (m_work && m_work->place().host != found.parent.host)
@@ -236,21 +288,11 @@ class RowPlacer {
             m_work.emplace(found, std::move(reason));
         }
         if (!m_work->refused().empty())
-            ReportFailure(rowOf(line.line, typed), m_work->refused());
+            ReportFailure(rowOf(lineNumber, typed), m_work->refused());
         else
-            m_work->take(line.line, typed, line.note, found.entry);
+            m_work->take(lineNumber, typed, note, found.entry);
     }
 
-    // Writes what is left and tells what the writes had to say.
-    void finish() {
-        writeDirectory();
-        for (const LaterMessage& message : m_later)
-            message.failure ? ReportFailure(message.what, message.reason)
-                            : Warn(message.what, message.reason);
-        m_later.clear();
-    }
-
-  private:
     void writeDirectory() {
         if (m_work)
             m_work->write(m_later);
@@ -262,6 +304,8 @@ class RowPlacer {
     EntryRef m_found;
     std::optional<DirectoryWork> m_work;
     LaterMessages m_later;
+    std::array<WaitingRow, kAhead> m_waiting;
+    std::size_t m_oldest = 0, m_waitingCount = 0;
 };
 
 // The directory an import is sent to: relative row paths are taken against it, and unless
@@ -369,7 +413,7 @@ int ImportNotes(const Arguments& args) {
     std::string fault, problem;
     bool wellFormed = parseNoteLines(
         pieces,
-        [&](NoteLine& line) {
+        [&](const NoteLineView& line) {
             if (problem.empty() && !(problem = notefiles::noteProblem(line.note)).empty())
                 problemLine = line.line;
         },
@@ -393,7 +437,7 @@ int ImportNotes(const Arguments& args) {
     RowPlacer placer(tree);
     if (input.fromStart(read))
         (void)parseNoteLines(
-            pieces, [&](NoteLine& line) { placer.place(line); }, faultLine, fault);
+            pieces, [&](const NoteLineView& line) { placer.place(line); }, faultLine, fault);
     placer.finish();
     if (!read.ok())
         ReportFailure("cannot read " + read.host,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -67,13 +68,18 @@ bool needsJsonEscape(char c) {
     return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
 }
 
-// Whether eight bytes may hold one that needsJsonEscape: never false where one does, and
-// true of few others.
-bool mayNeedJsonEscape(std::uint64_t bytes) {
+// Of eight bytes, the high bit of each that may needJsonEscape: never clear where one does.
+// A borrow that sets the bit of a byte that does not comes only from a lower byte that does,
+// so the lowest bit set is always a byte that does.
+std::uint64_t jsonEscapeBits(std::uint64_t bytes) {
     constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
     auto anyZero = [](std::uint64_t v) { return (v - kEach) & ~v & kHigh; };
-    return (anyZero(bytes ^ ('"' * kEach)) | anyZero(bytes ^ ('\\' * kEach)) |
-            ((bytes - 0x20 * kEach) & ~bytes & kHigh)) != 0;
+    return anyZero(bytes ^ ('"' * kEach)) | anyZero(bytes ^ ('\\' * kEach)) |
+           ((bytes - 0x20 * kEach) & ~bytes & kHigh);
+}
+
+bool mayNeedJsonEscape(std::uint64_t bytes) {
+    return jsonEscapeBits(bytes) != 0;
 }
 
 #if defined(__SSE2__)
@@ -202,10 +208,18 @@ class Reader {
     // among them), taken whole.
     std::string_view takePlain() {
         std::size_t from = m_at;
-        for (std::uint64_t bytes;
-             m_at + 8 <= m_text.size() &&
-             (std::memcpy(&bytes, m_text.data() + m_at, 8), !mayNeedJsonEscape(bytes));)
-            m_at += 8;
+        for (std::uint64_t bytes; m_at + 8 <= m_text.size();) {
+            std::memcpy(&bytes, m_text.data() + m_at, 8);
+            std::uint64_t bits = jsonEscapeBits(bytes);
+            if (bits == 0) {
+                m_at += 8;
+                continue;
+            }
+            // In memory order the lowest bit is the first byte, where it stops.
+            if constexpr (std::endian::native == std::endian::little)
+                m_at += static_cast<std::size_t>(std::countr_zero(bits)) / 8;
+            break;
+        }
         while (m_at < m_text.size() && !needsJsonEscape(m_text[m_at]))
             ++m_at;
         return m_text.substr(from, m_at - from);
@@ -214,12 +228,30 @@ class Reader {
         for (std::size_t i = 0; i < bytes; ++i)
             take();
     }
+    // Blanks: spaces, TABs and the CR of a CR LF line end.
+    void skipBlanks() {
+        while (m_at < m_text.size() &&
+               (m_text[m_at] == ' ' || m_text[m_at] == '\t' || m_text[m_at] == '\r'))
+            ++m_at;
+    }
+    // Bytes known to hold no line end.
+    void skipWithinLine(std::size_t bytes) { m_at += bytes; }
 
   private:
     std::string_view m_text;
     std::size_t m_at = 0;
     std::size_t m_line;
 };
+
+// The line ends of a text, each found by a search (memchr): lines are long enough that it
+// takes fewer steps than a look at every byte.
+std::size_t lineEnds(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1))
+        ++count;
+    return count;
+}
 
 struct Fault {
     std::size_t line;
@@ -257,8 +289,7 @@ bool checkText(std::string_view text, std::size_t line, Fault& fault) {
 // JSON Lines.
 
 void skipBlanks(Reader& in) {
-    while (in.peek() == ' ' || in.peek() == '\t' || in.peek() == '\r')
-        in.take();
+    in.skipBlanks();
 }
 
 bool readHex4(Reader& in, char32_t& value) {
@@ -277,34 +308,46 @@ bool readHex4(Reader& in, char32_t& value) {
     return true;
 }
 
-bool readJsonString(Reader& in, std::string& out, std::string& fault) {
-    out.clear();
+// A string, its opening quote next. Most strings hold no escape: `value` views those where
+// they stand in the input, and the others in `unescaped`, which holds them as the escapes
+// read.
+bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
+                    std::string& fault) {
     in.take(); // the opening quote
-    for (;;) {
-        out += in.takePlain();
+    unescaped.clear();
+    for (bool first = true;; first = false) {
+        std::string_view plain = in.takePlain();
+        if (first && in.peek() == '"') {
+            in.take();
+            value = plain;
+            return true;
+        }
+        unescaped += plain;
         if (in.atEnd() || in.peek() == '\n') {
             fault = "a string without its closing quote";
             return false;
         }
         char c = in.take();
-        if (c == '"')
+        if (c == '"') {
+            value = unescaped;
             return true;
+        }
         if (static_cast<unsigned char>(c) < 0x20) {
             fault = "a control character inside a string (write it as an escape)";
             return false;
         }
         if (c != '\\') {
-            out += c;
+            unescaped += c;
             continue;
         }
         char escape = in.atEnd() ? '\0' : in.take();
         if (std::size_t at = kEscapeLetters.find(escape);
             escape != '\0' && at != std::string_view::npos) {
-            out += kEscaped[at];
+            unescaped += kEscaped[at];
             continue;
         }
         if (escape == '/') {
-            out += '/';
+            unescaped += '/';
             continue;
         }
         if (escape != 'u') {
@@ -328,7 +371,7 @@ bool readJsonString(Reader& in, std::string& out, std::string& fault) {
             fault = "a \\u escape of half a surrogate pair";
             return false;
         }
-        appendUtf8(out, ch);
+        appendUtf8(unescaped, ch);
     }
 }
 
@@ -368,10 +411,10 @@ bool skipJsonValue(Reader& in, int depth, std::string& fault) {
         fault = "values nested too deep";
         return false;
     }
-    if (c == '"') {
-        std::string ignored;
-        return readJsonString(in, ignored, fault);
-    }
+    std::string unescaped;
+    std::string_view ignored;
+    if (c == '"')
+        return readJsonString(in, unescaped, ignored, fault);
     if (c == '{' || c == '[') {
         char close = c == '{' ? '}' : ']';
         in.take();
@@ -387,8 +430,7 @@ bool skipJsonValue(Reader& in, int depth, std::string& fault) {
                     fault = "a member without a quoted name";
                     return false;
                 }
-                std::string ignored;
-                if (!readJsonString(in, ignored, fault))
+                if (!readJsonString(in, unescaped, ignored, fault))
                     return false;
                 skipBlanks(in);
                 if (in.peek() != ':') {
@@ -420,7 +462,32 @@ bool skipJsonValue(Reader& in, int depth, std::string& fault) {
     return skipJsonNumber(in, fault);
 }
 
-bool parseJsonLine(Reader& in, NoteLine& entry, Fault& fault) {
+// A member's name as an export writes it, a name of kColumns in quotes, its opening quote
+// next: taken where it stands, with no string read, and its column given. kColumns.size(),
+// with nothing taken, for any other spelling, which readJsonString reads.
+std::size_t takeColumnName(Reader& in, std::string_view& name) {
+    std::string_view rest = in.rest().substr(1);
+    // The first letter is looked at before the name is compared whole.
+    for (std::size_t column = 0; column < kColumns.size(); ++column) {
+        std::string_view spelt = kColumns[column];
+        if (rest.size() > spelt.size() && rest[0] == spelt[0] && rest.starts_with(spelt) &&
+            rest[spelt.size()] == '"') {
+            name = rest.substr(0, spelt.size());
+            in.skipWithinLine(spelt.size() + 2);
+            return column;
+        }
+    }
+    return kColumns.size();
+}
+
+// The memory of a line's fields that hold escapes, and of a member's name, made again for
+// each line.
+struct Unescaped {
+    std::array<std::string, kColumns.size()> fields;
+    std::string name;
+};
+
+bool parseJsonLine(Reader& in, NoteLineView& entry, Unescaped& unescaped, Fault& fault) {
     std::array<bool, kColumns.size()> seen{};
     auto failAt = [&](std::string what) {
         fault = {in.line(), std::move(what)};
@@ -435,22 +502,26 @@ bool parseJsonLine(Reader& in, NoteLine& entry, Fault& fault) {
             skipBlanks(in);
             if (in.peek() != '"')
                 return failAt("a member without a quoted name");
-            std::string name, error;
-            if (!readJsonString(in, name, error))
-                return failAt(error);
+            std::string_view name;
+            std::string error;
+            std::size_t column = takeColumnName(in, name);
+            if (column == kColumns.size()) {
+                if (!readJsonString(in, unescaped.name, name, error))
+                    return failAt(error);
+                column = columnOf(name);
+            }
             skipBlanks(in);
             if (in.peek() != ':')
                 return failAt("a member name without \":\"");
             in.take();
             skipBlanks(in);
-            std::size_t column = columnOf(name);
             if (column < kColumns.size()) {
                 if (seen[column])
-                    return failAt("\"" + name + "\" given twice");
+                    return failAt("\"" + std::string(name) + "\" given twice");
                 seen[column] = true;
                 if (in.peek() != '"')
-                    return failAt("the value of \"" + name + "\" is no string");
-                if (!readJsonString(in, fieldOf(entry, column), error))
+                    return failAt("the value of \"" + std::string(name) + "\" is no string");
+                if (!readJsonString(in, unescaped.fields[column], fieldOf(entry, column), error))
                     return failAt(error);
             } else if (!skipJsonValue(in, 0, error)) {
                 return failAt(error);
@@ -478,7 +549,7 @@ bool parseJsonLine(Reader& in, NoteLine& entry, Fault& fault) {
 bool parseJsonLines(Reader& in, const TakeNoteLine& take, Fault& fault) {
     // One line's fields made again for each line in the same memory: a large input costs no
     // allocation a line.
-    NoteLine entry;
+    Unescaped unescaped;
     while (!in.atEnd()) {
         skipBlanks(in);
         if (in.peek() == '\n') {
@@ -491,10 +562,9 @@ bool parseJsonLines(Reader& in, const TakeNoteLine& take, Fault& fault) {
             fault = {in.line(), "a line that is no JSON object"};
             return false;
         }
+        NoteLineView entry;
         entry.line = in.line();
-        for (std::size_t column = 0; column < kColumns.size(); ++column)
-            fieldOf(entry, column).clear();
-        if (!parseJsonLine(in, entry, fault))
+        if (!parseJsonLine(in, entry, unescaped, fault))
             return false;
         take(entry);
     }
@@ -593,7 +663,7 @@ bool parseCsv(Reader& in, CsvColumns& columns, const TakeNoteLine& take, Fault& 
         return false;
     std::vector<std::string> fields;
     while (!in.atEnd()) {
-        NoteLine entry;
+        NoteLineView entry;
         entry.line = in.line();
         if (!readCsvRecord(in, fields, fault))
             return false;
@@ -608,7 +678,7 @@ bool parseCsv(Reader& in, CsvColumns& columns, const TakeNoteLine& take, Fault& 
         }
         for (std::size_t i = 0; i < fields.size(); ++i)
             if (columns.ofField[i] < kColumns.size())
-                fieldOf(entry, columns.ofField[i]) = std::move(fields[i]);
+                fieldOf(entry, columns.ofField[i]) = fields[i];
         take(entry);
     }
     return true;
@@ -776,7 +846,7 @@ bool parseNoteLines(const ReadPiece& read, const TakeNoteLine& take, std::size_t
         }
         if (atEnd)
             break;
-        line += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
+        line += lineEnds(piece);
         bytes.erase(0, end);
         boundary.cut(end);
         if (!readMore())

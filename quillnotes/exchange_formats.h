@@ -44,7 +44,13 @@ void appendCsvRow(std::string& out, const NoteLine& entry);
 // Gives the input in pieces: appends what follows to `bytes`, nothing at the input's end;
 // false where it could not be read.
 using ReadPiece = std::function<bool(std::string& bytes)>;
-using TakeNoteLine = std::function<void(NoteLine& entry)>;
+// An entry as it is read: views of its fields, in the input or in the reader's own memory,
+// good until `take` returns, so that no field is copied that needs no escape read.
+struct NoteLineView {
+    std::size_t line = 0;
+    std::string_view hostPath, dosPath, name, note;
+};
+using TakeNoteLine = std::function<void(const NoteLineView& entry)>;
 
 // Every entry of an input in either form, told apart by its first character: "{" begins
 // JSON Lines. Unknown members and columns are passed over; an entry needs its note and a

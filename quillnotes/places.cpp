@@ -268,8 +268,10 @@ namespace {
 // A last name that resolving takes as it is spelt: not empty, "." or "..", without the final
 // dot the view drops and without a wildcard.
 bool isPlainName(std::string_view name) {
-    return !name.empty() && name.back() != '.' &&
-           name.find_first_of("*?") == std::string_view::npos;
+    // Two searches for one character each (memchr), not find_first_of, which looks at every
+    // byte of the name for each character of the set.
+    return !name.empty() && name.back() != '.' && name.find('*') == std::string_view::npos &&
+           name.find('?') == std::string_view::npos;
 }
 
 std::string realHostPath(const std::string& path) {
@@ -369,6 +371,11 @@ std::shared_ptr<const EntryFinder::Directory> EntryFinder::listed(const Place& p
     return directory;
 }
 
+void EntryFinder::prefetch(std::uint32_t nameHash) const {
+    if (m_last)
+        m_last->opened->prefetchEntry(nameHash);
+}
+
 bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& error) {
     // An entry spelt as the view shows it, in the directory of the last one, is settled by
     // the index: resolving its whole path would give the same.
@@ -386,8 +393,6 @@ bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& err
                 found.directory = directory.opened;
                 found.entry.name = shown;
                 found.entry.isDirectory = entry.isDirectory;
-                found.dosPath = dosChild(found.parent, shown);
-                found.hostPath = hostChild(found.parent, shown);
                 return true;
             }
         }
@@ -436,7 +441,5 @@ bool EntryFinder::findResolving(std::string_view typed, EntryRef& found, std::st
     }
     found.entry.name = name;
     found.entry.isDirectory = entry.isDirectory;
-    found.dosPath = dosChild(found.parent, name);
-    found.hostPath = hostChild(found.parent, name);
     return true;
 }

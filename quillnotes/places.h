@@ -78,7 +78,6 @@ struct EntryRef {
     std::shared_ptr<const NoteFileNames> listing;
     std::shared_ptr<dos::Directory> directory;
     ListedEntry entry;
-    std::string dosPath, hostPath;
 };
 
 // Finds entries from the paths the user typed. Entries of one directory mostly come one
@@ -88,6 +87,10 @@ struct EntryRef {
 class EntryFinder {
   public:
     [[nodiscard]] bool find(std::string_view typed, EntryRef& found, std::string& error);
+    // A hint that a find of an entry whose name has this dos::foldedHash comes soon, for the
+    // memory its look-up reads in the directory listed last, where it mostly lies, to be
+    // fetched meanwhile; it changes nothing.
+    void prefetch(std::uint32_t nameHash) const;
 
   private:
     // A directory listed, by its host path. Its entries are looked up in the listing the

@@ -252,6 +252,13 @@ void markCaseVariants(std::vector<ListedName>& names) {
         names[suspectAt[k]].shownInView = suspects[k].shownInView;
 }
 
+// Out of line: inlined from the header into its callers, GCC 12 was seen to leave the
+// prefetch out.
+void FoldedIndex::prefetch(std::uint32_t hash) const {
+    if (!m_slots.empty())
+        __builtin_prefetch(m_slots.data() + (hash & (m_slots.size() - 1)));
+}
+
 bool readShownNames(int dirFd, std::vector<ListedName>& names, std::size_t expected) {
     names.clear();
     names.reserve(expected);

@@ -133,6 +133,46 @@ TEST_F(Exchange, ReportsEachEntryItCannotPlaceAndPlacesTheOthers) {
     EXPECT_EQ(run({"get", "a.txt", "work/empty"}).out, "a.txt\tfirst\nwork/empty\tthird\n");
 }
 
+TEST_F(Exchange, PlacesAndTellsTheRowsInTheirOrder) {
+    // Rows wait behind others before they are placed: across many rows and two directories,
+    // each missing entry is still told in the order of the input, after the rows before it,
+    // and every other row is placed.
+    std::string input, told;
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, std::string>> inWork, inDeep;
+    for (int i = 0; i < 40; ++i) {
+        std::string dir = i % 10 < 5 ? "work" : "work/deep";
+        std::string name = "r" + std::to_string(100 + i) + ".txt";
+        bool missing = i % 7 == 3;
+        if (!missing) {
+            files.push_back(dir + "/" + name);
+            (dir == "work" ? inWork : inDeep).emplace_back(name, "note " + std::to_string(i));
+        } else {
+            told += "line " + std::to_string(i + 1) + ": " + drive.path(dir + "/" + name);
+        }
+        input += "{\"host_path\":\"" + drive.path(dir + "/" + name) + "\",\"note\":\"note " +
+                 std::to_string(i) + "\"}\n";
+    }
+    touch(files);
+    fs::remove(drive.path("work/deep/QUILLMAR.DAT"));
+    drive.writeFile("../in.json", input);
+    ProgramResult result = run({"import", drive.path("../in.json")});
+    EXPECT_EQ(result.exitCode, 1);
+    std::string saidInOrder;
+    for (std::size_t at = 0; (at = result.err.find("line ", at)) != std::string::npos;) {
+        std::size_t end = result.err.find(':', result.err.find(':', at) + 1);
+        saidInOrder += result.err.substr(at, end - at);
+        at = end;
+    }
+    EXPECT_EQ(saidInOrder, told) << result.err;
+    auto sorted = [](std::vector<std::pair<std::string, std::string>> records) {
+        std::sort(records.begin(), records.end());
+        return records;
+    };
+    EXPECT_EQ(drive.readFile("work/QUILLMAR.DAT"), noteFile(sorted(inWork)));
+    EXPECT_EQ(drive.readFile("work/deep/QUILLMAR.DAT"), noteFile(sorted(inDeep)));
+}
+
 TEST_F(Exchange, EachLineIsPlacedByItsOwnMembersOnly) {
     // A line without a host path is placed by its DOS path, whatever the line before gave.
     drive.writeFile("../in.json",
@@ -143,6 +183,39 @@ TEST_F(Exchange, EachLineIsPlacedByItsOwnMembersOnly) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(run({"get", "a.txt", "work/deep/x.c"}).out,
               "a.txt\tby host\nwork/deep/x.c\tby dos\n");
+}
+
+TEST_F(Exchange, ReadsEverySpellingOfAMemberAndItsValueAlike) {
+    // A string without escapes is read where it stands, and a member's name as an export
+    // spells it is matched there; any other spelling is read whole. Both read alike.
+    std::string path = drive.path("a.txt"), escapedPath = path;
+    for (std::size_t at = 0; (at = escapedPath.find('/', at)) != std::string::npos; at += 2)
+        escapedPath.replace(at, 1, "\\/");
+    struct Case {
+        std::string line;
+        const char* note;
+    } cases[] = {
+        {"{\"host_path\":\"" + path + "\",\"note\":\"plain\"}", "plain"},
+        {"{\"\\u0068ost_path\":\"" + path + "\",\"not\\u0065\":\"escaped names\"}",
+         "escaped names"},
+        {"{\"host_path\":\"" + escapedPath + "\",\"note\":\"\\\"quoted\\\" \\\\ caf\\u00e9\"}",
+         "\"quoted\" \\ caf\xC3\xA9"},
+        {"{\"dos_path\":\"C:\\\\a.txt\",\"note\":\"\\u00e9 first\"}", "\xC3\xA9 first"},
+        {"{ \"note\" : \"blanks\" , \"host_path\" : \"" + path + "\" }", "blanks"},
+        {"{\"notes\":\"x\",\"host_pathx\":1,\"nam\":[\"note\"],\"note\":\"near names\","
+         "\"host_path\":\"" +
+             path + "\"}",
+         "near names"},
+        {"{\"host_path\":\"" + path + "\",\"note\":\"\"}", ""},
+    };
+    drive.writeFile("QUILLMAR.DAT", noteFile({{"a.txt", "old"}}));
+    for (const Case& c : cases) {
+        drive.writeFile("../in.json", c.line + "\n");
+        ProgramResult result = run({"import", drive.path("../in.json")});
+        EXPECT_EQ(result.exitCode, 0) << c.line << ": " << result.err;
+        EXPECT_EQ(run({"get", "a.txt"}).out, std::string(c.note) + "\n") << c.line;
+        drive.writeFile("QUILLMAR.DAT", noteFile({{"a.txt", "old"}}));
+    }
 }
 
 TEST_F(Exchange, PlacesALargeInputWhoseDirectoriesComeAndGo) {
