@@ -37,7 +37,11 @@
 #   mergator_floor and against find. The run must leave every file as it was (its inode
 #   and its modification time);
 # - changed: a fresh copy of the tree as generated, each of its directories with files to
-#   merge: mergator against mergator_floor --write, each on a copy of its own.
+#   merge: mergator against mergator_floor --write, each on a copy of its own. On the disk
+#   each such run syncs two or three files a directory (about a minute for 20,000
+#   directories, whatever the program), so there the changed job is timed only at the sizes
+#   of BENCH_DISK_CHANGED ("2000" unless told; "2000 20000" adds half an hour, and the
+#   growth on the disk).
 #
 # It prints for each the medians and the median of the ratios of the pairs, how each ratio
 # grows from one size to the next, the system
@@ -51,6 +55,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
 runs=${BENCH_RUNS:-5}
+read -r -a disk_changed <<<"${BENCH_DISK_CHANGED:-2000}"
 read -r -a sizes <<<"${BENCH_SIZES:-2000 20000}"
 files=${BENCH_FILES:-50}
 listed=$files
@@ -220,34 +225,40 @@ for place in "${places[@]}"; do
     fi
 
     # The tree as generated: every directory with files has something to merge.
-    fresh_tree
-    run_mergator "$work/tree" "$where: changed, warm-up"
+    changed=yes
+    if [ "$where" = disk ] && [[ " ${disk_changed[*]} " != *" $dirs "* ]]; then changed=no; fi
     change_m=() change_f=() change_r=()
-    for ((i = 1; i <= runs; i++)); do
+    if [ "$changed" = yes ]; then
         fresh_tree
-        run_floor "$work/tree" --write
-        f=$seconds
-        fresh_tree
-        run_mergator "$work/tree" "$where: changed, run $i"
-        change_m+=("$seconds") change_f+=("$f") change_r+=("$(ratio "$seconds" "$f")")
-    done
-    if command -v strace >/dev/null && [ "$where" = tmpfs ]; then
-        fresh_tree
-        (cd "$work/tree" && XDG_CONFIG_HOME="$config" trace "$work/m.strace" "$mergator" "C:\\" /S)
-        fresh_tree
-        trace "$work/f.strace" "$floor" "$work/tree" --write
-        strace_rows+=("$dirs, changed:      mergator $(calls_per_dir "$work/m.strace"); floor $(calls_per_dir "$work/f.strace")")
+        run_mergator "$work/tree" "$where: changed, warm-up"
+        for ((i = 1; i <= runs; i++)); do
+            fresh_tree
+            run_floor "$work/tree" --write
+            f=$seconds
+            fresh_tree
+            run_mergator "$work/tree" "$where: changed, run $i"
+            change_m+=("$seconds") change_f+=("$f") change_r+=("$(ratio "$seconds" "$f")")
+        done
+        if command -v strace >/dev/null && [ "$where" = tmpfs ]; then
+            fresh_tree
+            (cd "$work/tree" && XDG_CONFIG_HOME="$config" trace "$work/m.strace" "$mergator" "C:\\" /S)
+            fresh_tree
+            trace "$work/f.strace" "$floor" "$work/tree" --write
+            strace_rows+=("$dirs, changed:      mergator $(calls_per_dir "$work/m.strace"); floor $(calls_per_dir "$work/f.strace")")
+        fi
     fi
     rm -rf "$work/tree"
 
     ratio_of["agree $where $dirs"]=$(median "${agree_r[@]}")
-    ratio_of["change $where $dirs"]=$(median "${change_r[@]}")
+    if [ "$changed" = yes ]; then ratio_of["change $where $dirs"]=$(median "${change_r[@]}"); fi
     rows+=("$(printf '%-8s %-14s %-6s %10s %10s %8s %10s %8s' "$dirs" "in agreement" "$where" \
         "$(median "${agree_m[@]}")" "$(median "${agree_f[@]}")" "$(median "${agree_r[@]}")" \
         "$(median "${find_s[@]}")" "$(median "${find_r[@]}")")")
-    rows+=("$(printf '%-8s %-14s %-6s %10s %10s %8s %10s %8s' "$dirs" "changed" "$where" \
-        "$(median "${change_m[@]}")" "$(median "${change_f[@]}")" "$(median "${change_r[@]}")" \
-        "-" "-")")
+    if [ "$changed" = yes ]; then
+        rows+=("$(printf '%-8s %-14s %-6s %10s %10s %8s %10s %8s' "$dirs" "changed" "$where" \
+            "$(median "${change_m[@]}")" "$(median "${change_f[@]}")" "$(median "${change_r[@]}")" \
+            "-" "-")")
+    fi
 done
 rm -rf "$generated_work"
 done
