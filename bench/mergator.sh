@@ -292,13 +292,14 @@ if [ "${#sizes[@]}" -gt 1 ]; then
     echo "Growth of x floor from one size to the next:"
     for job in agree change; do
         for where in tmpfs disk; do
-            line="  $job, $where:"
+            line=""
             for ((i = 1; i < ${#sizes[@]}; i++)); do
                 a=${ratio_of["$job $where ${sizes[i - 1]}"]:-} b=${ratio_of["$job $where ${sizes[i]}"]:-}
                 [ -n "$a" ] && [ -n "$b" ] || continue
                 line="$line ${sizes[i - 1]} -> ${sizes[i]}: $a -> $b (x$(ratio "$b" "$a"));"
             done
-            echo "${line%;}"
+            # A job timed at one size only in a place (changed, on the disk) has no growth.
+            if [ -n "$line" ]; then echo "  $job, $where:${line%;}"; fi
         done
     done
 fi
