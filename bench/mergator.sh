@@ -22,9 +22,14 @@
 # and /dev/shm holds about three million inodes, shared with whatever else runs: with
 # --large every size gets BENCH_LARGE_FILES (4 unless told) empty files a directory, so that
 # the sizes compare like with like, while the note files keep their BENCH_FILES entries.
-# Check `df -i` first: the large tree takes about 1.4 million inodes. Every tree is
-# generated afresh for each run rather than copied, so that only one lies on a disk at a
-# time and no copy of ten thousands of directories is waited for.
+# Check `df -i` first: the large tree takes about 1.4 million inodes.
+#
+# Each size's tree is made once in each place. make_tree writes its note files once, into
+# a tree of its own on the disk (made of directories and note files alone, a twentieth of
+# the inodes); the tree the programs walk is a copy of it with the empty files added. A run
+# that needs the tree as generated gets it back: every file but the empty ones goes, and
+# the note files are copied in anew from the generated tree (new files, as a fresh tree
+# has them), which touches a few files a directory instead of every one.
 # Then, after one warm-up run of each program, it times BENCH_RUNS paired runs (5 unless
 # told) of:
 #
@@ -32,7 +37,11 @@
 #   mergator_floor and against find. The run must leave every file as it was (its inode
 #   and its modification time);
 # - changed: a fresh copy of the tree as generated, each of its directories with files to
-#   merge: mergator against mergator_floor --write, each on a copy of its own.
+#   merge: mergator against mergator_floor --write, each on a copy of its own. On the disk
+#   each such run syncs two or three files a directory (about a minute for 20,000
+#   directories, whatever the program), so there the changed job is timed only at the sizes
+#   of BENCH_DISK_CHANGED ("2000" unless told; "2000 20000" adds half an hour, and the
+#   growth on the disk).
 #
 # It prints for each the medians and the median of the ratios of the pairs, how each ratio
 # grows from one size to the next, the system
@@ -46,6 +55,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
 runs=${BENCH_RUNS:-5}
+read -r -a disk_changed <<<"${BENCH_DISK_CHANGED:-2000}"
 read -r -a sizes <<<"${BENCH_SIZES:-2000 20000}"
 files=${BENCH_FILES:-50}
 listed=$files
@@ -68,24 +78,29 @@ places=("${BENCH_TMPFS:-/dev/shm}" "${BENCH_DISK:-$repo/build}")
 works=()
 trap 'rm -rf "${works[@]}"' EXIT
 
-# A tree as make_tree makes it, of `entries` entries in each note file, and `listed` empty
-# files in each directory.
+# A tree as make_tree makes it, of `entries` entries in each note file.
 generate() {
-    local root=$1 count=$2 entries=$3 listed=$4
+    local root=$1 count=$2 entries=$3
     rm -rf "$root"
     "$make_tree" "$root" "$count" $((count * 8 / 10)) $((count / 10)) "$entries" >/dev/null
-    if [ "$listed" -gt 0 ]; then
-        find "$root" -mindepth 1 -type d |
-            awk -v n="$listed" '{ for (i = 1; i <= n; i++) printf "%s/F%04d.TXT\n", $0, i }' |
-            xargs -d '\n' touch
-    fi
 }
 
-# A fresh tree as generated, written out so that the journal commits of making it are not
-# paid by the first fsync of the run that follows.
+# The empty files of a tree: `listed` in each directory, F0001.TXT and on.
+listed_pattern='F[0-9][0-9][0-9][0-9].TXT'
+add_listed() {
+    local root=$1 listed=$2
+    find "$root" -mindepth 1 -type d |
+        awk -v n="$listed" '{ for (i = 1; i <= n; i++) printf "%s/F%04d.TXT\n", $0, i }' |
+        xargs -d '\n' -r touch
+}
+
+# The tree at $work/tree as generated: its note files (and whatever a run made beside
+# them) removed and copied in anew from $generated, written out so that the journal
+# commits of making it are not paid by the first fsync of the run that follows.
 fresh_tree() {
-    generate "$work/tree" "$dirs" "$files" "$listed"
-    sync
+    find "$work/tree" -type f ! -name "$listed_pattern" -delete
+    cp -a "$generated/." "$work/tree/"
+    sync -f "$work/tree"
 }
 
 # Runs mergator over the drive whose root is the tree at $1 (drive C: of the win.ini in
@@ -154,6 +169,11 @@ wheres=()
 declare -A ratio_of
 for dirs in "${sizes[@]}"; do
 synced=$((dirs * 8 / 10 + dirs / 10))
+echo "Generating $dirs directories of $files entries..."
+generated_work=$(mktemp -d "${places[1]}/mergator-bench.XXXXXX")
+works+=("$generated_work")
+generated=$generated_work/tree
+generate "$generated" "$dirs" "$files"
 for place in "${places[@]}"; do
     # A large tree on the disk is passed over: see the header.
     if [ "$large" = yes ] && [ "$dirs" -ge 200000 ] && [ "$place" != "${places[0]}" ]; then
@@ -173,7 +193,10 @@ for place in "${places[@]}"; do
     # The tree in agreement: merged until nothing changes; the timed runs must change nothing.
     # (A directory that held one file is merged a second time: the file made from the other
     # one comes in that one's order.)
-    fresh_tree
+    mkdir "$work/tree"
+    cp -a "$generated/." "$work/tree/"
+    add_listed "$work/tree" "$listed"
+    sync -f "$work/tree"
     run_mergator "$work/tree" "$where: first merge"
     run_mergator "$work/tree" "$where: second merge"
     before=$(snapshot "$work/tree")
@@ -200,38 +223,44 @@ for place in "${places[@]}"; do
             "$work/m.strace")
         [ "$changing" -eq 0 ] || fail "$where: mergator made $changing syncs, renames, links or unlinks in a tree in agreement"
     fi
-    rm -rf "$work/tree"
 
     # The tree as generated: every directory with files has something to merge.
-    fresh_tree
-    run_mergator "$work/tree" "$where: changed, warm-up"
+    changed=yes
+    if [ "$where" = disk ] && [[ " ${disk_changed[*]} " != *" $dirs "* ]]; then changed=no; fi
     change_m=() change_f=() change_r=()
-    for ((i = 1; i <= runs; i++)); do
+    if [ "$changed" = yes ]; then
         fresh_tree
-        run_floor "$work/tree" --write
-        f=$seconds
-        fresh_tree
-        run_mergator "$work/tree" "$where: changed, run $i"
-        change_m+=("$seconds") change_f+=("$f") change_r+=("$(ratio "$seconds" "$f")")
-    done
-    if command -v strace >/dev/null && [ "$where" = tmpfs ]; then
-        fresh_tree
-        (cd "$work/tree" && XDG_CONFIG_HOME="$config" trace "$work/m.strace" "$mergator" "C:\\" /S)
-        fresh_tree
-        trace "$work/f.strace" "$floor" "$work/tree" --write
-        strace_rows+=("$dirs, changed:      mergator $(calls_per_dir "$work/m.strace"); floor $(calls_per_dir "$work/f.strace")")
+        run_mergator "$work/tree" "$where: changed, warm-up"
+        for ((i = 1; i <= runs; i++)); do
+            fresh_tree
+            run_floor "$work/tree" --write
+            f=$seconds
+            fresh_tree
+            run_mergator "$work/tree" "$where: changed, run $i"
+            change_m+=("$seconds") change_f+=("$f") change_r+=("$(ratio "$seconds" "$f")")
+        done
+        if command -v strace >/dev/null && [ "$where" = tmpfs ]; then
+            fresh_tree
+            (cd "$work/tree" && XDG_CONFIG_HOME="$config" trace "$work/m.strace" "$mergator" "C:\\" /S)
+            fresh_tree
+            trace "$work/f.strace" "$floor" "$work/tree" --write
+            strace_rows+=("$dirs, changed:      mergator $(calls_per_dir "$work/m.strace"); floor $(calls_per_dir "$work/f.strace")")
+        fi
     fi
     rm -rf "$work/tree"
 
     ratio_of["agree $where $dirs"]=$(median "${agree_r[@]}")
-    ratio_of["change $where $dirs"]=$(median "${change_r[@]}")
+    if [ "$changed" = yes ]; then ratio_of["change $where $dirs"]=$(median "${change_r[@]}"); fi
     rows+=("$(printf '%-8s %-14s %-6s %10s %10s %8s %10s %8s' "$dirs" "in agreement" "$where" \
         "$(median "${agree_m[@]}")" "$(median "${agree_f[@]}")" "$(median "${agree_r[@]}")" \
         "$(median "${find_s[@]}")" "$(median "${find_r[@]}")")")
-    rows+=("$(printf '%-8s %-14s %-6s %10s %10s %8s %10s %8s' "$dirs" "changed" "$where" \
-        "$(median "${change_m[@]}")" "$(median "${change_f[@]}")" "$(median "${change_r[@]}")" \
-        "-" "-")")
+    if [ "$changed" = yes ]; then
+        rows+=("$(printf '%-8s %-14s %-6s %10s %10s %8s %10s %8s' "$dirs" "changed" "$where" \
+            "$(median "${change_m[@]}")" "$(median "${change_f[@]}")" "$(median "${change_r[@]}")" \
+            "-" "-")")
+    fi
 done
+rm -rf "$generated_work"
 done
 
 # Peak memory, on trees without the entries' files: only the note files' size counts.
@@ -243,7 +272,7 @@ printf '[drives]\nC=%s\n' "$work/tree" >"$config/quillmar/win.ini"
 kibs=()
 for size in "${memory_sizes[@]}"; do
     echo "Peak memory: $size directories..."
-    generate "$work/tree" "$size" 100 0
+    generate "$work/tree" "$size" 100
     synced=$((size * 8 / 10 + size / 10))
     (cd "$work/tree" && XDG_CONFIG_HOME="$config" /usr/bin/time -f '%M' -o "$work/time.txt" \
         "$mergator" "C:\\" /S >"$work/out.txt" 2>&1) || fail "memory, $size: mergator failed"
@@ -263,13 +292,14 @@ if [ "${#sizes[@]}" -gt 1 ]; then
     echo "Growth of x floor from one size to the next:"
     for job in agree change; do
         for where in tmpfs disk; do
-            line="  $job, $where:"
+            line=""
             for ((i = 1; i < ${#sizes[@]}; i++)); do
                 a=${ratio_of["$job $where ${sizes[i - 1]}"]:-} b=${ratio_of["$job $where ${sizes[i]}"]:-}
                 [ -n "$a" ] && [ -n "$b" ] || continue
                 line="$line ${sizes[i - 1]} -> ${sizes[i]}: $a -> $b (x$(ratio "$b" "$a"));"
             done
-            echo "${line%;}"
+            # A job timed at one size only in a place (changed, on the disk) has no growth.
+            if [ -n "$line" ]; then echo "  $job, $where:${line%;}"; fi
         done
     done
 fi

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -81,7 +82,9 @@ bool ReplaceFiles(RunState& run, dos::Directory& directory, const std::vector<do
             if (!first)
                 merged = notefiles::mergeNoteFiles(now[0], now[1]);
             first = false;
-            return dos::FileContents{merged.noteFile, merged.folderlyFile};
+            // The new files are the commit's from here: what stays of `merged` for the
+            // report is the names kept out of the FOLDERLY file.
+            return dos::FileContents{std::move(merged.noteFile), std::move(merged.folderlyFile)};
         },
         &known);
     for (const std::string& leftover : result.leftovers)

@@ -288,7 +288,12 @@ std::string_view cutText(std::string_view text, std::size_t bytes) {
     // What fits needs no decoding: the common case of a short note costs nothing.
     if (text.size() <= bytes)
         return text;
+    // An ASCII byte is a character of its own: decoding starts at the first byte that is
+    // not one, so a long note of ASCII alone (most notes cut to a FOLDERLY column) is cut
+    // after one look at each byte.
     std::size_t end = 0;
+    while (end < bytes && static_cast<unsigned char>(text[end]) < 0x80)
+        ++end;
     while (end < text.size()) {
         std::size_t next = nextCharStart(text, end);
         if (next > bytes)

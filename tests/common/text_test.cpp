@@ -216,6 +216,32 @@ TEST(Text, CutsNeverFallInsideACharacter) {
     }
 }
 
+// A cut by bytes passes over a run of ASCII without decoding it; wherever the first other
+// byte lies, before the cut, at it or after it, the cut is the longest run of whole
+// characters that fits, as reading the text character by character gives it.
+TEST(Text, ACutByBytesAgreesWithReadingEachCharacter) {
+    const std::string_view texts[] = {
+        "a plain note of ASCII alone, longer than the column",
+        "abc\xC3\xA9"
+        "def",
+        "abcd\xE6\x97\xA5\xE6\x9C\xAC",
+        "ab\xF0\x9F\x98\x80xyz",
+        "abc\xE9\xE9x", // Windows-1252 bytes
+        "abc\xE6\x97",  // a sequence cut short
+        "\xC3\xA9"
+        "abcdef",             // no ASCII before the first other byte
+        "abcdef\x80\x80\x80", // continuation bytes with no start
+    };
+    for (std::string_view text : texts)
+        for (std::size_t bytes = 0; bytes <= text.size() + 1; ++bytes) {
+            std::size_t whole = 0;
+            while (whole < text.size() && nextCharStart(text, whole) <= bytes)
+                whole = nextCharStart(text, whole);
+            EXPECT_EQ(hex(cutText(text, bytes)), hex(text.substr(0, whole)))
+                << "cut " << hex(text) << "at " << bytes << " bytes";
+        }
+}
+
 TEST(Text, EncodesEveryLengthOfSequence) {
     for (char32_t ch : {char32_t(0x41), char32_t(0x7FF), char32_t(0x800), char32_t(0xFFFF),
                         char32_t(0x10000), char32_t(0x10FFFF)}) {
