@@ -72,18 +72,22 @@ void DropTrailingBackslash(RunState& run) {
 // run brings into agreement. A file whose new content is what it holds already is left
 // alone. The commit merges again what another program changed since the files were read.
 bool ReplaceFiles(RunState& run, dos::Directory& directory, const std::vector<dos::CommitFile>& set,
-                  const Input& note, const Input& folderly, notefiles::MergedFiles& merged) {
+                  const Input& note, const Input& folderly, notefiles::MergedFiles& merged,
+                  std::size_t& keptOut) {
     std::vector<dos::KnownFile> known = {{note.view(), note.identity, note.access},
                                          {folderly.view(), folderly.identity, folderly.access}};
     bool first = true;
     dos::CommitResult result = dos::commit(
         directory, run.targetDir.view(), set,
         [&](const dos::FileContents& now) {
-            if (!first)
+            if (!first) {
                 merged = notefiles::mergeNoteFiles(now[0], now[1]);
+                // Its names are views of `now`, which ends with the commit: only their
+                // count is kept for the report.
+                keptOut = merged.keptOutOfFolderly.size();
+            }
             first = false;
-            // The new files are the commit's from here: what stays of `merged` for the
-            // report is the names kept out of the FOLDERLY file.
+            // The new files are the commit's from here.
             return dos::FileContents{std::move(merged.noteFile), std::move(merged.folderlyFile)};
         },
         &known);
@@ -159,12 +163,12 @@ void SyncDirectory(RunState& run, dos::Directory& directory) {
         merged = notefiles::mergeNoteFiles(note.view(), folderly.view());
     std::vector<dos::CommitFile> set = {{files.noteDat, files.noteNew, files.noteOld},
                                         {files.folderlyDat, files.folderlyNew, files.folderlyOld}};
+    std::size_t kept = merged.keptOutOfFolderly.size();
     if ((changes || dos::hasLeftovers(directory, set)) &&
-        !ReplaceFiles(run, directory, set, note, folderly, merged))
+        !ReplaceFiles(run, directory, set, note, folderly, merged, kept))
         run.dirFailed = 1;
     // Of a directory that failed, nothing was kept anywhere new.
-    if (!merged.keptOutOfFolderly.empty() && !run.dirFailed) {
-        std::size_t kept = merged.keptOutOfFolderly.size();
+    if (kept > 0 && !run.dirFailed) {
         std::fprintf(stderr,
                      "%s: %zu name%s that the FOLDERLY file cannot hold kept in the QUILLMAR file "
                      "only.\n",
