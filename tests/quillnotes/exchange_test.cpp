@@ -1,5 +1,8 @@
 #include "quillnotes_fixture.h"
 
+#include "commands.h"
+#include "dosfs/host_io.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -297,6 +300,67 @@ TEST_F(Exchange, ChangesNothingWhenTheInputIsMalformed) {
         EXPECT_NE(result.err.find("nothing was changed"), std::string::npos) << result.err;
         EXPECT_EQ(snapshot(), before) << c.says;
     }
+}
+
+// The import reads its input twice, once to check it and once to place its entries; here
+// the file is changed between the two, as another program could. A file the import opens
+// after its input (there are none while the input is checked) is taken for the moment the
+// second reading begins: the input's last row is changed then.
+struct InputChangedOnSecondReading {
+    static inline std::string inputName, lastRow, changedRow;
+    static inline std::string inputPath;
+    static inline bool changed = false;
+    static void trace(const std::string& path, int) {
+        if (path.ends_with(inputName)) {
+            inputPath = path;
+            return;
+        }
+        if (inputPath.empty() || changed)
+            return;
+        changed = true;
+        std::string bytes = readHostFile(inputPath);
+        ASSERT_TRUE(bytes.ends_with(lastRow));
+        writeHostFile(inputPath, bytes.substr(0, bytes.size() - lastRow.size()) + changedRow);
+    }
+};
+
+TEST_F(Exchange, AnInputThatChangesWhileItIsImportedIsPlacedOnlyAsFarAsItStayedAsChecked) {
+    // Far more than one piece of the input, so that its first rows are placed before its
+    // last piece is read again.
+    touch({"one/first.txt", "one/filler.txt", "two/last.txt"});
+    auto row = [&](const std::string& entry, const std::string& note) {
+        return "{\"host_path\":\"" + drive.path(entry) + "\",\"note\":\"" + note + "\"}\n";
+    };
+    std::string input = row("one/first.txt", "first");
+    while (input.size() < (1 << 20))
+        input += row("one/filler.txt", std::string(60, 'f'));
+    InputChangedOnSecondReading::inputName = "/changing.jsonl";
+    InputChangedOnSecondReading::lastRow = row("two/last.txt", "as checked");
+    InputChangedOnSecondReading::changedRow = row("two/last.txt", "as changed");
+    drive.writeFile("changing.jsonl", input + InputChangedOnSecondReading::lastRow);
+
+    std::vector<std::string> words = {drive.path("changing.jsonl"), drive.root()};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    constexpr OptionSpec kImportOptions[] = {{"--anywhere", 0, 0}};
+    Arguments args;
+    std::string error;
+    ASSERT_TRUE(args.parse(argv, kImportOptions, false, error)) << error;
+    hostio::setOpenTrace(&InputChangedOnSecondReading::trace);
+    testing::internal::CaptureStderr();
+    int exitCode = ImportNotes(args);
+    std::string err = testing::internal::GetCapturedStderr();
+    hostio::setOpenTrace(nullptr);
+
+    ASSERT_TRUE(InputChangedOnSecondReading::changed);
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(err, "quillnotes: cannot read " + InputChangedOnSecondReading::inputPath +
+                       ": it changed while it was imported; the entries not yet read were not "
+                       "placed\n");
+    EXPECT_EQ(drive.readFile("one/QUILLMAR.DAT"),
+              noteFile({{"filler.txt", std::string(60, 'f')}, {"first.txt", "first"}}));
+    EXPECT_FALSE(drive.exists("two/QUILLMAR.DAT"));
 }
 
 } // namespace
