@@ -60,7 +60,7 @@ void NoteFileEdit::prefetch(std::uint32_t hash) const {
         __builtin_prefetch(m_addedNames.data() + (hash & (m_addedNames.size() - 1)));
 }
 
-void NoteFileEdit::addByName(std::size_t record) {
+void NoteFileEdit::addByName(std::size_t record, std::uint32_t hash) {
     // Kept at most half full: grown, each name's chain moves whole.
     if ((m_addedNameCount + 1) * 2 > m_addedNames.size()) {
         std::vector<AddedName> old = std::move(m_addedNames);
@@ -77,7 +77,6 @@ void NoteFileEdit::addByName(std::size_t record) {
     }
     const auto added = static_cast<std::uint32_t>(record - m_fileRecords);
     m_nextAdded.push_back(kNoAdded);
-    std::uint32_t hash = dos::foldedHash(m_records[record].name);
     AddedName& slot = *addedName(m_records[record].name, hash);
     if (slot.first == kNoAdded) {
         slot = {added, added, hash};
@@ -132,6 +131,11 @@ bool NoteFileEdit::isInOrder(Placing placing) {
 }
 
 std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& ownedElsewhere) {
+    return find(name, dos::foldedHash(name), ownedElsewhere);
+}
+
+std::size_t NoteFileEdit::find(std::string_view name, std::uint32_t nameHash,
+                               const OwnedElsewhere& ownedElsewhere) {
     if (!m_indexed)
         indexByName();
     auto sortsBefore = [&](std::size_t i, std::string_view n) {
@@ -146,7 +150,7 @@ std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& owne
     m_nextGuess = static_cast<std::size_t>(first - m_byName.begin());
     if (first != m_byName.end() && dos::equalFolded(m_records[*first].name, name))
         ++m_nextGuess;
-    const AddedName* added = addedName(name, dos::foldedHash(name));
+    const AddedName* added = addedName(name, nameHash);
     // Those of the file first, then those added, each in the order they came.
     auto eachCandidate = [&](auto&& visit) {
         auto visitRecord = [&](std::size_t i) {
@@ -160,6 +164,12 @@ std::size_t NoteFileEdit::find(std::string_view name, const OwnedElsewhere& owne
             visitRecord(m_fileRecords + i);
     };
     return chooseRecord(name, eachCandidate, ownedElsewhere).value_or(npos);
+}
+
+void NoteFileEdit::reserveAdded(std::size_t records) {
+    m_records.reserve(m_records.size() + records);
+    m_log.reserve(m_log.size() + records);
+    m_nextAdded.reserve(m_nextAdded.size() + records);
 }
 
 void NoteFileEdit::setNote(std::size_t record, std::string_view note) {
@@ -184,6 +194,13 @@ std::size_t NoteFileEdit::placeOfNew(std::string_view name, Placing placing) {
 }
 
 std::size_t NoteFileEdit::add(std::string_view name, std::string_view note, Placing placing) {
+    return add(name, dos::foldedHash(name), note, placing);
+}
+
+// The hash is the same for the name given and for mergedRecordName of it, which differs only
+// in case.
+std::size_t NoteFileEdit::add(std::string_view name, std::uint32_t nameHash, std::string_view note,
+                              Placing placing) {
     Record r;
     r.name = keep(placing == Placing::Mergator ? mergedRecordName(name) : name);
     r.note = keep(note);
@@ -193,7 +210,7 @@ std::size_t NoteFileEdit::add(std::string_view name, std::string_view note, Plac
     m_records.push_back(r);
     std::size_t index = m_records.size() - 1;
     // After the records of the same name: a new one is found after those of the file.
-    addByName(index);
+    addByName(index, nameHash);
     m_changed = true;
     m_log.push_back({Change::Kind::Add, r.name, r.note, placing});
     return index;

@@ -30,6 +30,10 @@ class NoteFileEdit {
     // The record that holds the note of the entry of this record name, by chooseRecord (the
     // records removed are none); npos when there is none.
     std::size_t find(std::string_view name, const OwnedElsewhere& ownedElsewhere);
+    // The same for a caller that holds the name's dos::foldedHash already, as one that adds
+    // the record where none is found does: the hash is taken once for both.
+    std::size_t find(std::string_view name, std::uint32_t nameHash,
+                     const OwnedElsewhere& ownedElsewhere);
 
     // Every record, in file order for those of the file; removed ones stay counted.
     std::size_t count() const { return m_records.size(); }
@@ -41,6 +45,11 @@ class NoteFileEdit {
     // memory of the records added to be fetched meanwhile; it changes nothing.
     void prefetch(std::uint32_t hash) const;
 
+    // Room for up to this many records to be added, for a caller that knows how many may
+    // come: the records and the log of changes are not copied while they grow. Room never
+    // used costs only address space.
+    void reserveAdded(std::size_t records);
+
     void setNote(std::size_t record, std::string_view note);
     // Where a new record goes, and under which spelling. In a directory whose FOLDERLY file
     // mergator keeps in agreement with this file, it goes where mergator's merge would put it
@@ -48,6 +57,8 @@ class NoteFileEdit {
     enum class Placing { Quillmar, Mergator };
     // A new record in its place; gives its index.
     std::size_t add(std::string_view name, std::string_view note,
+                    Placing placing = Placing::Quillmar);
+    std::size_t add(std::string_view name, std::uint32_t nameHash, std::string_view note,
                     Placing placing = Placing::Quillmar);
     void remove(std::size_t record);
 
@@ -107,7 +118,7 @@ class NoteFileEdit {
     std::size_t m_addedNameCount = 0;
     std::vector<std::uint32_t> m_nextAdded; // by the added record's place among those added
     AddedName* addedName(std::string_view name, std::uint32_t hash);
-    void addByName(std::size_t record);
+    void addByName(std::size_t record, std::uint32_t hash);
     // Whether the file's records stand in quillmar's (mergator's) order, so that a new one's
     // place is found by halving; unknown until asked.
     std::optional<bool> m_fileInOrder[2];

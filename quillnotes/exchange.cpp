@@ -143,8 +143,11 @@ class DirectoryWork {
             return;
         std::string bytes;
         m_read = readNoteFile(m_place, *m_listing, bytes);
-        if (!m_read.unreadable())
-            m_notes.emplace(std::move(bytes));
+        if (m_read.unreadable())
+            return;
+        m_notes.emplace(std::move(bytes));
+        // Rows come mostly one for each entry listed, or for fewer.
+        m_notes->reserveAdded(m_directory->names().size());
     }
 
     const Place& place() const { return m_place; }
@@ -162,13 +165,14 @@ class DirectoryWork {
             return;
         notefiles::NoteFileEdit& notes = *m_notes;
         std::string name = recordName(entry);
-        std::size_t record = notes.find(name, m_owned);
+        const std::uint32_t nameHash = dos::foldedHash(name);
+        std::size_t record = notes.find(name, nameHash, m_owned);
         if (record != notefiles::NoteFileEdit::npos && !sameNote(notes.note(record), note)) {
             if (note.empty())
                 m_emptied.emplace_back(m_rows.size() - 1, toUtf8(notes.note(record)));
             notes.setNote(record, note);
         } else if (record == notefiles::NoteFileEdit::npos && !note.empty())
-            notes.add(name, note);
+            notes.add(name, nameHash, note);
     }
 
     // Commits the note file's edit.
@@ -226,7 +230,8 @@ class RowPlacer {
     // A row's look-ups land at random places of its directory's index and of the records
     // added to its note file. Each row waits behind a few others, its memory asked for as
     // it comes, so that it is there when the row is placed; the rows are placed in the
-    // order they came.
+    // order they came. The index's slot leads to the listed name the look-up compares, at
+    // another random place: that is asked for halfway, when the slot is there.
     void place(const NoteLineView& line) {
         std::string_view typed = line.hostPath.empty() ? line.dosPath : line.hostPath;
         // Both look-ups are by dos::foldedHash of the entry's name, taken here once.
@@ -239,7 +244,11 @@ class RowPlacer {
             m_work->prefetch(nameHash);
         if (m_waitingCount == kAhead)
             placeOldest();
+        if (m_waitingCount >= kAhead / 2)
+            m_finder.prefetchName(
+                m_waiting[(m_oldest + m_waitingCount - kAhead / 2) % kAhead].nameHash);
         WaitingRow& row = m_waiting[(m_oldest + m_waitingCount++) % kAhead];
+        row.nameHash = nameHash;
         row.line = line.line;
         row.typed.assign(typed);
         row.note.assign(line.note);
@@ -261,6 +270,7 @@ class RowPlacer {
     struct WaitingRow {
         std::size_t line = 0;
         std::string typed, note; // made again in the same memory for each row
+        std::uint32_t nameHash = 0;
     };
     static constexpr std::size_t kAhead = 8;
 
@@ -331,6 +341,15 @@ bool ImportTarget(const std::vector<std::string>& operands, bool anywhere,
     return true;
 }
 
+// A large directory's listing and note file take blocks of megabytes that are given up
+// and taken again step after step: held by malloc rather than given back to the kernel,
+// they are not unmapped and then zeroed and mapped again page by page.
+void holdLargeBlocks() {
+    constexpr int kLargestHeapBlock = 32 << 20, kHeldFree = 256 << 20;
+    (void)mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    (void)mallopt(M_TRIM_THRESHOLD, kHeldFree);
+}
+
 } // namespace
 
 int ExportNotes(const Arguments& args) {
@@ -341,12 +360,7 @@ int ExportNotes(const Arguments& args) {
         return UsageError("export takes one directory");
     if (!TargetDirectory(args.operands(), top))
         return ExitCode();
-    // A large directory's listing and note file take blocks of megabytes that are given up
-    // and taken again step after step: held by malloc rather than given back to the kernel,
-    // they are not unmapped and then zeroed and mapped again page by page.
-    constexpr int kLargestHeapBlock = 32 << 20, kHeldFree = 256 << 20;
-    (void)mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
-    (void)mallopt(M_TRIM_THRESHOLD, kHeldFree);
+    holdLargeBlocks();
     const bool csv = args.has("--csv");
     // Every entry, for a sheet in which notes are filled in: an empty note that comes back
     // changes nothing.
@@ -400,6 +414,7 @@ int ImportNotes(const Arguments& args) {
     if (args.operands().empty() || args.operands().size() > 2)
         return UsageError("import takes one file (- for standard input) and one directory");
     const std::string& typed = args.operands()[0];
+    holdLargeBlocks();
     ImportInput input;
     dos::ReadResult read = input.open(typed);
     if (!read.ok()) {

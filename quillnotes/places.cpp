@@ -376,6 +376,11 @@ void EntryFinder::prefetch(std::uint32_t nameHash) const {
         m_last->opened->prefetchEntry(nameHash);
 }
 
+void EntryFinder::prefetchName(std::uint32_t nameHash) const {
+    if (m_last)
+        m_last->opened->prefetchEntryName(nameHash);
+}
+
 bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& error) {
     // An entry spelt as the view shows it, in the directory of the last one, is settled by
     // the index: resolving its whole path would give the same.

@@ -91,6 +91,8 @@ class EntryFinder {
     // memory its look-up reads in the directory listed last, where it mostly lies, to be
     // fetched meanwhile; it changes nothing.
     void prefetch(std::uint32_t nameHash) const;
+    // The second step of that hint, a few finds after the first and a few before its own.
+    void prefetchName(std::uint32_t nameHash) const;
 
   private:
     // A directory listed, by its host path. Its entries are looked up in the listing the

@@ -259,6 +259,16 @@ void FoldedIndex::prefetch(std::uint32_t hash) const {
         __builtin_prefetch(m_slots.data() + (hash & (m_slots.size() - 1)));
 }
 
+void FoldedIndex::prefetchName(const std::vector<ListedName>& names, std::uint32_t hash) const {
+    if (m_slots.empty())
+        return;
+    std::uint32_t head = m_slots[hash & (m_slots.size() - 1)].head;
+    if (head != kNone) {
+        __builtin_prefetch(&names[head]);
+        __builtin_prefetch(&m_first[head]);
+    }
+}
+
 bool readShownNames(int dirFd, std::vector<ListedName>& names, std::size_t expected) {
     names.clear();
     names.reserve(expected);
@@ -268,6 +278,16 @@ bool readShownNames(int dirFd, std::vector<ListedName>& names, std::size_t expec
         return false;
     markCaseVariants(names);
     return true;
+}
+
+// About how many names a directory of this status holds, from its size: file systems give
+// a directory some 10 to 30 bytes a name, so that a long listing is not copied while it grows.
+// An estimate too high costs only address space, never touched.
+std::size_t expectedNames(const struct stat& dirStatus) {
+    constexpr std::size_t kBytesPerName = 16, kMostExpected = std::size_t(1) << 22;
+    return std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(dirStatus.st_size, 0)) /
+                                     kBytesPerName,
+                                 kMostExpected);
 }
 
 Directory::Directory() {
@@ -392,9 +412,13 @@ bool Directory::readEntries(bool withNames) {
     if (m_keepWhileUnchanged)
         noteListedTimes();
     m_names.clear();
+    // Room for as many names as the directory's size tells of, where its status is at hand
+    // already: a large listing is not copied while it grows.
     constexpr std::size_t kFirstRoom = 64; // most directories hold fewer names
     if (withNames)
-        m_names.reserve(kFirstRoom);
+        m_names.reserve(m_haveStatus     ? expectedNames(m_status)
+                        : m_listedAsRead ? expectedNames(m_listedAs)
+                                         : kFirstRoom);
     m_temporaries.clear();
     bool read = hostio::readDirectory(m_fd, [&](std::string_view name, unsigned char type) {
         if (name.front() == '.' && !temporaryBase(name).empty())
@@ -424,9 +448,10 @@ void Directory::noteListedTimes() {
     // The host stamps a change with its coarse clock (or a finer one, never behind it): times
     // older than the coarse clock read before the status are followed by none equal to them.
     timespec now{};
-    m_listedTimesHold = ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
-                        hostio::fstat(m_fd, &m_listedAs) == 0 && before(m_listedAs.st_mtim, now) &&
-                        before(m_listedAs.st_ctim, now);
+    m_listedAsRead =
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && hostio::fstat(m_fd, &m_listedAs) == 0;
+    m_listedTimesHold =
+        m_listedAsRead && before(m_listedAs.st_mtim, now) && before(m_listedAs.st_ctim, now);
 }
 
 bool Directory::unchangedSinceListed() {

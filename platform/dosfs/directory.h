@@ -59,6 +59,9 @@ class FoldedIndex {
     // Asks the processor for the slot a find of a name of this foldedHash reads first: a
     // caller that knows its next names finds them without waiting on memory.
     void prefetch(std::uint32_t hash) const;
+    // The second step, a while after the first: the name that slot leads to, which the find
+    // compares, and the first of its set. A slot not fetched yet is waited for.
+    void prefetchName(const std::vector<ListedName>& names, std::uint32_t hash) const;
     // The next name of a set in the order of the listing, or kNone after the last.
     std::uint32_t next(std::uint32_t i) const { return m_next[i]; }
     // The first name in byte order of the set a find gave.
@@ -79,6 +82,10 @@ class FoldedIndex {
 // out, as FoldedIndex::build does, for a listing in which nothing is looked up: only names
 // that may have a case variant are indexed, and mostly a few.
 void markCaseVariants(std::vector<ListedName>& names);
+
+// About how many names a directory of this status holds, from its size, for room to be
+// made for them before they are read.
+std::size_t expectedNames(const struct stat& dirStatus);
 
 // Reads the names of an open directory that the view shows, each set of case variants
 // marked, for a caller that lists the directory once and looks nothing up in it; room is
@@ -163,6 +170,11 @@ class Directory {
         if (m_indexed)
             m_index.prefetch(hash);
     }
+    // Its second step, a while after the first (FoldedIndex::prefetchName).
+    void prefetchEntryName(std::uint32_t hash) const {
+        if (m_indexed)
+            m_index.prefetchName(m_names, hash);
+    }
 
     // The program's own changes, entered in the listing as they are made.
     void added(const std::string& name, unsigned char type);
@@ -192,7 +204,8 @@ class Directory {
     bool m_readBefore = false;
     struct stat m_status {};
     bool m_keepWhileUnchanged = false;
-    bool m_listedTimesHold = false; // the times below may tell a change since the listing
+    bool m_listedAsRead = false;    // the status below was read for the last listing
+    bool m_listedTimesHold = false; // its times may tell a change since the listing
     struct stat m_listedAs {};
     bool m_listed = false;
     bool m_listFailed = false;

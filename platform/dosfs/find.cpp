@@ -44,16 +44,6 @@ struct {
     std::vector<std::string> names;
 } lastLeftOut;
 
-// About how many names a directory of this status holds, from its size: file systems give
-// a directory some 10 to 30 bytes a name, so that a long listing is not copied while it grows.
-// An estimate too high costs only address space, never touched.
-std::size_t expectedNames(const struct stat& dirStatus) {
-    constexpr std::size_t kBytesPerName = 16, kMostExpected = std::size_t(1) << 22;
-    return std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(dirStatus.st_size, 0)) /
-                                     kBytesPerName,
-                                 kMostExpected);
-}
-
 } // namespace
 
 const std::vector<std::string>& namesLeftOutAsCaseVariants(const std::string& hostDir) {
