@@ -26,6 +26,33 @@
 
 namespace {
 
+// A hash of a piece of the input, which tells whether a second reading gave the bytes of the
+// first: eight bytes at a time into four lanes, each word mixed into its lane by a multiply,
+// so that the lanes' multiplies overlap where one chain would wait on each. Every step is
+// one to one in its lane for a given word, so a piece that differs in one word always
+// hashes otherwise.
+std::uint64_t pieceHash(std::string_view bytes) {
+    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
+    auto mixIn = [](std::uint64_t& into, std::uint64_t word) {
+        into = (into ^ word) * kMix;
+        into ^= into >> 29;
+    };
+    std::array<std::uint64_t, 4> lanes = {1, 2, 3, 4};
+    std::size_t at = 0;
+    for (; at + 32 <= bytes.size(); at += 32)
+        for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + at + 8 * lane, 8);
+            mixIn(lanes[lane], word);
+        }
+    std::uint64_t hash = bytes.size();
+    for (std::uint64_t lane : lanes)
+        mixIn(hash, lane);
+    for (; at < bytes.size(); ++at)
+        mixIn(hash, static_cast<unsigned char>(bytes[at]));
+    return hash;
+}
+
 // The file to import, read twice: once to check it whole, then again to place its entries,
 // so that it is never held whole. Standard input, which cannot be read again, is held.
 class ImportInput {
@@ -80,7 +107,7 @@ class ImportInput {
         }
         // What is placed must be what was checked: a piece read again that differs from
         // the first reading ends the import there.
-        std::size_t hash = std::hash<std::string_view>()(std::string_view(bytes).substr(had));
+        std::uint64_t hash = pieceHash(std::string_view(bytes).substr(had));
         if (!m_again) {
             m_hashes.push_back(hash);
             return true;
@@ -111,7 +138,7 @@ class ImportInput {
     std::string m_held;
     std::size_t m_given = 0; // bytes held, or pieces read again, given so far
     bool m_again = false;
-    std::vector<std::size_t> m_hashes; // of each piece of the first reading
+    std::vector<std::uint64_t> m_hashes; // of each piece of the first reading
 };
 
 // What the writes of the directories have to say, told after every entry that could not be

@@ -92,6 +92,18 @@ bool notPlainIn16(const char* at) {
     __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
     return _mm_movemask_epi8(_mm_or_si128(belowBlank, _mm_or_si128(quote, backslash))) != 0;
 }
+
+// Of sixteen bytes from `at`, a bit for each that JSON escapes (a quote, a backslash or a
+// control character), the first byte's the lowest.
+unsigned jsonStopsIn16(const char* at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Unsigned, a byte is below a blank where it is its own minimum with 0x1F.
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+    __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+    __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+}
 #endif
 
 // Whether a text is ASCII that JSON writes as it stands: mostly a name, and every path's
@@ -208,6 +220,15 @@ class Reader {
     // among them), taken whole.
     std::string_view takePlain() {
         std::size_t from = m_at;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time where there are that many: a note is mostly passed in a
+        // few loads.
+        for (; m_at + 16 <= m_text.size(); m_at += 16)
+            if (unsigned stops = jsonStopsIn16(m_text.data() + m_at); stops != 0) {
+                m_at += static_cast<std::size_t>(std::countr_zero(stops));
+                return m_text.substr(from, m_at - from);
+            }
+#endif
         for (std::uint64_t bytes; m_at + 8 <= m_text.size();) {
             std::memcpy(&bytes, m_text.data() + m_at, 8);
             std::uint64_t bits = jsonEscapeBits(bytes);
@@ -235,7 +256,9 @@ class Reader {
             ++m_at;
     }
     // Bytes known to hold no line end.
-    void skipWithinLine(std::size_t bytes) { m_at += bytes; }
+    void skipWithinLine(std::size_t bytes) {
+        m_at += bytes;
+    }
 
   private:
     std::string_view m_text;
@@ -267,6 +290,17 @@ bool checkText(std::string_view text, std::size_t line, Fault& fault) {
         return false;
     };
     for (std::size_t at = 0; at < text.size();) {
+#if defined(__SSE2__)
+        // ASCII without a NUL, sixteen bytes at a time where there are that many.
+        if (at + 16 <= text.size()) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+            __m128i nul = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
+            if (_mm_movemask_epi8(_mm_or_si128(bytes, nul)) == 0) {
+                at += 16;
+                continue;
+            }
+        }
+#endif
         // ASCII without a NUL, eight bytes at a time.
         constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
         std::uint64_t bytes;
@@ -341,8 +375,12 @@ bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
             continue;
         }
         char escape = in.atEnd() ? '\0' : in.take();
-        if (std::size_t at = kEscapeLetters.find(escape);
-            escape != '\0' && at != std::string_view::npos) {
+        // Every DOS path holds escapes: the seven letters are looked at one by one, which
+        // costs less than a search (memchr) for one of them.
+        std::size_t at = 0;
+        while (at < kEscapeLetters.size() && kEscapeLetters[at] != escape)
+            ++at;
+        if (escape != '\0' && at < kEscapeLetters.size()) {
             unescaped += kEscaped[at];
             continue;
         }

@@ -1,7 +1,9 @@
 #include "exchange_formats.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +58,83 @@ TEST(DirectoryJsonLines, WritesEachLineAsAppendJsonLineDoes) {
             EXPECT_EQ(out, expected) << entry.name << " in " << directory.host;
         }
     }
+}
+
+TEST(ParseNoteLines, ReadsBackEveryStringAppendJsonLineWrites) {
+    // Strings are passed sixteen bytes at a time where there are that many, and eight or one
+    // at a time at their ends: a character to escape, or one of several bytes, at every
+    // place of strings of every length around those sizes must come back as it went out.
+    std::vector<NoteLine> written;
+    for (std::size_t length = 0; length <= 40; ++length)
+        for (std::size_t at = 0; at < std::max<std::size_t>(length, 1); ++at)
+            for (std::string odd : {"\"", "\\", "\n", "\t", "\x01", "\x1F", "\x7F", "/", "\xC3\xA9",
+                                    "\xE2\x90\xA3"}) {
+                NoteLine line;
+                line.note = std::string(length, 'n');
+                if (length > 0)
+                    line.note.replace(at, 1, odd);
+                line.hostPath = "/dir/" + line.note;
+                line.dosPath = "C:\\DIR\\" + line.note;
+                line.name = line.note;
+                written.push_back(line);
+            }
+    std::string input;
+    for (const NoteLine& line : written)
+        appendJsonLine(input, line);
+    bool given = false;
+    auto read = [&](std::string& bytes) {
+        if (!std::exchange(given, true))
+            bytes += input;
+        return true;
+    };
+    std::vector<NoteLine> readBack;
+    auto take = [&](const NoteLineView& view) {
+        readBack.push_back({view.line, std::string(view.hostPath), std::string(view.dosPath),
+                            std::string(view.name), std::string(view.note)});
+    };
+    std::size_t faultLine = 0;
+    std::string fault;
+    ASSERT_TRUE(parseNoteLines(read, take, faultLine, fault)) << faultLine << ": " << fault;
+    ASSERT_EQ(readBack.size(), written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(readBack[i].line, i + 1);
+        EXPECT_EQ(readBack[i].hostPath, written[i].hostPath) << "line " << i + 1;
+        EXPECT_EQ(readBack[i].dosPath, written[i].dosPath) << "line " << i + 1;
+        EXPECT_EQ(readBack[i].name, written[i].name) << "line " << i + 1;
+        EXPECT_EQ(readBack[i].note, written[i].note) << "line " << i + 1;
+    }
+}
+
+TEST(ParseNoteLines, FindsTheFirstByteThatIsNoTextWhereverItLies) {
+    // The text is looked at sixteen, eight and one byte at a time: a NUL or a byte that is no
+    // UTF-8 at any place of lines of several lengths is told with its line.
+    struct Case {
+        const char* bytes;
+        const char* fault;
+    } cases[] = {{"\0", "a NUL byte"},
+                 {"\xE9", "a byte that is no UTF-8"},
+                 {"\xC3", "a byte that is no UTF-8"},
+                 {"\x80", "a byte that is no UTF-8"}};
+    for (const Case& c : cases)
+        for (std::size_t length : {7, 8, 9, 15, 16, 17, 31, 32, 33, 47})
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string note(length, 'n');
+                note.replace(at, 1, std::string(c.bytes, 1)); // one byte, the NUL too
+                std::string input = "{\"host_path\":\"/a\",\"note\":\"x\"}\n{\"host_path\":\"/" +
+                                    note + "\",\"note\":\"x\"}\n";
+                bool given = false;
+                auto read = [&](std::string& bytes) {
+                    if (!std::exchange(given, true))
+                        bytes += input;
+                    return true;
+                };
+                std::size_t faultLine = 0;
+                std::string fault;
+                EXPECT_FALSE(parseNoteLines(
+                    read, [](const NoteLineView&) {}, faultLine, fault));
+                EXPECT_EQ(faultLine, 2u) << c.fault << " at " << at << " of " << length;
+                EXPECT_EQ(fault, c.fault) << at << " of " << length;
+            }
 }
 
 } // namespace
