@@ -170,6 +170,15 @@ void NoteFileEdit::reserveAdded(std::size_t records) {
     m_records.reserve(m_records.size() + records);
     m_log.reserve(m_log.size() + records);
     m_nextAdded.reserve(m_nextAdded.size() + records);
+    // The names' table is made at its size at once, before any is added, rather than grown
+    // step by step, each step putting every name in again at a random place.
+    if (m_addedNameCount == 0) {
+        std::size_t slots = 16;
+        while (slots < records * 2)
+            slots *= 2;
+        if (slots > m_addedNames.size())
+            m_addedNames.assign(slots, AddedName{});
+    }
 }
 
 void NoteFileEdit::setNote(std::size_t record, std::string_view note) {

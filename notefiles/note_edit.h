@@ -46,8 +46,9 @@ class NoteFileEdit {
     void prefetch(std::uint32_t hash) const;
 
     // Room for up to this many records to be added, for a caller that knows how many may
-    // come: the records and the log of changes are not copied while they grow. Room never
-    // used costs only address space.
+    // come: the records and the log of changes are not copied while they grow, and room
+    // never used costs only address space; the table of the names added (12 bytes for
+    // each two records) is made whole.
     void reserveAdded(std::size_t records);
 
     void setNote(std::size_t record, std::string_view note);

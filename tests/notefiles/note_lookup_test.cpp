@@ -336,26 +336,30 @@ TEST(NoteFileRules, TheEditPutsNewRecordsInQuillmarsPlace) {
         backwards.added.push_back(std::string(1, c));
         backwards.expected.insert(backwards.expected.begin(), std::string(1, c));
     }
-    for (const Case& c : cases) {
-        std::string image, expected;
-        for (const std::string& name : c.file)
-            image += pair(name, "old");
-        notefiles::NoteFileEdit edit(image);
-        for (const std::string& name : c.added) {
-            edit.add(name, "new " + name);
-            std::size_t found = edit.find(name, notefiles::OwnedElsewhere{});
-            ASSERT_NE(found, notefiles::NoteFileEdit::npos) << name;
-            bool inFile = std::count(c.file.begin(), c.file.end(), name) > 0;
-            EXPECT_EQ(edit.note(found), inFile ? "old" : "new " + name) << name;
+    // Room made first for no records added, for fewer than come and for more changes nothing.
+    for (std::size_t room : {0, 2, 100})
+        for (const Case& c : cases) {
+            std::string image, expected;
+            for (const std::string& name : c.file)
+                image += pair(name, "old");
+            notefiles::NoteFileEdit edit(image);
+            if (room > 0)
+                edit.reserveAdded(room);
+            for (const std::string& name : c.added) {
+                edit.add(name, "new " + name);
+                std::size_t found = edit.find(name, notefiles::OwnedElsewhere{});
+                ASSERT_NE(found, notefiles::NoteFileEdit::npos) << name;
+                bool inFile = std::count(c.file.begin(), c.file.end(), name) > 0;
+                EXPECT_EQ(edit.note(found), inFile ? "old" : "new " + name) << name;
+            }
+            std::string names, bytes = edit.bytes();
+            for (const notefiles::NoteRecord& record : notefiles::parseNoteFile(bytes).records)
+                names += std::string(record.name) + " ";
+            std::string wanted;
+            for (const std::string& name : c.expected)
+                wanted += name + " ";
+            EXPECT_EQ(names, wanted) << c.expected.size() << " names, room for " << room;
         }
-        std::string names, bytes = edit.bytes();
-        for (const notefiles::NoteRecord& record : notefiles::parseNoteFile(bytes).records)
-            names += std::string(record.name) + " ";
-        std::string wanted;
-        for (const std::string& name : c.expected)
-            wanted += name + " ";
-        EXPECT_EQ(names, wanted) << c.expected.size();
-    }
 }
 
 } // namespace
