@@ -249,9 +249,10 @@ class Reader {
         for (std::size_t i = 0; i < bytes; ++i)
             take();
     }
-    // Blanks: spaces, TABs and the CR of a CR LF line end.
+    // Blanks: spaces, TABs and the CR of a CR LF line end. Mostly there is none, and a byte
+    // above the space is none of them.
     void skipBlanks() {
-        while (m_at < m_text.size() &&
+        while (m_at < m_text.size() && static_cast<unsigned char>(m_text[m_at]) <= ' ' &&
                (m_text[m_at] == ' ' || m_text[m_at] == '\t' || m_text[m_at] == '\r'))
             ++m_at;
     }
@@ -347,12 +348,12 @@ bool readHex4(Reader& in, char32_t& value) {
 // read.
 bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
                     std::string& fault) {
-    in.take(); // the opening quote
+    in.skipWithinLine(1); // the opening quote
     unescaped.clear();
     for (bool first = true;; first = false) {
         std::string_view plain = in.takePlain();
         if (first && in.peek() == '"') {
-            in.take();
+            in.skipWithinLine(1);
             value = plain;
             return true;
         }
@@ -531,10 +532,10 @@ bool parseJsonLine(Reader& in, NoteLineView& entry, Unescaped& unescaped, Fault&
         fault = {in.line(), std::move(what)};
         return false;
     };
-    in.take(); // "{"
+    in.skipWithinLine(1); // "{"
     skipBlanks(in);
     if (in.peek() == '}') {
-        in.take();
+        in.skipWithinLine(1);
     } else {
         for (;;) {
             skipBlanks(in);
@@ -551,7 +552,7 @@ bool parseJsonLine(Reader& in, NoteLineView& entry, Unescaped& unescaped, Fault&
             skipBlanks(in);
             if (in.peek() != ':')
                 return failAt("a member name without \":\"");
-            in.take();
+            in.skipWithinLine(1);
             skipBlanks(in);
             if (column < kColumns.size()) {
                 if (seen[column])
@@ -566,12 +567,12 @@ bool parseJsonLine(Reader& in, NoteLineView& entry, Unescaped& unescaped, Fault&
             }
             skipBlanks(in);
             if (in.peek() == '}') {
-                in.take();
+                in.skipWithinLine(1);
                 break;
             }
             if (in.peek() != ',')
                 return failAt("\",\" or \"}\" expected");
-            in.take();
+            in.skipWithinLine(1);
         }
     }
     skipBlanks(in);
