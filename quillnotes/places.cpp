@@ -393,9 +393,16 @@ bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& err
             const Directory& directory = *parent.directory;
             dos::Directory::Found entry = directory.opened->viewEntry(hostName);
             if (entry.exists && entry.name == hostName) {
-                found.parent = parent.place;
-                found.listing = directory.listing;
-                found.directory = directory.opened;
+                // Mostly the entry before was found in the same directory: what the caller
+                // holds of it stays, its copy and the counts of its shared pointers (atomic,
+                // and so slow) left alone. A drive's place is told by its host path.
+                if (found.parent.drive != parent.place.drive ||
+                    found.parent.host != parent.place.host)
+                    found.parent = parent.place;
+                if (found.listing != directory.listing)
+                    found.listing = directory.listing;
+                if (found.directory != directory.opened)
+                    found.directory = directory.opened;
                 found.entry.name = shown;
                 found.entry.isDirectory = entry.isDirectory;
                 return true;
