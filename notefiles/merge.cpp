@@ -115,7 +115,11 @@ template <typename Entry> void sortForMerge(std::vector<Entry>& entries) {
 class FileWriter {
   public:
     explicit FileWriter(MergedFiles& out) : m_out(out) {}
-    bool stopped() const { return false; }
+    // A side read as the merge goes that finds its file out of merge order, or not read
+    // as it stands, stops the merge: what was written is thrown away, and the merge is made
+    // again from sorted entries (see mergeNoteFiles).
+    bool stopped() const { return m_cannotStream; }
+    void cannotStream() { m_cannotStream = true; }
     void keptOut(std::string_view record) { m_out.keptOutOfFolderly.push_back(record); }
     // Lines go into the file as DOS text: the names written are a FOLDERLY line's or fit
     // its columns, so the only line end of a line is its own.
@@ -124,32 +128,31 @@ class FileWriter {
         appendFolderlyLine(*m_out.folderlyFile, name, extension, field, note, "\r\n");
     }
     // A record of the note file as mergator writes it: name and extension joined by a dot
-    // where there is an extension, lower-cased (A to Z).
+    // where there is an extension, lower-cased (A to Z). It is put straight into the file,
+    // whose room the merge reserved.
     void noteRecord(std::string_view name, std::string_view extension, std::string_view note) {
-        if (!extension.empty()) {
-            m_joined.assign(name);
-            m_joined += '.';
-            m_joined += extension;
-            name = m_joined;
-        }
-        // A note holds any byte but NUL, which would end it: a NUL of a FOLDERLY note is a
-        // blank.
-        if (note.find('\0') != std::string_view::npos) {
-            m_note.assign(note);
-            std::replace(m_note.begin(), m_note.end(), '\0', ' ');
-            note = m_note;
-        }
         std::string& file = *m_out.noteFile;
         std::size_t start = file.size();
-        appendNoteRecord(file, name, note);
-        std::transform(file.begin() + start, file.begin() + start + name.size(),
-                       file.begin() + start, dos::lowerCase);
+        std::size_t nameSize = name.size() + (extension.empty() ? 0 : 1 + extension.size());
+        file.resize(start + nameSize + 1 + note.size() + 1);
+        char* at = std::transform(name.begin(), name.end(), file.data() + start, dos::lowerCase);
+        if (!extension.empty()) {
+            *at++ = '.';
+            at = std::transform(extension.begin(), extension.end(), at, dos::lowerCase);
+        }
+        *at++ = '\0';
+        // A note holds any byte but NUL, which would end it: a NUL of a FOLDERLY note is a
+        // blank. (resize has put the NUL that ends the record.)
+        if (note.find('\0') != std::string_view::npos)
+            std::replace_copy(note.begin(), note.end(), at, '\0', ' ');
+        else
+            note.copy(at, note.size());
     }
     void noteTail(std::string_view tail) { m_out.noteFile->append(tail); }
 
   private:
     MergedFiles& m_out;
-    std::string m_joined, m_note;
+    bool m_cannotStream = false;
 };
 
 class FileComparer {
@@ -158,7 +161,8 @@ class FileComparer {
                  std::vector<std::string_view>& keptOut)
         : m_noteIn(noteFile), m_folderlyIn(folderlyFile), m_keptOut(keptOut) {}
     bool stopped() const { return m_differs; }
-    void differ() { m_differs = true; }
+    // Files that a side cannot read as the merge writes them differ from what it writes.
+    void cannotStream() { m_differs = true; }
     // Whether the new files would be other than the old.
     bool changes() const { return m_differs || !m_noteIn.empty() || !m_folderlyIn.empty(); }
 
@@ -286,27 +290,25 @@ template <typename Entry> class SortedSide {
     std::size_t m_at = 0;
 };
 
-// The sides of files that are to be compared with what the merge makes of them, read as
-// the merge goes. A merge writes both files in merge order, every record it reads and each
-// FOLDERLY line as one of 79 columns and CR LF. Files that hold anything else (records out
-// of order, a record without a name, a line cut short or overlong, a CR or a Ctrl-Z) are
-// never what the merge writes: there the side tells the comparer that the files differ,
-// and ends. Where they hold nothing else, they are in merge order as they stand, and the
-// merge takes the same steps on them as on the sorted entries.
-template <typename Entry> class FileSide {
+// The sides of files read as the merge goes, entry by entry, with no list of entries made.
+// Both programs write their files in merge order, and there the merge takes the same steps
+// on the files as they stand as on the sorted entries. A side that finds anything else
+// tells its sink (cannotStream) and ends: the writer then merges the sorted entries
+// instead, and the comparer has found files that differ from what the merge writes.
+template <typename Entry, typename Sink> class FileSide {
   public:
     bool done() const { return m_done; }
     const Entry& current() const { return m_entry; }
 
   protected:
-    explicit FileSide(FileComparer& comparer) : m_comparer(comparer) {}
-    // The next entry, which comes after the one before it in merge order; `asWritten` where
-    // the bytes it was read from are the kind the merge writes.
-    void take(const Entry& entry, bool inOrder, bool asWritten) {
+    explicit FileSide(Sink& sink) : m_sink(sink) {}
+    // The next entry, which comes after the one before it in merge order; `readable` where
+    // the side can take the bytes it was read from as they stand.
+    void take(const Entry& entry, bool inOrder, bool readable) {
         m_entry = entry;
         m_started = true;
-        if (!inOrder || !asWritten) {
-            m_comparer.differ();
+        if (!inOrder || !readable) {
+            m_sink.cannotStream();
             m_done = true;
         }
     }
@@ -315,41 +317,51 @@ template <typename Entry> class FileSide {
     const Entry& previous() const { return m_entry; }
 
   private:
-    FileComparer& m_comparer;
+    Sink& m_sink;
     Entry m_entry;
     bool m_started = false, m_done = false;
 };
 
-class NoteFileSide : public FileSide<NoteEntry> {
+// The note file's records: its file records, then its directory records, each in merge
+// order. For the comparer a record with an empty name, which the reader passes over, ends
+// the side too: the merge never writes one back.
+template <typename Sink> class NoteFileSide : public FileSide<NoteEntry, Sink> {
+    using Side = FileSide<NoteEntry, Sink>;
+
   public:
-    NoteFileSide(std::string_view bytes, FileComparer& comparer)
-        : FileSide(comparer), m_reader(bytes) {
+    NoteFileSide(std::string_view bytes, Sink& sink, bool asMergeWrites)
+        : Side(sink), m_reader(bytes), m_asMergeWrites(asMergeWrites) {
         next();
     }
     void next() {
         std::size_t before = m_reader.tail().size();
         NoteRecord record;
         if (!m_reader.next(record))
-            return end();
-        // A record with an empty name, passed over by the reader, is never written back.
+            return Side::end();
         bool passedOver =
             before - m_reader.tail().size() != noteRecordSize(record.name, record.note);
         NoteEntry entry = noteEntry(record.name, record.note);
-        // The file records first, then the directory records, each in merge order.
-        bool inOrder = first() || (isDirectoryRecord(previous()) <= isDirectoryRecord(entry) &&
-                                   (isDirectoryRecord(previous()) != isDirectoryRecord(entry) ||
-                                    compareKeyed(previous(), entry) <= 0));
-        take(entry, inOrder, !passedOver);
+        bool inOrder = Side::first() || inMergeOrder(Side::previous(), entry);
+        Side::take(entry, inOrder, !m_asMergeWrites || !passedOver);
     }
     std::string_view tail() const { return m_reader.tail(); }
 
   private:
+    static bool inMergeOrder(const NoteEntry& previous, const NoteEntry& entry) {
+        return isDirectoryRecord(previous) <= isDirectoryRecord(entry) &&
+               (isDirectoryRecord(previous) != isDirectoryRecord(entry) ||
+                compareKeyed(previous, entry) <= 0);
+    }
+
     NoteRecordReader m_reader;
+    bool m_asMergeWrites;
 };
 
-class FolderlyFileSide : public FileSide<FolderlyEntry> {
+// The FOLDERLY file as the merge writes it, for the comparer: each line 79 columns and
+// CR LF. A line cut short or overlong, a CR or a Ctrl-Z is never what the merge writes.
+class WrittenFolderlySide : public FileSide<FolderlyEntry, FileComparer> {
   public:
-    FolderlyFileSide(std::string_view bytes, FileComparer& comparer)
+    WrittenFolderlySide(std::string_view bytes, FileComparer& comparer)
         : FileSide(comparer), m_rest(bytes) {
         next();
     }
@@ -372,85 +384,97 @@ class FolderlyFileSide : public FileSide<FolderlyEntry> {
     std::string_view m_rest;
 };
 
-class Merge {
+// The FOLDERLY file's lines for the writer, read in place as a DOS program reads the file
+// (dos::fromDosText, then parseFolderlyText): the data ends at a Ctrl-Z, a line at its LF,
+// the CR before the LF is dropped and a line with a blank name field is no entry. A CR
+// anywhere else would be dropped too, moving the columns after it: such a file is left to
+// the merge of sorted entries, which reads it through fromDosText.
+class FolderlyTextSide : public FileSide<FolderlyEntry, FileWriter> {
   public:
-    Merge(std::optional<std::string_view> noteFile, std::optional<std::string_view> folderlyFile);
-    MergedFiles result() { return std::move(m_out); }
+    FolderlyTextSide(std::string_view bytes, FileWriter& writer)
+        : FileSide(writer), m_rest(bytes.substr(0, bytes.find(dos::kCtrlZ))) {
+        next();
+    }
+    void next() {
+        for (;;) {
+            if (m_rest.empty())
+                return end();
+            std::size_t lf = m_rest.find('\n');
+            std::string_view line = m_rest.substr(0, lf);
+            m_rest.remove_prefix(lf == std::string_view::npos ? m_rest.size() : lf + 1);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            bool readable = line.find('\r') == std::string_view::npos;
+            FolderlyRecord record = parseFolderlyLine(line);
+            if (record.name.empty() && readable)
+                continue;
+            FolderlyEntry entry = folderlyEntry(record);
+            return take(entry, first() || compareKeyed(previous(), entry) <= 0, readable);
+        }
+    }
 
   private:
-    void copyFolderlyToNoteFile();
-    void copyNoteFileToFolderly();
-    void mergeBothFiles();
-
-    std::vector<NoteEntry> m_notePairs;
-    // Bytes of the note file after its last whole record: kept at its end, never carried over.
-    std::string_view m_noteTail;
-    std::string m_folderlyText; // the FOLDERLY file as a DOS program reads it
-    std::vector<FolderlyEntry> m_folderlyLines;
-    MergedFiles m_out;
-    FileWriter m_writer{m_out};
+    std::string_view m_rest;
 };
 
-Merge::Merge(std::optional<std::string_view> noteFile,
-             std::optional<std::string_view> folderlyFile) {
-    if (noteFile) {
-        NoteRecordReader reader(*noteFile);
-        for (NoteRecord record; reader.next(record);)
-            m_notePairs.push_back(noteEntry(record.name, record.note));
-        m_noteTail = reader.tail();
-    }
-    if (folderlyFile) {
-        m_folderlyText = dos::fromDosText(*folderlyFile);
-        for (const FolderlyRecord& record : parseFolderlyText(m_folderlyText))
-            m_folderlyLines.push_back(folderlyEntry(record));
-    }
-    if (noteFile && folderlyFile) {
-        m_out.noteFile.emplace().reserve(noteFile->size() + folderlyFile->size());
-        m_out.folderlyFile.emplace().reserve(noteFile->size() + folderlyFile->size());
-        mergeBothFiles();
-    } else if (folderlyFile) {
-        m_out.noteFile.emplace().reserve(folderlyFile->size());
-        copyFolderlyToNoteFile();
-    } else if (noteFile) {
-        m_out.folderlyFile.emplace().reserve(noteFile->size());
-        copyNoteFileToFolderly();
-    }
-}
-
-void Merge::copyFolderlyToNoteFile() {
-    for (const FolderlyEntry& line : m_folderlyLines)
-        if (!line.lineOnly)
-            m_writer.noteRecord(line.name, line.extension, line.note);
-    m_writer.noteRecord("[..]", "", "");
-}
+// With one file only, the other is made from it: nothing is paired, so the file is copied
+// record by record or line by line in its own order.
 
 // The file records up to the first directory record, in the note file's order.
-void Merge::copyNoteFileToFolderly() {
-    for (const NoteEntry& pair : m_notePairs) {
+MergedFiles copyNoteFileToFolderly(std::string_view noteFile) {
+    MergedFiles out;
+    out.folderlyFile.emplace().reserve(noteFile.size());
+    FileWriter writer(out);
+    NoteRecordReader reader(noteFile);
+    for (NoteRecord record; reader.next(record);) {
+        NoteEntry pair = noteEntry(record.name, record.note);
         if (isDirectoryRecord(pair))
             break;
-        writeNoteEntryToFolderly(m_writer, pair);
+        writeNoteEntryToFolderly(writer, pair);
     }
+    return out;
+}
+
+MergedFiles copyFolderlyToNoteFile(std::string_view folderlyFile) {
+    MergedFiles out;
+    out.noteFile.emplace().reserve(folderlyFile.size());
+    FileWriter writer(out);
+    std::string text = dos::fromDosText(folderlyFile); // as a DOS program reads it
+    for (const FolderlyRecord& record : parseFolderlyText(text))
+        if (FolderlyEntry line = folderlyEntry(record); !line.lineOnly)
+            writer.noteRecord(line.name, line.extension, line.note);
+    writer.noteRecord("[..]", "", "");
+    return out;
 }
 
 // Both files are brought into merge order first, the directory records of the note file
 // behind its file records as the file keeps them, then walked side by side.
-void Merge::mergeBothFiles() {
-    auto directories =
-        std::stable_partition(m_notePairs.begin(), m_notePairs.end(),
-                              [](const NoteEntry& e) { return !isDirectoryRecord(e); });
-    std::vector<NoteEntry> files(m_notePairs.begin(), directories);
-    std::vector<NoteEntry> directoryPairs(directories, m_notePairs.end());
+MergedFiles mergeSortedEntries(std::string_view noteFile, std::string_view folderlyFile) {
+    std::vector<NoteEntry> files, directoryPairs;
+    NoteRecordReader reader(noteFile);
+    for (NoteRecord record; reader.next(record);) {
+        NoteEntry pair = noteEntry(record.name, record.note);
+        (isDirectoryRecord(pair) ? directoryPairs : files).push_back(pair);
+    }
+    std::string folderlyText = dos::fromDosText(folderlyFile); // as a DOS program reads it
+    std::vector<FolderlyEntry> folderlyLines;
+    for (const FolderlyRecord& record : parseFolderlyText(folderlyText))
+        folderlyLines.push_back(folderlyEntry(record));
     sortForMerge(files);
     sortForMerge(directoryPairs);
     files.insert(files.end(), directoryPairs.begin(), directoryPairs.end());
-    sortForMerge(m_folderlyLines);
+    sortForMerge(folderlyLines);
 
+    MergedFiles out;
+    out.noteFile.emplace().reserve(noteFile.size() + folderlyFile.size());
+    out.folderlyFile.emplace().reserve(noteFile.size() + folderlyFile.size());
+    FileWriter writer(out);
     SortedSide<NoteEntry> pairs(files);
-    SortedSide<FolderlyEntry> lines(m_folderlyLines);
-    mergeSideBySide(pairs, lines, m_writer);
+    SortedSide<FolderlyEntry> lines(folderlyLines);
+    mergeSideBySide(pairs, lines, writer);
     // What follows the last whole record stays where it was, at the end of the file.
-    m_writer.noteTail(m_noteTail);
+    writer.noteTail(reader.tail());
+    return out;
 }
 
 } // namespace
@@ -477,7 +501,34 @@ std::string mergedRecordName(std::string_view record) {
 
 MergedFiles mergeNoteFiles(std::optional<std::string_view> noteFile,
                            std::optional<std::string_view> folderlyFile) {
-    return Merge(noteFile, folderlyFile).result();
+    // Files in merge order, as both programs write them, are merged as they are read, each
+    // record and line written as it comes; any others through sorted lists of entries.
+    if (noteFile && folderlyFile) {
+        MergedFiles out;
+        out.noteFile.emplace().reserve(noteFile->size() + folderlyFile->size());
+        out.folderlyFile.emplace().reserve(noteFile->size() + folderlyFile->size());
+        FileWriter writer(out);
+        NoteFileSide pairs(*noteFile, writer, false);
+        FolderlyTextSide lines(*folderlyFile, writer);
+        mergeSideBySide(pairs, lines, writer);
+        if (!writer.stopped()) {
+            // What follows the last whole record stays where it was, at the end of the file.
+            writer.noteTail(pairs.tail());
+            return out;
+        }
+    }
+    return mergeNoteFilesBySorting(noteFile, folderlyFile);
+}
+
+MergedFiles mergeNoteFilesBySorting(std::optional<std::string_view> noteFile,
+                                    std::optional<std::string_view> folderlyFile) {
+    if (noteFile && folderlyFile)
+        return mergeSortedEntries(*noteFile, *folderlyFile);
+    if (folderlyFile)
+        return copyFolderlyToNoteFile(*folderlyFile);
+    if (noteFile)
+        return copyNoteFileToFolderly(*noteFile);
+    return {};
 }
 
 bool mergeChangesFiles(std::optional<std::string_view> noteFile,
@@ -491,8 +542,8 @@ bool mergeChangesFiles(std::optional<std::string_view> noteFile,
     if (writtenAsMerged(*noteFile, *folderlyFile))
         return false;
     FileComparer comparer(*noteFile, *folderlyFile, keptOutOfFolderly);
-    NoteFileSide pairs(*noteFile, comparer);
-    FolderlyFileSide lines(*folderlyFile, comparer);
+    NoteFileSide pairs(*noteFile, comparer, true);
+    WrittenFolderlySide lines(*folderlyFile, comparer);
     mergeSideBySide(pairs, lines, comparer);
     if (!comparer.stopped())
         comparer.noteTail(pairs.tail());
