@@ -42,12 +42,18 @@ struct NoteEntry {
     std::string_view record; // the whole name, as the file holds it
     std::string_view name, extension, note;
     MergeKey key;
+    // The record's bytes (name, NUL, note, NUL) where it was read in place, from a file
+    // taken as it stands: what a writer can copy.
+    std::string_view asRead = {};
 };
 struct FolderlyEntry : FolderlyRecord {
     MergeKey key;
     // A malformed line whose name the note file cannot give back: written back as it
     // stands, carried nowhere.
     bool lineOnly = false;
+    // The line's 79 columns and CR LF where the file holds it so and it was read in place:
+    // what a writer can copy.
+    std::string_view asRead = {};
 };
 
 // A FOLDERLY entry as its line reads back once rewritten: the name and the extension cut to
@@ -123,17 +129,27 @@ class FileWriter {
     void keptOut(std::string_view record) { m_out.keptOutOfFolderly.push_back(record); }
     // Lines go into the file as DOS text: the names written are a FOLDERLY line's or fit
     // its columns, so the only line end of a line is its own.
+    // A line that is written back as it was read (mostly a FOLDERLY line, as its program
+    // writes them, keeps its note) is copied whole.
     void folderlyLine(std::string_view name, std::string_view extension, std::string_view field,
-                      std::string_view note) {
-        appendFolderlyLine(*m_out.folderlyFile, name, extension, field, note, "\r\n");
+                      std::string_view note, std::string_view asRead = {}) {
+        if (writesBackLine(asRead, name, extension, field, note))
+            m_out.folderlyFile->append(asRead);
+        else
+            appendFolderlyLine(*m_out.folderlyFile, name, extension, field, note, "\r\n");
     }
     // A record of the note file as mergator writes it: name and extension joined by a dot
     // where there is an extension, lower-cased (A to Z). It is put straight into the file,
     // whose room the merge reserved.
-    void noteRecord(std::string_view name, std::string_view extension, std::string_view note) {
+    void noteRecord(std::string_view name, std::string_view extension, std::string_view note,
+                    std::string_view asRead = {}) {
         std::string& file = *m_out.noteFile;
-        std::size_t start = file.size();
         std::size_t nameSize = name.size() + (extension.empty() ? 0 : 1 + extension.size());
+        if (writesBack(asRead, name, nameSize, note)) {
+            file.append(asRead);
+            return;
+        }
+        std::size_t start = file.size();
         file.resize(start + nameSize + 1 + note.size() + 1);
         char* at = std::transform(name.begin(), name.end(), file.data() + start, dos::lowerCase);
         if (!extension.empty()) {
@@ -151,6 +167,46 @@ class FileWriter {
     void noteTail(std::string_view tail) { m_out.noteFile->append(tail); }
 
   private:
+    // Whether the record written is the one read, byte for byte: its own name and note (the
+    // views are of the very bytes read, so no byte needs a look but the name's, which must
+    // hold no capital) and so no NUL in the note.
+    static bool writesBack(std::string_view asRead, std::string_view name, std::size_t nameSize,
+                           std::string_view note) {
+        return !asRead.empty() && name.data() == asRead.data() &&
+               note.data() == asRead.data() + nameSize + 1 &&
+               asRead.size() == nameSize + 1 + note.size() + 1 &&
+               std::none_of(asRead.begin(), asRead.begin() + nameSize,
+                            [](char c) { return c >= 'A' && c <= 'Z'; });
+    }
+
+    // Whether the line written is the one read, byte for byte. Its fields are its own, as
+    // read from it (the views are of the very bytes read; an empty note may be either
+    // side's), so what appendFolderlyLine would change is all there is to look at: a small
+    // letter in the name or extension, a byte other than a blank in the columns after
+    // either or in the two before the note, a control byte in the note. The note is cut
+    // nowhere: the 38 columns it was read from hold it whole.
+    static bool writesBackLine(std::string_view asRead, std::string_view name,
+                               std::string_view extension, std::string_view field,
+                               std::string_view note) {
+        const char* line = asRead.data();
+        if (asRead.empty() || name.data() != line || name.size() > kFolderlyNameWidth ||
+            (!extension.empty() && extension.data() != line + kFolderlyExtensionColumn) ||
+            extension.size() > kFolderlyExtensionWidth ||
+            field.data() != line + kFolderlyFieldColumn || field.size() != kFolderlyFieldWidth ||
+            (!note.empty() && note.data() != line + kFolderlyNoteColumn))
+            return false;
+        for (std::size_t column = 0; column < kFolderlyFieldColumn; ++column) {
+            bool inName = column < name.size();
+            bool inExtension = column >= kFolderlyExtensionColumn &&
+                               column < kFolderlyExtensionColumn + extension.size();
+            char c = line[column];
+            if (inName || inExtension ? c >= 'a' && c <= 'z' : c != ' ')
+                return false;
+        }
+        return line[kFolderlyNoteColumn - 2] == ' ' && line[kFolderlyNoteColumn - 1] == ' ' &&
+               !holdsControl(note);
+    }
+
     MergedFiles& m_out;
     bool m_cannotStream = false;
 };
@@ -168,7 +224,7 @@ class FileComparer {
 
     void keptOut(std::string_view record) { m_keptOut.push_back(record); }
     void folderlyLine(std::string_view name, std::string_view extension, std::string_view field,
-                      std::string_view note) {
+                      std::string_view note, std::string_view = {}) {
         if (m_differs)
             return;
         std::string_view line = m_folderlyIn.substr(0, kFolderlyLineWidth + 2);
@@ -176,7 +232,8 @@ class FileComparer {
         m_folderlyIn.remove_prefix(line.size());
     }
     // The record FileWriter::noteRecord makes, compared byte by byte.
-    void noteRecord(std::string_view name, std::string_view extension, std::string_view note) {
+    void noteRecord(std::string_view name, std::string_view extension, std::string_view note,
+                    std::string_view = {}) {
         if (m_differs)
             return;
         m_differs = !(lowered(name) && (extension.empty() || (byte('.') && lowered(extension))) &&
@@ -235,13 +292,13 @@ template <typename Sink> void writeNoteEntryToFolderly(Sink& sink, const NoteEnt
 }
 
 template <typename Sink> void noteEntryOnly(Sink& sink, const NoteEntry& entry) {
-    sink.noteRecord(entry.name, entry.extension, entry.note);
+    sink.noteRecord(entry.name, entry.extension, entry.note, entry.asRead);
     if (!isDirectoryRecord(entry))
         writeNoteEntryToFolderly(sink, entry);
 }
 
 template <typename Sink> void folderlyEntryOnly(Sink& sink, const FolderlyEntry& entry) {
-    sink.folderlyLine(entry.name, entry.extension, entry.field, entry.note);
+    sink.folderlyLine(entry.name, entry.extension, entry.field, entry.note, entry.asRead);
     if (!entry.lineOnly)
         sink.noteRecord(entry.name, entry.extension, entry.note);
 }
@@ -265,8 +322,8 @@ void mergeSideBySide(Notes& pairs, Lines& lines, Sink& sink) {
             // Each side keeps its own note; an empty one takes the other's.
             std::string_view lineNote = line.note.empty() ? pair.note : line.note;
             std::string_view pairNote = pair.note.empty() ? line.note : pair.note;
-            sink.folderlyLine(line.name, line.extension, line.field, lineNote);
-            sink.noteRecord(pair.name, pair.extension, pairNote);
+            sink.folderlyLine(line.name, line.extension, line.field, lineNote, line.asRead);
+            sink.noteRecord(pair.name, pair.extension, pairNote, pair.asRead);
             pairs.next();
             lines.next();
         }
@@ -338,9 +395,10 @@ template <typename Sink> class NoteFileSide : public FileSide<NoteEntry, Sink> {
         NoteRecord record;
         if (!m_reader.next(record))
             return Side::end();
-        bool passedOver =
-            before - m_reader.tail().size() != noteRecordSize(record.name, record.note);
+        std::size_t size = noteRecordSize(record.name, record.note);
+        bool passedOver = before - m_reader.tail().size() != size;
         NoteEntry entry = noteEntry(record.name, record.note);
+        entry.asRead = std::string_view(record.name.data(), size);
         bool inOrder = Side::first() || inMergeOrder(Side::previous(), entry);
         Side::take(entry, inOrder, !m_asMergeWrites || !passedOver);
     }
@@ -400,8 +458,9 @@ class FolderlyTextSide : public FileSide<FolderlyEntry, FileWriter> {
             if (m_rest.empty())
                 return end();
             std::size_t lf = m_rest.find('\n');
-            std::string_view line = m_rest.substr(0, lf);
-            m_rest.remove_prefix(lf == std::string_view::npos ? m_rest.size() : lf + 1);
+            std::string_view asRead = m_rest.substr(0, lf == std::string_view::npos ? lf : lf + 1);
+            m_rest.remove_prefix(asRead.size());
+            std::string_view line = asRead.substr(0, asRead.find('\n'));
             if (line.ends_with('\r'))
                 line.remove_suffix(1);
             bool readable = line.find('\r') == std::string_view::npos;
@@ -409,6 +468,8 @@ class FolderlyTextSide : public FileSide<FolderlyEntry, FileWriter> {
             if (record.name.empty() && readable)
                 continue;
             FolderlyEntry entry = folderlyEntry(record);
+            if (asRead.size() == kFolderlyLineWidth + 2 && asRead.ends_with("\r\n"))
+                entry.asRead = asRead;
             return take(entry, first() || compareKeyed(previous(), entry) <= 0, readable);
         }
     }

@@ -258,6 +258,12 @@ TEST(Merge, CheckingForChangesAnswersAsBuildingBothFiles) {
     EXPECT_GT(unchanged, 20);
 }
 
+// A line of the given columns, blank-padded or cut to 79, and CR LF.
+std::string columns(std::string text) {
+    text.resize(79, ' ');
+    return text + "\r\n";
+}
+
 // Files read the way the merge takes them as they come, and the ways they can hold what
 // that reading leaves to the merge of sorted entries: each must give the bytes of the
 // merge of sorted entries.
@@ -307,6 +313,16 @@ std::vector<std::pair<Bytes, Bytes>> awkwardInputs() {
         {inOrder + "c.txt",
          a + std::string("B        TXT ") + blanks(26) + "  x" + '\0' + "y" + blanks(35) + "\r\n"},
         {notePair("a.txt", "x\ry\x1az"), a},
+        // lines whose columns read back as other bytes than they hold: never copied as read
+        {inOrder, folderlyLine("a", "txt", "a") + folderlyLine("b", "TXT", "b")},
+        {inOrder, columns("AB CD    TXT") + columns("B        TXTX")},
+        {inOrder, columns("ABCDEFGHI TXT") + columns("B.T      X")},
+        {inOrder, columns("A        TXT " + blanks(26) + "XYnote") +
+                      columns("B        TXT " + blanks(26) + " Yb")},
+        {inOrder, folderlyLine("A", "TXT", "x\x01y") + folderlyLine("B", "TXT", "", "f\x01\x7f")},
+        {inOrder, columns("A        TXT " + blanks(28) + std::string(37, 'n') + "\xc3") +
+                      columns("B        TXT " + blanks(28) + std::string(36, 'n') + "\xc3\xa9")},
+        {notePair("a.txt", "") + notePair("b.txt", ""), folderlyLine("A", "TXT", "") + b},
         // the first eight bytes of names equal, the rest deciding the order
         {notePair("abcdefghij.txt", "") + notePair("abcdefghi.txt", ""), a},
         {notePair("a.abcdefghij", "") + notePair("a.abcdefghi", ""), a},
