@@ -381,7 +381,9 @@ template <typename Entry, typename Sink> class FileSide {
 
 // The note file's records: its file records, then its directory records, each in merge
 // order. For the comparer a record with an empty name, which the reader passes over, ends
-// the side too: the merge never writes one back.
+// the side too: the merge never writes one back. For the writer the directory records,
+// which are few and need not come in order (a directory's record is added at the end of
+// the file when the directory is made), are gathered and put into merge order.
 template <typename Sink> class NoteFileSide : public FileSide<NoteEntry, Sink> {
     using Side = FileSide<NoteEntry, Sink>;
 
@@ -391,20 +393,48 @@ template <typename Sink> class NoteFileSide : public FileSide<NoteEntry, Sink> {
         next();
     }
     void next() {
+        if (m_gathered)
+            return nextDirectory();
         std::size_t before = m_reader.tail().size();
         NoteRecord record;
         if (!m_reader.next(record))
             return Side::end();
-        std::size_t size = noteRecordSize(record.name, record.note);
-        bool passedOver = before - m_reader.tail().size() != size;
-        NoteEntry entry = noteEntry(record.name, record.note);
-        entry.asRead = std::string_view(record.name.data(), size);
+        bool passedOver =
+            before - m_reader.tail().size() != noteRecordSize(record.name, record.note);
+        NoteEntry entry = entryOf(record);
+        if (!m_asMergeWrites && isDirectoryRecord(entry))
+            return gatherDirectories(entry);
         bool inOrder = Side::first() || inMergeOrder(Side::previous(), entry);
         Side::take(entry, inOrder, !m_asMergeWrites || !passedOver);
     }
     std::string_view tail() const { return m_reader.tail(); }
 
   private:
+    static NoteEntry entryOf(const NoteRecord& record) {
+        NoteEntry entry = noteEntry(record.name, record.note);
+        entry.asRead = {record.name.data(), noteRecordSize(record.name, record.note)};
+        return entry;
+    }
+    // The first directory record and every record after it, which must all be directory
+    // records: a file record among them leaves the files to the merge of sorted entries.
+    void gatherDirectories(const NoteEntry& first) {
+        m_directories.push_back(first);
+        for (NoteRecord record; m_reader.next(record);) {
+            NoteEntry entry = entryOf(record);
+            if (!isDirectoryRecord(entry))
+                return Side::take(entry, false, true);
+            m_directories.push_back(entry);
+        }
+        sortForMerge(m_directories);
+        m_gathered = true;
+        nextDirectory();
+    }
+    void nextDirectory() {
+        if (m_nextDirectory == m_directories.size())
+            return Side::end();
+        Side::take(m_directories[m_nextDirectory++], true, true);
+    }
+
     static bool inMergeOrder(const NoteEntry& previous, const NoteEntry& entry) {
         return isDirectoryRecord(previous) <= isDirectoryRecord(entry) &&
                (isDirectoryRecord(previous) != isDirectoryRecord(entry) ||
@@ -413,6 +443,9 @@ template <typename Sink> class NoteFileSide : public FileSide<NoteEntry, Sink> {
 
     NoteRecordReader m_reader;
     bool m_asMergeWrites;
+    std::vector<NoteEntry> m_directories;
+    std::size_t m_nextDirectory = 0;
+    bool m_gathered = false;
 };
 
 // The FOLDERLY file as the merge writes it, for the comparer: each line 79 columns and

@@ -281,6 +281,9 @@ std::vector<std::pair<Bytes, Bytes>> awkwardInputs() {
         {inOrder, a + c + b},
         {inOrder + notePair("a.txt", "late"), a + b},
         {notePair("[sub]", "s") + notePair("[..]", ""), a},
+        {inOrder + notePair("[b]", "1") + notePair("[..]", "") + notePair("[a]", "") +
+             notePair("[B]", "2") + "tail",
+         a + folderlyLine("_X", "", "") + folderlyLine("~", "", "")},
         {notePair("[..]", "") + notePair("a.txt", "after a directory"), a},
         {inOrder + notePair("[..]", "") + notePair("b.txt", "x") + notePair("[sub]", ""), a + b},
         // equal entries on both sides, several of them, in file order
