@@ -492,8 +492,8 @@ class FolderlyTextSide : public FileSide<FolderlyEntry, FileWriter> {
                 return end();
             std::size_t lf = m_rest.find('\n');
             std::string_view asRead = m_rest.substr(0, lf == std::string_view::npos ? lf : lf + 1);
+            std::string_view line = m_rest.substr(0, lf);
             m_rest.remove_prefix(asRead.size());
-            std::string_view line = asRead.substr(0, asRead.find('\n'));
             if (line.ends_with('\r'))
                 line.remove_suffix(1);
             bool readable = line.find('\r') == std::string_view::npos;
