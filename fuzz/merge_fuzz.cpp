@@ -2,7 +2,8 @@
 // the first byte 0xFF, the FOLDERLY side absent without one). Whatever they hold, every
 // record of the note file is written back, and the merged files are in agreement: merged
 // again, they hold as many records and lines (a file must never grow run after run). The
-// quick check for changes answers as building the files and comparing them does.
+// quick check for changes answers as building the files and comparing them does, and the
+// merge of files as they are read gives the bytes of the merge of sorted entries.
 
 #include "notefiles/merge.h"
 #include "notefiles/note_file.h"
@@ -41,6 +42,15 @@ void checkAnswersAsBuilding(const notefiles::MergedFiles& merged,
         std::abort();
 }
 
+void checkMergesAsSorting(const notefiles::MergedFiles& merged,
+                          std::optional<std::string_view> noteFile,
+                          std::optional<std::string_view> folderlyFile) {
+    notefiles::MergedFiles sorted = notefiles::mergeNoteFilesBySorting(noteFile, folderlyFile);
+    if (merged.noteFile != sorted.noteFile || merged.folderlyFile != sorted.folderlyFile ||
+        merged.keptOutOfFolderly != sorted.keptOutOfFolderly)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         folderlyFile = bytes.substr(split + 1);
 
     notefiles::MergedFiles merged = notefiles::mergeNoteFiles(noteFile, folderlyFile);
+    checkMergesAsSorting(merged, noteFile, folderlyFile);
     checkAnswersAsBuilding(merged, noteFile, folderlyFile);
     std::string note = after(merged.noteFile, noteFile);
     if (recordsOf(note) < recordsOf(noteFile))
@@ -60,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::string folderly = after(merged.folderlyFile, *folderlyFile);
     notefiles::MergedFiles again = notefiles::mergeNoteFiles(note, folderly);
+    checkMergesAsSorting(again, note, folderly);
     checkAnswersAsBuilding(again, note, folderly);
     if (recordsOf(after(again.noteFile, note)) != recordsOf(note))
         std::abort();

@@ -42,12 +42,18 @@ struct NoteEntry {
     std::string_view record; // the whole name, as the file holds it
     std::string_view name, extension, note;
     MergeKey key;
+    // The record's bytes (name, NUL, note, NUL) where it was read in place, from a file
+    // taken as it stands: what a writer can copy.
+    std::string_view asRead = {};
 };
 struct FolderlyEntry : FolderlyRecord {
     MergeKey key;
     // A malformed line whose name the note file cannot give back: written back as it
     // stands, carried nowhere.
     bool lineOnly = false;
+    // The line's 79 columns and CR LF where the file holds it so and it was read in place:
+    // what a writer can copy.
+    std::string_view asRead = {};
 };
 
 // A FOLDERLY entry as its line reads back once rewritten: the name and the extension cut to
@@ -115,41 +121,94 @@ template <typename Entry> void sortForMerge(std::vector<Entry>& entries) {
 class FileWriter {
   public:
     explicit FileWriter(MergedFiles& out) : m_out(out) {}
-    bool stopped() const { return false; }
+    // A side read as the merge goes that finds its file out of merge order, or not read
+    // as it stands, stops the merge: what was written is thrown away, and the merge is made
+    // again from sorted entries (see mergeNoteFiles).
+    bool stopped() const { return m_cannotStream; }
+    void cannotStream() { m_cannotStream = true; }
     void keptOut(std::string_view record) { m_out.keptOutOfFolderly.push_back(record); }
     // Lines go into the file as DOS text: the names written are a FOLDERLY line's or fit
     // its columns, so the only line end of a line is its own.
+    // A line that is written back as it was read (mostly a FOLDERLY line, as its program
+    // writes them, keeps its note) is copied whole.
     void folderlyLine(std::string_view name, std::string_view extension, std::string_view field,
-                      std::string_view note) {
-        appendFolderlyLine(*m_out.folderlyFile, name, extension, field, note, "\r\n");
+                      std::string_view note, std::string_view asRead = {}) {
+        if (writesBackLine(asRead, name, extension, field, note))
+            m_out.folderlyFile->append(asRead);
+        else
+            appendFolderlyLine(*m_out.folderlyFile, name, extension, field, note, "\r\n");
     }
     // A record of the note file as mergator writes it: name and extension joined by a dot
-    // where there is an extension, lower-cased (A to Z).
-    void noteRecord(std::string_view name, std::string_view extension, std::string_view note) {
-        if (!extension.empty()) {
-            m_joined.assign(name);
-            m_joined += '.';
-            m_joined += extension;
-            name = m_joined;
-        }
-        // A note holds any byte but NUL, which would end it: a NUL of a FOLDERLY note is a
-        // blank.
-        if (note.find('\0') != std::string_view::npos) {
-            m_note.assign(note);
-            std::replace(m_note.begin(), m_note.end(), '\0', ' ');
-            note = m_note;
-        }
+    // where there is an extension, lower-cased (A to Z). It is put straight into the file,
+    // whose room the merge reserved.
+    void noteRecord(std::string_view name, std::string_view extension, std::string_view note,
+                    std::string_view asRead = {}) {
         std::string& file = *m_out.noteFile;
+        std::size_t nameSize = name.size() + (extension.empty() ? 0 : 1 + extension.size());
+        if (writesBack(asRead, name, nameSize, note)) {
+            file.append(asRead);
+            return;
+        }
         std::size_t start = file.size();
-        appendNoteRecord(file, name, note);
-        std::transform(file.begin() + start, file.begin() + start + name.size(),
-                       file.begin() + start, dos::lowerCase);
+        file.resize(start + nameSize + 1 + note.size() + 1);
+        char* at = std::transform(name.begin(), name.end(), file.data() + start, dos::lowerCase);
+        if (!extension.empty()) {
+            *at++ = '.';
+            at = std::transform(extension.begin(), extension.end(), at, dos::lowerCase);
+        }
+        *at++ = '\0';
+        // A note holds any byte but NUL, which would end it: a NUL of a FOLDERLY note is a
+        // blank. (resize has put the NUL that ends the record.)
+        if (note.find('\0') != std::string_view::npos)
+            std::replace_copy(note.begin(), note.end(), at, '\0', ' ');
+        else
+            note.copy(at, note.size());
     }
     void noteTail(std::string_view tail) { m_out.noteFile->append(tail); }
 
   private:
+    // Whether the record written is the one read, byte for byte: its own name and note (the
+    // views are of the very bytes read, so no byte needs a look but the name's, which must
+    // hold no capital) and so no NUL in the note.
+    static bool writesBack(std::string_view asRead, std::string_view name, std::size_t nameSize,
+                           std::string_view note) {
+        return !asRead.empty() && name.data() == asRead.data() &&
+               note.data() == asRead.data() + nameSize + 1 &&
+               asRead.size() == nameSize + 1 + note.size() + 1 &&
+               std::none_of(asRead.begin(), asRead.begin() + nameSize,
+                            [](char c) { return c >= 'A' && c <= 'Z'; });
+    }
+
+    // Whether the line written is the one read, byte for byte. Its fields are its own, as
+    // read from it (the views are of the very bytes read; an empty note may be either
+    // side's), so what appendFolderlyLine would change is all there is to look at: a small
+    // letter in the name or extension, a byte other than a blank in the columns after
+    // either or in the two before the note, a control byte in the note. The note is cut
+    // nowhere: the 38 columns it was read from hold it whole.
+    static bool writesBackLine(std::string_view asRead, std::string_view name,
+                               std::string_view extension, std::string_view field,
+                               std::string_view note) {
+        const char* line = asRead.data();
+        if (asRead.empty() || name.data() != line || name.size() > kFolderlyNameWidth ||
+            (!extension.empty() && extension.data() != line + kFolderlyExtensionColumn) ||
+            extension.size() > kFolderlyExtensionWidth ||
+            field.data() != line + kFolderlyFieldColumn || field.size() != kFolderlyFieldWidth ||
+            (!note.empty() && note.data() != line + kFolderlyNoteColumn))
+            return false;
+        for (std::size_t column = 0; column < kFolderlyFieldColumn; ++column) {
+            bool inName = column < name.size();
+            bool inExtension = column >= kFolderlyExtensionColumn &&
+                               column < kFolderlyExtensionColumn + extension.size();
+            char c = line[column];
+            if (inName || inExtension ? c >= 'a' && c <= 'z' : c != ' ')
+                return false;
+        }
+        return line[kFolderlyNoteColumn - 2] == ' ' && line[kFolderlyNoteColumn - 1] == ' ' &&
+               !holdsControl(note);
+    }
+
     MergedFiles& m_out;
-    std::string m_joined, m_note;
+    bool m_cannotStream = false;
 };
 
 class FileComparer {
@@ -158,13 +217,14 @@ class FileComparer {
                  std::vector<std::string_view>& keptOut)
         : m_noteIn(noteFile), m_folderlyIn(folderlyFile), m_keptOut(keptOut) {}
     bool stopped() const { return m_differs; }
-    void differ() { m_differs = true; }
+    // Files that a side cannot read as the merge writes them differ from what it writes.
+    void cannotStream() { m_differs = true; }
     // Whether the new files would be other than the old.
     bool changes() const { return m_differs || !m_noteIn.empty() || !m_folderlyIn.empty(); }
 
     void keptOut(std::string_view record) { m_keptOut.push_back(record); }
     void folderlyLine(std::string_view name, std::string_view extension, std::string_view field,
-                      std::string_view note) {
+                      std::string_view note, std::string_view = {}) {
         if (m_differs)
             return;
         std::string_view line = m_folderlyIn.substr(0, kFolderlyLineWidth + 2);
@@ -172,7 +232,8 @@ class FileComparer {
         m_folderlyIn.remove_prefix(line.size());
     }
     // The record FileWriter::noteRecord makes, compared byte by byte.
-    void noteRecord(std::string_view name, std::string_view extension, std::string_view note) {
+    void noteRecord(std::string_view name, std::string_view extension, std::string_view note,
+                    std::string_view = {}) {
         if (m_differs)
             return;
         m_differs = !(lowered(name) && (extension.empty() || (byte('.') && lowered(extension))) &&
@@ -231,13 +292,13 @@ template <typename Sink> void writeNoteEntryToFolderly(Sink& sink, const NoteEnt
 }
 
 template <typename Sink> void noteEntryOnly(Sink& sink, const NoteEntry& entry) {
-    sink.noteRecord(entry.name, entry.extension, entry.note);
+    sink.noteRecord(entry.name, entry.extension, entry.note, entry.asRead);
     if (!isDirectoryRecord(entry))
         writeNoteEntryToFolderly(sink, entry);
 }
 
 template <typename Sink> void folderlyEntryOnly(Sink& sink, const FolderlyEntry& entry) {
-    sink.folderlyLine(entry.name, entry.extension, entry.field, entry.note);
+    sink.folderlyLine(entry.name, entry.extension, entry.field, entry.note, entry.asRead);
     if (!entry.lineOnly)
         sink.noteRecord(entry.name, entry.extension, entry.note);
 }
@@ -261,8 +322,8 @@ void mergeSideBySide(Notes& pairs, Lines& lines, Sink& sink) {
             // Each side keeps its own note; an empty one takes the other's.
             std::string_view lineNote = line.note.empty() ? pair.note : line.note;
             std::string_view pairNote = pair.note.empty() ? line.note : pair.note;
-            sink.folderlyLine(line.name, line.extension, line.field, lineNote);
-            sink.noteRecord(pair.name, pair.extension, pairNote);
+            sink.folderlyLine(line.name, line.extension, line.field, lineNote, line.asRead);
+            sink.noteRecord(pair.name, pair.extension, pairNote, pair.asRead);
             pairs.next();
             lines.next();
         }
@@ -286,27 +347,25 @@ template <typename Entry> class SortedSide {
     std::size_t m_at = 0;
 };
 
-// The sides of files that are to be compared with what the merge makes of them, read as
-// the merge goes. A merge writes both files in merge order, every record it reads and each
-// FOLDERLY line as one of 79 columns and CR LF. Files that hold anything else (records out
-// of order, a record without a name, a line cut short or overlong, a CR or a Ctrl-Z) are
-// never what the merge writes: there the side tells the comparer that the files differ,
-// and ends. Where they hold nothing else, they are in merge order as they stand, and the
-// merge takes the same steps on them as on the sorted entries.
-template <typename Entry> class FileSide {
+// The sides of files read as the merge goes, entry by entry, with no list of entries made.
+// Both programs write their files in merge order, and there the merge takes the same steps
+// on the files as they stand as on the sorted entries. A side that finds anything else
+// tells its sink (cannotStream) and ends: the writer then merges the sorted entries
+// instead, and the comparer has found files that differ from what the merge writes.
+template <typename Entry, typename Sink> class FileSide {
   public:
     bool done() const { return m_done; }
     const Entry& current() const { return m_entry; }
 
   protected:
-    explicit FileSide(FileComparer& comparer) : m_comparer(comparer) {}
-    // The next entry, which comes after the one before it in merge order; `asWritten` where
-    // the bytes it was read from are the kind the merge writes.
-    void take(const Entry& entry, bool inOrder, bool asWritten) {
+    explicit FileSide(Sink& sink) : m_sink(sink) {}
+    // The next entry, which comes after the one before it in merge order; `readable` where
+    // the side can take the bytes it was read from as they stand.
+    void take(const Entry& entry, bool inOrder, bool readable) {
         m_entry = entry;
         m_started = true;
-        if (!inOrder || !asWritten) {
-            m_comparer.differ();
+        if (!inOrder || !readable) {
+            m_sink.cannotStream();
             m_done = true;
         }
     }
@@ -315,41 +374,85 @@ template <typename Entry> class FileSide {
     const Entry& previous() const { return m_entry; }
 
   private:
-    FileComparer& m_comparer;
+    Sink& m_sink;
     Entry m_entry;
     bool m_started = false, m_done = false;
 };
 
-class NoteFileSide : public FileSide<NoteEntry> {
+// The note file's records: its file records, then its directory records, each in merge
+// order. For the comparer a record with an empty name, which the reader passes over, ends
+// the side too: the merge never writes one back. For the writer the directory records,
+// which are few and need not come in order (a directory's record is added at the end of
+// the file when the directory is made), are gathered and put into merge order.
+template <typename Sink> class NoteFileSide : public FileSide<NoteEntry, Sink> {
+    using Side = FileSide<NoteEntry, Sink>;
+
   public:
-    NoteFileSide(std::string_view bytes, FileComparer& comparer)
-        : FileSide(comparer), m_reader(bytes) {
+    NoteFileSide(std::string_view bytes, Sink& sink, bool asMergeWrites)
+        : Side(sink), m_reader(bytes), m_asMergeWrites(asMergeWrites) {
         next();
     }
     void next() {
+        if (m_gathered)
+            return nextDirectory();
         std::size_t before = m_reader.tail().size();
         NoteRecord record;
         if (!m_reader.next(record))
-            return end();
-        // A record with an empty name, passed over by the reader, is never written back.
+            return Side::end();
         bool passedOver =
             before - m_reader.tail().size() != noteRecordSize(record.name, record.note);
-        NoteEntry entry = noteEntry(record.name, record.note);
-        // The file records first, then the directory records, each in merge order.
-        bool inOrder = first() || (isDirectoryRecord(previous()) <= isDirectoryRecord(entry) &&
-                                   (isDirectoryRecord(previous()) != isDirectoryRecord(entry) ||
-                                    compareKeyed(previous(), entry) <= 0));
-        take(entry, inOrder, !passedOver);
+        NoteEntry entry = entryOf(record);
+        if (!m_asMergeWrites && isDirectoryRecord(entry))
+            return gatherDirectories(entry);
+        bool inOrder = Side::first() || inMergeOrder(Side::previous(), entry);
+        Side::take(entry, inOrder, !m_asMergeWrites || !passedOver);
     }
     std::string_view tail() const { return m_reader.tail(); }
 
   private:
+    static NoteEntry entryOf(const NoteRecord& record) {
+        NoteEntry entry = noteEntry(record.name, record.note);
+        entry.asRead = {record.name.data(), noteRecordSize(record.name, record.note)};
+        return entry;
+    }
+    // The first directory record and every record after it, which must all be directory
+    // records: a file record among them leaves the files to the merge of sorted entries.
+    void gatherDirectories(const NoteEntry& first) {
+        m_directories.push_back(first);
+        for (NoteRecord record; m_reader.next(record);) {
+            NoteEntry entry = entryOf(record);
+            if (!isDirectoryRecord(entry))
+                return Side::take(entry, false, true);
+            m_directories.push_back(entry);
+        }
+        sortForMerge(m_directories);
+        m_gathered = true;
+        nextDirectory();
+    }
+    void nextDirectory() {
+        if (m_nextDirectory == m_directories.size())
+            return Side::end();
+        Side::take(m_directories[m_nextDirectory++], true, true);
+    }
+
+    static bool inMergeOrder(const NoteEntry& previous, const NoteEntry& entry) {
+        return isDirectoryRecord(previous) <= isDirectoryRecord(entry) &&
+               (isDirectoryRecord(previous) != isDirectoryRecord(entry) ||
+                compareKeyed(previous, entry) <= 0);
+    }
+
     NoteRecordReader m_reader;
+    bool m_asMergeWrites;
+    std::vector<NoteEntry> m_directories;
+    std::size_t m_nextDirectory = 0;
+    bool m_gathered = false;
 };
 
-class FolderlyFileSide : public FileSide<FolderlyEntry> {
+// The FOLDERLY file as the merge writes it, for the comparer: each line 79 columns and
+// CR LF. A line cut short or overlong, a CR or a Ctrl-Z is never what the merge writes.
+class WrittenFolderlySide : public FileSide<FolderlyEntry, FileComparer> {
   public:
-    FolderlyFileSide(std::string_view bytes, FileComparer& comparer)
+    WrittenFolderlySide(std::string_view bytes, FileComparer& comparer)
         : FileSide(comparer), m_rest(bytes) {
         next();
     }
@@ -372,85 +475,100 @@ class FolderlyFileSide : public FileSide<FolderlyEntry> {
     std::string_view m_rest;
 };
 
-class Merge {
+// The FOLDERLY file's lines for the writer, read in place as a DOS program reads the file
+// (dos::fromDosText, then parseFolderlyText): the data ends at a Ctrl-Z, a line at its LF,
+// the CR before the LF is dropped and a line with a blank name field is no entry. A CR
+// anywhere else would be dropped too, moving the columns after it: such a file is left to
+// the merge of sorted entries, which reads it through fromDosText.
+class FolderlyTextSide : public FileSide<FolderlyEntry, FileWriter> {
   public:
-    Merge(std::optional<std::string_view> noteFile, std::optional<std::string_view> folderlyFile);
-    MergedFiles result() { return std::move(m_out); }
+    FolderlyTextSide(std::string_view bytes, FileWriter& writer)
+        : FileSide(writer), m_rest(bytes.substr(0, bytes.find(dos::kCtrlZ))) {
+        next();
+    }
+    void next() {
+        for (;;) {
+            if (m_rest.empty())
+                return end();
+            std::size_t lf = m_rest.find('\n');
+            std::string_view asRead = m_rest.substr(0, lf == std::string_view::npos ? lf : lf + 1);
+            std::string_view line = m_rest.substr(0, lf);
+            m_rest.remove_prefix(asRead.size());
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            bool readable = line.find('\r') == std::string_view::npos;
+            FolderlyRecord record = parseFolderlyLine(line);
+            if (record.name.empty() && readable)
+                continue;
+            FolderlyEntry entry = folderlyEntry(record);
+            if (asRead.size() == kFolderlyLineWidth + 2 && asRead.ends_with("\r\n"))
+                entry.asRead = asRead;
+            return take(entry, first() || compareKeyed(previous(), entry) <= 0, readable);
+        }
+    }
 
   private:
-    void copyFolderlyToNoteFile();
-    void copyNoteFileToFolderly();
-    void mergeBothFiles();
-
-    std::vector<NoteEntry> m_notePairs;
-    // Bytes of the note file after its last whole record: kept at its end, never carried over.
-    std::string_view m_noteTail;
-    std::string m_folderlyText; // the FOLDERLY file as a DOS program reads it
-    std::vector<FolderlyEntry> m_folderlyLines;
-    MergedFiles m_out;
-    FileWriter m_writer{m_out};
+    std::string_view m_rest;
 };
 
-Merge::Merge(std::optional<std::string_view> noteFile,
-             std::optional<std::string_view> folderlyFile) {
-    if (noteFile) {
-        NoteRecordReader reader(*noteFile);
-        for (NoteRecord record; reader.next(record);)
-            m_notePairs.push_back(noteEntry(record.name, record.note));
-        m_noteTail = reader.tail();
-    }
-    if (folderlyFile) {
-        m_folderlyText = dos::fromDosText(*folderlyFile);
-        for (const FolderlyRecord& record : parseFolderlyText(m_folderlyText))
-            m_folderlyLines.push_back(folderlyEntry(record));
-    }
-    if (noteFile && folderlyFile) {
-        m_out.noteFile.emplace().reserve(noteFile->size() + folderlyFile->size());
-        m_out.folderlyFile.emplace().reserve(noteFile->size() + folderlyFile->size());
-        mergeBothFiles();
-    } else if (folderlyFile) {
-        m_out.noteFile.emplace().reserve(folderlyFile->size());
-        copyFolderlyToNoteFile();
-    } else if (noteFile) {
-        m_out.folderlyFile.emplace().reserve(noteFile->size());
-        copyNoteFileToFolderly();
-    }
-}
-
-void Merge::copyFolderlyToNoteFile() {
-    for (const FolderlyEntry& line : m_folderlyLines)
-        if (!line.lineOnly)
-            m_writer.noteRecord(line.name, line.extension, line.note);
-    m_writer.noteRecord("[..]", "", "");
-}
+// With one file only, the other is made from it: nothing is paired, so the file is copied
+// record by record or line by line in its own order.
 
 // The file records up to the first directory record, in the note file's order.
-void Merge::copyNoteFileToFolderly() {
-    for (const NoteEntry& pair : m_notePairs) {
+MergedFiles copyNoteFileToFolderly(std::string_view noteFile) {
+    MergedFiles out;
+    out.folderlyFile.emplace().reserve(noteFile.size());
+    FileWriter writer(out);
+    NoteRecordReader reader(noteFile);
+    for (NoteRecord record; reader.next(record);) {
+        NoteEntry pair = noteEntry(record.name, record.note);
         if (isDirectoryRecord(pair))
             break;
-        writeNoteEntryToFolderly(m_writer, pair);
+        writeNoteEntryToFolderly(writer, pair);
     }
+    return out;
+}
+
+MergedFiles copyFolderlyToNoteFile(std::string_view folderlyFile) {
+    MergedFiles out;
+    out.noteFile.emplace().reserve(folderlyFile.size());
+    FileWriter writer(out);
+    std::string text = dos::fromDosText(folderlyFile); // as a DOS program reads it
+    for (const FolderlyRecord& record : parseFolderlyText(text))
+        if (FolderlyEntry line = folderlyEntry(record); !line.lineOnly)
+            writer.noteRecord(line.name, line.extension, line.note);
+    writer.noteRecord("[..]", "", "");
+    return out;
 }
 
 // Both files are brought into merge order first, the directory records of the note file
 // behind its file records as the file keeps them, then walked side by side.
-void Merge::mergeBothFiles() {
-    auto directories =
-        std::stable_partition(m_notePairs.begin(), m_notePairs.end(),
-                              [](const NoteEntry& e) { return !isDirectoryRecord(e); });
-    std::vector<NoteEntry> files(m_notePairs.begin(), directories);
-    std::vector<NoteEntry> directoryPairs(directories, m_notePairs.end());
+MergedFiles mergeSortedEntries(std::string_view noteFile, std::string_view folderlyFile) {
+    std::vector<NoteEntry> files, directoryPairs;
+    NoteRecordReader reader(noteFile);
+    for (NoteRecord record; reader.next(record);) {
+        NoteEntry pair = noteEntry(record.name, record.note);
+        (isDirectoryRecord(pair) ? directoryPairs : files).push_back(pair);
+    }
+    std::string folderlyText = dos::fromDosText(folderlyFile); // as a DOS program reads it
+    std::vector<FolderlyEntry> folderlyLines;
+    for (const FolderlyRecord& record : parseFolderlyText(folderlyText))
+        folderlyLines.push_back(folderlyEntry(record));
     sortForMerge(files);
     sortForMerge(directoryPairs);
     files.insert(files.end(), directoryPairs.begin(), directoryPairs.end());
-    sortForMerge(m_folderlyLines);
+    sortForMerge(folderlyLines);
 
+    MergedFiles out;
+    out.noteFile.emplace().reserve(noteFile.size() + folderlyFile.size());
+    out.folderlyFile.emplace().reserve(noteFile.size() + folderlyFile.size());
+    FileWriter writer(out);
     SortedSide<NoteEntry> pairs(files);
-    SortedSide<FolderlyEntry> lines(m_folderlyLines);
-    mergeSideBySide(pairs, lines, m_writer);
+    SortedSide<FolderlyEntry> lines(folderlyLines);
+    mergeSideBySide(pairs, lines, writer);
     // What follows the last whole record stays where it was, at the end of the file.
-    m_writer.noteTail(m_noteTail);
+    writer.noteTail(reader.tail());
+    return out;
 }
 
 } // namespace
@@ -477,7 +595,34 @@ std::string mergedRecordName(std::string_view record) {
 
 MergedFiles mergeNoteFiles(std::optional<std::string_view> noteFile,
                            std::optional<std::string_view> folderlyFile) {
-    return Merge(noteFile, folderlyFile).result();
+    // Files in merge order, as both programs write them, are merged as they are read, each
+    // record and line written as it comes; any others through sorted lists of entries.
+    if (noteFile && folderlyFile) {
+        MergedFiles out;
+        out.noteFile.emplace().reserve(noteFile->size() + folderlyFile->size());
+        out.folderlyFile.emplace().reserve(noteFile->size() + folderlyFile->size());
+        FileWriter writer(out);
+        NoteFileSide pairs(*noteFile, writer, false);
+        FolderlyTextSide lines(*folderlyFile, writer);
+        mergeSideBySide(pairs, lines, writer);
+        if (!writer.stopped()) {
+            // What follows the last whole record stays where it was, at the end of the file.
+            writer.noteTail(pairs.tail());
+            return out;
+        }
+    }
+    return mergeNoteFilesBySorting(noteFile, folderlyFile);
+}
+
+MergedFiles mergeNoteFilesBySorting(std::optional<std::string_view> noteFile,
+                                    std::optional<std::string_view> folderlyFile) {
+    if (noteFile && folderlyFile)
+        return mergeSortedEntries(*noteFile, *folderlyFile);
+    if (folderlyFile)
+        return copyFolderlyToNoteFile(*folderlyFile);
+    if (noteFile)
+        return copyNoteFileToFolderly(*noteFile);
+    return {};
 }
 
 bool mergeChangesFiles(std::optional<std::string_view> noteFile,
@@ -491,8 +636,8 @@ bool mergeChangesFiles(std::optional<std::string_view> noteFile,
     if (writtenAsMerged(*noteFile, *folderlyFile))
         return false;
     FileComparer comparer(*noteFile, *folderlyFile, keptOutOfFolderly);
-    NoteFileSide pairs(*noteFile, comparer);
-    FolderlyFileSide lines(*folderlyFile, comparer);
+    NoteFileSide pairs(*noteFile, comparer, true);
+    WrittenFolderlySide lines(*folderlyFile, comparer);
     mergeSideBySide(pairs, lines, comparer);
     if (!comparer.stopped())
         comparer.noteTail(pairs.tail());

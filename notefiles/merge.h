@@ -47,6 +47,12 @@ struct MergedFiles {
 MergedFiles mergeNoteFiles(std::optional<std::string_view> noteFile,
                            std::optional<std::string_view> folderlyFile);
 
+// The same merge made always from both sides' entries put into merge order first, as it
+// is made for files that are not in that order: mergeNoteFiles takes files in order as they
+// come, and gives the same bytes as this for every input.
+MergedFiles mergeNoteFilesBySorting(std::optional<std::string_view> noteFile,
+                                    std::optional<std::string_view> folderlyFile);
+
 // Whether mergeNoteFiles would change either file: true exactly where it makes a file
 // that did not exist or whose bytes differ from the old. It builds neither file and stops
 // at the first difference; where nothing changes, keptOutOfFolderly gets the names the

@@ -212,9 +212,9 @@ bool buildingChangesFiles(const Bytes& noteIn, const Bytes& folderlyIn) {
            (merged.folderlyFile && merged.folderlyFile != folderlyIn);
 }
 
-TEST(Merge, CheckingForChangesAnswersAsBuildingBothFiles) {
-    // Every case of the table as it comes in and as it comes out, and each of those with a
-    // file that ends early, goes on past its end, or holds one byte other.
+// Every case of the table as it comes in and as it comes out, and each of those with a
+// file that ends early, goes on past its end, or holds one byte other.
+std::vector<std::pair<Bytes, Bytes>> tableInputs() {
     std::vector<std::pair<Bytes, Bytes>> inputs = {{nullopt, nullopt}};
     for (const MergeCase& c : mergeCases())
         for (const auto& [note, folderly] :
@@ -237,8 +237,12 @@ TEST(Merge, CheckingForChangesAnswersAsBuildingBothFiles) {
                                         onNoteSide ? folderly : Bytes(variant));
             }
         }
+    return inputs;
+}
+
+TEST(Merge, CheckingForChangesAnswersAsBuildingBothFiles) {
     int unchanged = 0;
-    for (const auto& [note, folderly] : inputs) {
+    for (const auto& [note, folderly] : tableInputs()) {
         std::vector<std::string_view> kept;
         bool changes = notefiles::mergeChangesFiles(view(note), view(folderly), kept);
         std::string what = "note " + testing::PrintToString(note) + ", FOLDERLY " +
@@ -252,6 +256,97 @@ TEST(Merge, CheckingForChangesAnswersAsBuildingBothFiles) {
     }
     // The table's settled outputs at least are in agreement.
     EXPECT_GT(unchanged, 20);
+}
+
+// A line of the given columns, blank-padded or cut to 79, and CR LF.
+std::string columns(std::string text) {
+    text.resize(79, ' ');
+    return text + "\r\n";
+}
+
+// Files read the way the merge takes them as they come, and the ways they can hold what
+// that reading leaves to the merge of sorted entries: each must give the bytes of the
+// merge of sorted entries.
+std::vector<std::pair<Bytes, Bytes>> awkwardInputs() {
+    std::string a = folderlyLine("A", "TXT", "a"), b = folderlyLine("B", "TXT", "b"),
+                c = folderlyLine("C", "", "");
+    std::string inOrder = notePair("a.txt", "qa") + notePair("b.txt", "") + notePair("c", "qc");
+    std::string lf = a.substr(0, 79) + "\n" + b.substr(0, 79) + "\n";
+    return {
+        {inOrder, a + b + c},
+        {inOrder + notePair("[..]", "") + notePair("[sub]", "s"), a + b},
+        // out of order at the start, in the middle, at the end of either side
+        {notePair("b.txt", "") + notePair("a.txt", "qa"), a + b},
+        {inOrder, b + a + c},
+        {inOrder, a + c + b},
+        {inOrder + notePair("a.txt", "late"), a + b},
+        {notePair("[sub]", "s") + notePair("[..]", ""), a},
+        {inOrder + notePair("[b]", "1") + notePair("[..]", "") + notePair("[a]", "") +
+             notePair("[B]", "2") + "tail",
+         a + folderlyLine("_X", "", "") + folderlyLine("~", "", "")},
+        {notePair("[..]", "") + notePair("a.txt", "after a directory"), a},
+        {inOrder + notePair("[..]", "") + notePair("b.txt", "x") + notePair("[sub]", ""), a + b},
+        // equal entries on both sides, several of them, in file order
+        {notePair("a.txt", "1") + notePair("A.TXT", "2") + notePair("a.txt", ""),
+         a + folderlyLine("A", "TXT", "") + a + a},
+        // lines as a DOS program reads them: LF alone, a CR before the LF only, a CR
+        // elsewhere, a Ctrl-Z ending the data, a last line without a line end
+        {inOrder, lf},
+        {inOrder, a.substr(0, 40) + "\r" + a.substr(40) + b},
+        {inOrder, a + "\r" + b},
+        {inOrder, a + b + "\r"},
+        {inOrder, a + "\r\r\n" + b},
+        {inOrder, "\r" + a + b},
+        {inOrder, a + "\x1a" + c + b},
+        {inOrder, a + b.substr(0, 30)},
+        {inOrder, a + b.substr(0, 79)},
+        {inOrder, a + "\x1a"},
+        {inOrder, "\x1a" + a},
+        // lines with a blank name field, short, overlong, a blank line, with a CR
+        {inOrder, blanks(79) + "\r\n" + a + "\r\n" + b + "\n\n"},
+        {inOrder, blanks(20) + "\r" + blanks(9) + "\r\n" + a + b},
+        {inOrder, a.substr(0, 79) + "JUNK JUNK JUNK\r\n" + c},
+        // names the columns cannot give back, interleaved with the others
+        {inOrder, folderlyLine(".X", "", "y") + a + folderlyLine("A.B", "TXT", "x") + b},
+        {inOrder, a + folderlyLine("B.C", "", "x") + folderlyLine("[SUB]", "", "d") + b},
+        {notePair("a", "") + notePair("a.", "") + notePair(".", "") + notePair(".x", ""),
+         folderlyLine("A", "", "") + folderlyLine("A.", "", "")},
+        // a record with an empty name, a tail, NULs and control bytes in notes
+        {notePair("a.txt", "1") + notePair("", "junk") + notePair("b.txt", "2") + "rest", a + b},
+        {inOrder + "c.txt",
+         a + std::string("B        TXT ") + blanks(26) + "  x" + '\0' + "y" + blanks(35) + "\r\n"},
+        {notePair("a.txt", "x\ry\x1az"), a},
+        // lines whose columns read back as other bytes than they hold: never copied as read
+        {inOrder, folderlyLine("a", "txt", "a") + folderlyLine("b", "TXT", "b")},
+        {inOrder, columns("AB CD    TXT") + columns("B        TXTX")},
+        {inOrder, columns("ABCDEFGHI TXT") + columns("B.T      X")},
+        {inOrder, columns("A        TXT " + blanks(26) + "XYnote") +
+                      columns("B        TXT " + blanks(26) + " Yb")},
+        {inOrder, folderlyLine("A", "TXT", "x\x01y") + folderlyLine("B", "TXT", "", "f\x01\x7f")},
+        {inOrder, columns("A        TXT " + blanks(28) + std::string(37, 'n') + "\xc3") +
+                      columns("B        TXT " + blanks(28) + std::string(36, 'n') + "\xc3\xa9")},
+        {notePair("a.txt", "") + notePair("b.txt", ""), folderlyLine("A", "TXT", "") + b},
+        // the first eight bytes of names equal, the rest deciding the order
+        {notePair("abcdefghij.txt", "") + notePair("abcdefghi.txt", ""), a},
+        {notePair("a.abcdefghij", "") + notePair("a.abcdefghi", ""), a},
+        {notePair("a.txt", ""), nullopt},
+        {nullopt, a + b},
+    };
+}
+
+TEST(Merge, MergingFilesAsTheyAreReadGivesTheBytesOfTheMergeOfSortedEntries) {
+    std::vector<std::pair<Bytes, Bytes>> inputs = tableInputs(), awkward = awkwardInputs();
+    inputs.insert(inputs.end(), awkward.begin(), awkward.end());
+    for (const auto& [note, folderly] : inputs) {
+        notefiles::MergedFiles asRead = notefiles::mergeNoteFiles(view(note), view(folderly));
+        notefiles::MergedFiles sorted =
+            notefiles::mergeNoteFilesBySorting(view(note), view(folderly));
+        std::string what = "note " + testing::PrintToString(note) + ", FOLDERLY " +
+                           testing::PrintToString(folderly);
+        EXPECT_EQ(asRead.noteFile, sorted.noteFile) << what;
+        EXPECT_EQ(asRead.folderlyFile, sorted.folderlyFile) << what;
+        EXPECT_EQ(asRead.keptOutOfFolderly, sorted.keptOutOfFolderly) << what;
+    }
 }
 
 TEST(Merge, AgreementIsToldAsTheWholeMergeTellsIt) {
