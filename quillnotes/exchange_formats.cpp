@@ -921,15 +921,19 @@ bool parseNoteLines(const ReadPiece& read, const TakeNoteLine& take, std::size_t
             faultText = fault.what;
             return false;
         }
+        // A piece read to its end has had its line ends counted on the way.
+        std::optional<std::size_t> nextLine;
         if (entries && !formFault) {
             Reader in(piece, line);
             if (!(json ? parseJsonLines(in, take, reading, fault)
                        : parseCsv(in, columns, take, fault)))
                 formFault = fault;
+            else
+                nextLine = in.line();
         }
         if (atEnd)
             break;
-        line += lineEnds(piece);
+        line = nextLine ? *nextLine : line + lineEnds(piece);
         bytes.erase(0, end);
         boundary.cut(end);
         if (!readMore())

@@ -247,4 +247,47 @@ TEST(ParseNoteLines, AReadingAgainOfAnInputNotCheckedStaysInsideIt) {
     }
 }
 
+TEST(ParseNoteLines, TellsTheSameLinesHoweverTheInputIsCutIntoPieces) {
+    // The lines of a piece are counted as its entries are read, or where none is read (after
+    // a fault of the form, while the text is still checked) by its line ends: the entries
+    // and the fault must come at the lines of the input read in one piece. (Where there is
+    // a fault, the entries of the pieces before the one that holds it are given.)
+    const std::string entry = "{\"host_path\":\"/d/a\",\"note\":\"n\"}\n";
+    const std::string csvRecord = "/d/a,\"two\r\nlines\"\r\n";
+    const std::string inputs[] = {
+        entry + "\n" + entry + "\r\n  \n" + entry + entry,
+        entry + entry + "{\"host_path\":\"/d/a\"}\n" + entry + entry,
+        entry + "{\"note\":\"n\"}\n" + entry + "\n" + entry +
+            std::string("{\"note\":\"\0\"}\n", 13),
+        entry + "{\"note\":\"n\"}\n" + entry + std::string("\n\xE9\n"),
+        "host_path,note\r\n" + csvRecord + "\r\n" + csvRecord + csvRecord,
+        "host_path,note\r\n" + csvRecord + "/d/b\r\n" + csvRecord + std::string("\0\r\n", 3),
+    };
+    for (const std::string& input : inputs) {
+        ReadEntries whole = readEntries(input, {});
+        for (std::size_t size : {1, 2, 3, 7, 16, 100}) {
+            ReadEntries cut;
+            std::size_t given = 0;
+            auto piece = [&](std::string& bytes) {
+                bytes.append(input, given, size);
+                given = std::min(input.size(), given + size);
+                return true;
+            };
+            auto take = [&](const NoteLineView& view) {
+                cut.entries.push_back({view.line, {}, {}, {}, std::string(view.note)});
+            };
+            cut.ok = parseNoteLines(piece, take, cut.faultLine, cut.fault);
+            EXPECT_EQ(cut.ok, whole.ok) << input << " in pieces of " << size;
+            EXPECT_EQ(cut.faultLine, whole.faultLine) << input << " in pieces of " << size;
+            EXPECT_EQ(cut.fault, whole.fault) << input << " in pieces of " << size;
+            if (!whole.ok)
+                continue;
+            ASSERT_EQ(cut.entries.size(), whole.entries.size()) << input << " in " << size;
+            for (std::size_t i = 0; i < whole.entries.size(); ++i)
+                EXPECT_EQ(cut.entries[i].line, whole.entries[i].line)
+                    << input << " in pieces of " << size;
+        }
+    }
+}
+
 } // namespace
