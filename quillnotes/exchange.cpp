@@ -476,10 +476,16 @@ int ImportNotes(const Arguments& args) {
     if (!ImportTarget(args.operands(), args.has("--anywhere"), tree))
         return ExitCode();
 
+    // The bytes read again are those checked, as their hashes show: what was found of them
+    // holds, and the placing reads only an entry's note and the path it is placed by.
     RowPlacer placer(tree);
+    NoteLineReading again;
+    again.checkedBefore = true;
+    again.name = false;
+    again.dosPathBesideHostPath = false;
     if (input.fromStart(read))
         (void)parseNoteLines(
-            pieces, [&](const NoteLineView& line) { placer.place(line); }, faultLine, fault);
+            pieces, [&](const NoteLineView& line) { placer.place(line); }, faultLine, fault, again);
     placer.finish();
     if (!read.ok())
         ReportFailure("cannot read " + read.host,

@@ -414,6 +414,41 @@ bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
     }
 }
 
+// A string of an input read before without a fault, its opening quote next, passed over
+// without its escapes read: no escape holds a quote after its backslash. Where it is not
+// well formed after all, it is read as readJsonString reads it, for the same fault.
+bool skipCheckedJsonString(Reader& in, std::string& unescaped, std::string& fault) {
+    const Reader before = in;
+    in.skipWithinLine(1); // the opening quote
+    for (;;) {
+        in.takePlain();
+        std::string_view rest = in.rest();
+        if (!rest.empty() && rest[0] == '"') {
+            in.skipWithinLine(1);
+            return true;
+        }
+        if (rest.size() < 2 || rest[0] != '\\' || rest[1] == '\n')
+            break;
+        in.skipWithinLine(2);
+    }
+    in = before;
+    std::string_view ignored;
+    return readJsonString(in, unescaped, ignored, fault);
+}
+
+// Whether a reading gives the field of kColumns in `column`, of an entry whose fields read
+// before it on its line are in `entry`.
+bool givesField(const NoteLineReading& reading, std::size_t column, const NoteLineView& entry) {
+    switch (column) {
+    case 1:
+        return reading.dosPathBesideHostPath || entry.hostPath.empty();
+    case 2:
+        return reading.name;
+    default:
+        return true;
+    }
+}
+
 bool skipDigits(Reader& in) {
     bool any = false;
     while (in.peek() >= '0' && in.peek() <= '9') {
@@ -526,7 +561,8 @@ struct Unescaped {
     std::string name;
 };
 
-bool parseJsonLine(Reader& in, NoteLineView& entry, Unescaped& unescaped, Fault& fault) {
+bool parseJsonLine(Reader& in, NoteLineView& entry, Unescaped& unescaped,
+                   const NoteLineReading& reading, Fault& fault) {
     std::array<bool, kColumns.size()> seen{};
     auto failAt = [&](std::string what) {
         fault = {in.line(), std::move(what)};
@@ -560,8 +596,14 @@ bool parseJsonLine(Reader& in, NoteLineView& entry, Unescaped& unescaped, Fault&
                 seen[column] = true;
                 if (in.peek() != '"')
                     return failAt("the value of \"" + std::string(name) + "\" is no string");
-                if (!readJsonString(in, unescaped.fields[column], fieldOf(entry, column), error))
+                // A field not given needs no escape read where it was looked at before.
+                std::string& memory = unescaped.fields[column];
+                if (reading.checkedBefore && !givesField(reading, column, entry)) {
+                    if (!skipCheckedJsonString(in, memory, error))
+                        return failAt(error);
+                } else if (!readJsonString(in, memory, fieldOf(entry, column), error)) {
                     return failAt(error);
+                }
             } else if (!skipJsonValue(in, 0, error)) {
                 return failAt(error);
             }
@@ -585,7 +627,8 @@ bool parseJsonLine(Reader& in, NoteLineView& entry, Unescaped& unescaped, Fault&
     return true;
 }
 
-bool parseJsonLines(Reader& in, const TakeNoteLine& take, Fault& fault) {
+bool parseJsonLines(Reader& in, const TakeNoteLine& take, const NoteLineReading& reading,
+                    Fault& fault) {
     // One line's fields made again for each line in the same memory: a large input costs no
     // allocation a line.
     Unescaped unescaped;
@@ -603,7 +646,7 @@ bool parseJsonLines(Reader& in, const TakeNoteLine& take, Fault& fault) {
         }
         NoteLineView entry;
         entry.line = in.line();
-        if (!parseJsonLine(in, entry, unescaped, fault))
+        if (!parseJsonLine(in, entry, unescaped, reading, fault))
             return false;
         take(entry);
     }
@@ -830,7 +873,7 @@ void appendCsvRow(std::string& out, const NoteLine& entry) {
 }
 
 bool parseNoteLines(const ReadPiece& read, const TakeNoteLine& take, std::size_t& faultLine,
-                    std::string& faultText) {
+                    std::string& faultText, const NoteLineReading& reading) {
     faultLine = 0;
     faultText.clear();
     std::string bytes;
@@ -873,19 +916,24 @@ bool parseNoteLines(const ReadPiece& read, const TakeNoteLine& take, std::size_t
         }
         std::string_view piece = std::string_view(bytes).substr(0, end);
         Fault fault{0, {}};
-        if (!checkText(piece, line, fault)) {
+        if (!reading.checkedBefore && !checkText(piece, line, fault)) {
             faultLine = fault.line;
             faultText = fault.what;
             return false;
         }
+        // A piece read to its end has had its line ends counted on the way.
+        std::optional<std::size_t> nextLine;
         if (entries && !formFault) {
             Reader in(piece, line);
-            if (!(json ? parseJsonLines(in, take, fault) : parseCsv(in, columns, take, fault)))
+            if (!(json ? parseJsonLines(in, take, reading, fault)
+                       : parseCsv(in, columns, take, fault)))
                 formFault = fault;
+            else
+                nextLine = in.line();
         }
         if (atEnd)
             break;
-        line += lineEnds(piece);
+        line = nextLine ? *nextLine : line + lineEnds(piece);
         bytes.erase(0, end);
         boundary.cut(end);
         if (!readMore())

@@ -52,6 +52,17 @@ struct NoteLineView {
 };
 using TakeNoteLine = std::function<void(const NoteLineView& entry)>;
 
+// What a reading of an input is to look at and to give: by default everything.
+struct NoteLineReading {
+    // The input is, byte for byte, one that a reading before found without a fault: its
+    // text is not checked for UTF-8 and NUL bytes again.
+    bool checkedBefore = false;
+    // Where false, an entry's name may be given empty: it is passed over, not unescaped.
+    bool name = true;
+    // Where false, the DOS path of an entry whose host path is not empty may be given empty.
+    bool dosPathBesideHostPath = true;
+};
+
 // Every entry of an input in either form, told apart by its first character: "{" begins
 // JSON Lines. Unknown members and columns are passed over; an entry needs its note and a
 // host or a DOS path. The input is read in pieces, so that it is never held whole, and each
@@ -59,4 +70,5 @@ using TakeNoteLine = std::function<void(const NoteLineView& entry)>;
 // is wrong, after the entries before it were given; false with no fault where a piece could
 // not be read.
 [[nodiscard]] bool parseNoteLines(const ReadPiece& read, const TakeNoteLine& take,
-                                  std::size_t& faultLine, std::string& fault);
+                                  std::size_t& faultLine, std::string& fault,
+                                  const NoteLineReading& reading = {});

@@ -137,4 +137,157 @@ TEST(ParseNoteLines, FindsTheFirstByteThatIsNoTextWhereverItLies) {
             }
 }
 
+// Every entry of an input given to `parseNoteLines` read as `reading` tells, in one piece,
+// with the fault at its end.
+struct ReadEntries {
+    bool ok = false;
+    std::vector<NoteLine> entries;
+    std::size_t faultLine = 0;
+    std::string fault;
+};
+
+ReadEntries readEntries(const std::string& input, const NoteLineReading& reading) {
+    ReadEntries read;
+    bool given = false;
+    auto piece = [&](std::string& bytes) {
+        if (!std::exchange(given, true))
+            bytes += input;
+        return true;
+    };
+    auto take = [&](const NoteLineView& view) {
+        read.entries.push_back({view.line, std::string(view.hostPath), std::string(view.dosPath),
+                                std::string(view.name), std::string(view.note)});
+    };
+    read.ok = parseNoteLines(piece, take, read.faultLine, read.fault, reading);
+    return read;
+}
+
+// A reading as the import's second one: the input checked, the name and a DOS path beside a
+// host path not wanted.
+NoteLineReading readingAgain() {
+    NoteLineReading again;
+    again.checkedBefore = true;
+    again.name = false;
+    again.dosPathBesideHostPath = false;
+    return again;
+}
+
+TEST(ParseNoteLines, AReadingAgainGivesTheNoteAndThePathEachEntryIsPlacedBy) {
+    // Read again, an input checked before is not checked for its text, and the name and
+    // a DOS path beside a host path are passed over, their escapes stepped over unread: an
+    // escaped quote or backslash at any place, before the closing quote too, must end the
+    // string where reading it does, and each entry keep its line, its note and its path.
+    std::vector<std::string> inputs = {
+        "{\"host_path\":\"/d/a.txt\",\"dos_path\":\"C:\\\\D\\\\A.TXT\",\"name\":\"a.txt\","
+        "\"note\":\"plain\"}\n",
+        "{\"dos_path\":\"C:\\\\D\\\\B\",\"host_path\":\"/d/b\",\"note\":\"dos path first\"}\n",
+        "{\"host_path\":\"\",\"dos_path\":\"C:\\\\D\\\\C\",\"note\":\"an empty host path\"}\n",
+        "{\"dos_path\":\"C:\\\\D\\\\C\",\"host_path\":\"\",\"note\":\"empty, after\"}\n",
+        "{\"dos_path\":\"C:\\\\D\\\\E\\\\\",\"note\":\"a DOS path only\"}\n",
+        "{\"host_path\":\"/d/q\",\"dos_path\":\"C:\\\\\\\"\\/\\u00e9\\ud83d\\ude00\\\\\","
+        "\"name\":\"\\\"\",\"note\":\"escapes \\\" \\\\ \\n\"}\n",
+        "{\"host\\u005fpath\":\"/d/spelt\",\"dos_p\\u0061th\":\"C:\\\\S\",\"note\":\"n\"}\n",
+        "{\"x\":{\"a\":[1,\"\\\"]\"]},\"host_path\":\"/d/"
+        "x\",\"name\":\"\\u0078\",\"note\":\"n\"}\n",
+        "\xEF\xBB\xBF\n  { \"host_path\" : \"/d/b\" , \"dos_path\" : \"C:\\\\B\" , \"note\" : "
+        "\"n\" "
+        "}\r\n\n{\"note\":\"\",\"host_path\":\"/d/last\"}",
+        "host_path,dos_path,name,note\r\n/d/a,C:\\D\\A,a,\"a, "
+        "\"\"quoted\"\"\"\r\n,C:\\D\\B,b,n\r\n",
+    };
+    // Strings looked at sixteen bytes at a time: an escaped backslash and an escaped quote
+    // at every place of DOS paths and names around those sizes.
+    for (std::size_t length = 1; length <= 34; ++length)
+        for (std::size_t at = 0; at < length; ++at)
+            for (std::string escape : {"\\\\", "\\\""}) {
+                std::string text(length, 'x');
+                text.replace(at, 1, escape);
+                inputs.push_back("{\"host_path\":\"/d/" + std::to_string(at) +
+                                 "\",\"dos_path\":\"" + text + "\",\"name\":\"" + text +
+                                 "\",\"note\":\"" + text + "\"}\n");
+            }
+    const NoteLineReading again = readingAgain();
+    auto placedBy = [](const NoteLine& entry) {
+        return entry.hostPath.empty() ? entry.dosPath : entry.hostPath;
+    };
+    for (const std::string& input : inputs) {
+        ReadEntries checked = readEntries(input, {}), readAgain = readEntries(input, again);
+        ASSERT_TRUE(checked.ok) << input << checked.faultLine << ": " << checked.fault;
+        ASSERT_TRUE(readAgain.ok) << input << readAgain.faultLine << ": " << readAgain.fault;
+        ASSERT_EQ(readAgain.entries.size(), checked.entries.size()) << input;
+        for (std::size_t i = 0; i < checked.entries.size(); ++i) {
+            const NoteLine &expected = checked.entries[i], &given = readAgain.entries[i];
+            EXPECT_EQ(given.line, expected.line) << input;
+            EXPECT_EQ(given.note, expected.note) << input;
+            EXPECT_EQ(placedBy(given), placedBy(expected)) << input;
+        }
+    }
+}
+
+TEST(ParseNoteLines, AReadingAgainOfAnInputNotCheckedStaysInsideIt) {
+    // An input read again is one checked before, but where it was not after all a string
+    // passed over must still end inside it, and at the fault that reading it finds: at the
+    // input's end, at a line end or a control character, at a backslash that is the last
+    // byte.
+    const char* inputs[] = {
+        "{\"host_path\":\"/a\",\"dos_path\":\"C:\\\\",
+        "{\"host_path\":\"/a\",\"dos_path\":\"C:\\",
+        "{\"host_path\":\"/a\",\"dos_path\":\"C:\\\n\",\"note\":\"n\"}\n",
+        "{\"host_path\":\"/a\",\"name\":\"x\n\",\"note\":\"n\"}\n",
+        "{\"host_path\":\"/a\",\"name\":\"x\x01\",\"note\":\"n\"}\n",
+        "{\"host_path\":\"/a\",\"name\":\"0123456789abcdef0123",
+    };
+    const NoteLineReading again = readingAgain();
+    for (const char* input : inputs) {
+        ReadEntries checked = readEntries(input, {}), readAgain = readEntries(input, again);
+        EXPECT_FALSE(checked.ok) << input;
+        EXPECT_FALSE(readAgain.ok) << input;
+        EXPECT_EQ(readAgain.faultLine, checked.faultLine) << input;
+        EXPECT_EQ(readAgain.fault, checked.fault) << input;
+    }
+}
+
+TEST(ParseNoteLines, TellsTheSameLinesHoweverTheInputIsCutIntoPieces) {
+    // The lines of a piece are counted as its entries are read, or where none is read (after
+    // a fault of the form, while the text is still checked) by its line ends: the entries
+    // and the fault must come at the lines of the input read in one piece. (Where there is
+    // a fault, the entries of the pieces before the one that holds it are given.)
+    const std::string entry = "{\"host_path\":\"/d/a\",\"note\":\"n\"}\n";
+    const std::string csvRecord = "/d/a,\"two\r\nlines\"\r\n";
+    const std::string inputs[] = {
+        entry + "\n" + entry + "\r\n  \n" + entry + entry,
+        entry + entry + "{\"host_path\":\"/d/a\"}\n" + entry + entry,
+        entry + "{\"note\":\"n\"}\n" + entry + "\n" + entry +
+            std::string("{\"note\":\"\0\"}\n", 13),
+        entry + "{\"note\":\"n\"}\n" + entry + std::string("\n\xE9\n"),
+        "host_path,note\r\n" + csvRecord + "\r\n" + csvRecord + csvRecord,
+        "host_path,note\r\n" + csvRecord + "/d/b\r\n" + csvRecord + std::string("\0\r\n", 3),
+    };
+    for (const std::string& input : inputs) {
+        ReadEntries whole = readEntries(input, {});
+        for (std::size_t size : {1, 2, 3, 7, 16, 100}) {
+            ReadEntries cut;
+            std::size_t given = 0;
+            auto piece = [&](std::string& bytes) {
+                bytes.append(input, given, size);
+                given = std::min(input.size(), given + size);
+                return true;
+            };
+            auto take = [&](const NoteLineView& view) {
+                cut.entries.push_back({view.line, {}, {}, {}, std::string(view.note)});
+            };
+            cut.ok = parseNoteLines(piece, take, cut.faultLine, cut.fault);
+            EXPECT_EQ(cut.ok, whole.ok) << input << " in pieces of " << size;
+            EXPECT_EQ(cut.faultLine, whole.faultLine) << input << " in pieces of " << size;
+            EXPECT_EQ(cut.fault, whole.fault) << input << " in pieces of " << size;
+            if (!whole.ok)
+                continue;
+            ASSERT_EQ(cut.entries.size(), whole.entries.size()) << input << " in " << size;
+            for (std::size_t i = 0; i < whole.entries.size(); ++i)
+                EXPECT_EQ(cut.entries[i].line, whole.entries[i].line)
+                    << input << " in pieces of " << size;
+        }
+    }
+}
+
 } // namespace
