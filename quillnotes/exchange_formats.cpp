@@ -83,16 +83,6 @@ bool mayNeedJsonEscape(std::uint64_t bytes) {
 }
 
 #if defined(__SSE2__)
-// Whether sixteen bytes from `at` hold one that is no ASCII or that JSON escapes.
-bool notPlainIn16(const char* at) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    // Compared as signed, the bytes of 0x80 and above come below a blank with the controls.
-    __m128i belowBlank = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
-    __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
-    __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
-    return _mm_movemask_epi8(_mm_or_si128(belowBlank, _mm_or_si128(quote, backslash))) != 0;
-}
-
 // Of sixteen bytes from `at`, a bit for each that JSON escapes (a quote, a backslash or a
 // control character), the first byte's the lowest.
 unsigned jsonStopsIn16(const char* at) {
@@ -103,6 +93,14 @@ unsigned jsonStopsIn16(const char* at) {
     __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
     return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+}
+
+// Whether sixteen bytes from `at` hold one that is no ASCII or that JSON escapes.
+bool notPlainIn16(const char* at) {
+    // The sign bits of the bytes are those of 0x80 and above.
+    unsigned nonAscii = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))));
+    return (jsonStopsIn16(at) | nonAscii) != 0;
 }
 #endif
 

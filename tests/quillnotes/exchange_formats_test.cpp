@@ -16,8 +16,8 @@ TEST(DirectoryJsonLines, WritesEachLineAsAppendJsonLineDoes) {
         const char* host;
         const char* dos;
     } directories[] = {
-        {"/home/me/work/", "C:\\WORK\\"},
-        {"/home/me/My Letters/", "C:\\My\xE2\x90\xA3Letters\\"},
+        {"/srv/work/", "C:\\WORK\\"},
+        {"/srv/My Letters/", "C:\\My\xE2\x90\xA3Letters\\"},
         {"/srv/caf\xE9/", "D:\\CAF\xE9\\"}, // an old code page's byte in the path
         {"/", "E:\\"},
     };
