@@ -5,6 +5,7 @@
 #include "dosfs/names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -15,8 +16,27 @@
 namespace notefiles {
 namespace {
 
-std::string_view upTo(std::string_view text, char stop) {
-    return text.substr(0, text.find(stop));
+constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+
+// A text up to its first blank. A name or an extension field mostly ends within its first
+// eight columns, which are looked at as one word: a search of the line costs more than the
+// rest of its reading.
+std::string_view upToBlank(std::string_view text) {
+    if (std::endian::native == std::endian::little && text.size() >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data(), 8);
+        // A byte of the word equal to a blank is a zero byte of this one; the lowest high bit
+        // of the expression below marks the first zero byte (the bits above it may be wrong,
+        // since a borrow runs on from it, but none below it is set).
+        std::uint64_t other = word ^ (' ' * kEach);
+        if (std::uint64_t blanks = (other - kEach) & ~other & kHigh)
+            return text.substr(0, static_cast<std::size_t>(std::countr_zero(blanks)) / 8);
+        // A name of all its eight columns ends at the blank after them.
+        if (text.size() > 8 && text[8] == ' ')
+            return text.substr(0, 8);
+        return text.substr(0, text.find(' ', 8));
+    }
+    return text.substr(0, text.find(' '));
 }
 
 bool isControl(char c) {
@@ -50,7 +70,6 @@ bool holdsControl(std::string_view text) {
         return _mm_movemask_epi8(found) != 0;
     }
 #endif
-    constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
     std::size_t i = 0;
     // The words are gathered and looked at once: a note is a few words, and a branch on each
     // costs more than the words after a control byte.
@@ -101,11 +120,11 @@ FolderlyRecord parseFolderlyLine(std::string_view line) {
     if (line.size() >= kFolderlyLineLimit)
         line = line.substr(0, kFolderlyLineLimit);
     FolderlyRecord record;
-    record.name = upTo(line, ' ');
+    record.name = upToBlank(line);
     if (record.name.empty())
         return record;
     if (line.size() > kFolderlyExtensionColumn)
-        record.extension = upTo(line.substr(kFolderlyExtensionColumn), ' ');
+        record.extension = upToBlank(line.substr(kFolderlyExtensionColumn));
     if (line.size() > kFolderlyFieldColumn)
         record.field = line.substr(kFolderlyFieldColumn, kFolderlyFieldWidth);
     if (line.size() > kFolderlyNoteColumn) {
@@ -207,16 +226,16 @@ bool readsAsOneDosLine(std::string_view columns) {
 bool fitsFolderlyColumns(std::string_view name, std::string_view extension) {
     // A dot in either part would come back split elsewhere ("." is no name and no extension).
     if (name.empty() || name.size() > kFolderlyNameWidth ||
-        extension.size() > kFolderlyExtensionWidth || name.find('.') != std::string_view::npos ||
-        extension.find('.') != std::string_view::npos)
+        extension.size() > kFolderlyExtensionWidth)
         return false;
-    for (std::string_view part : {name, extension}) {
-        if (part.find(dos::kBlankShown) != std::string_view::npos)
-            return false;
-        for (char c : part)
-            if (isControl(c) || c == ' ')
+    // A few bytes each, looked at once: a search for each byte that may not stand there
+    // would cost more than the look.
+    for (std::string_view part : {name, extension})
+        for (std::size_t i = 0; i < part.size(); ++i)
+            if (char c = part[i];
+                isControl(c) || c == ' ' || c == '.' ||
+                (c == dos::kBlankShown[0] && part.substr(i).starts_with(dos::kBlankShown)))
                 return false;
-    }
     return true;
 }
 

@@ -7,7 +7,12 @@
 #include "notefiles/note_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace notefiles {
 namespace {
@@ -51,10 +56,22 @@ struct FolderlyEntry : FolderlyRecord {
     // A malformed line whose name the note file cannot give back: written back as it
     // stands, carried nowhere.
     bool lineOnly = false;
-    // The line's 79 columns and CR LF where the file holds it so and it was read in place:
-    // what a writer can copy.
+    // The line's 79 columns and CR LF where the file holds it so, with no control byte among
+    // the columns, and it was read in place: what a writer can copy.
     std::string_view asRead = {};
 };
+
+// The high bit of each byte of a word (of leadingBytes) that is `c`, and no other bit: no
+// borrow runs from one byte into the next.
+std::uint64_t bytesEqualTo(std::uint64_t word, char c) {
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
+    std::uint64_t other = word ^ (static_cast<unsigned char>(c) * 0x0101010101010101u);
+    return ~(((other & kLow) + kLow) | other | kLow);
+}
+// The bits of a word's first `bytes` bytes (at most eight).
+std::uint64_t bytesBelow(std::size_t bytes) {
+    return bytes >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * bytes)) - 1;
+}
 
 // A FOLDERLY entry as its line reads back once rewritten: the name and the extension cut to
 // their columns. No FOLDERLY program puts a dot in the name field; the note file splits a
@@ -66,18 +83,28 @@ FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
     entry.name = entry.name.substr(0, kFolderlyNameWidth);
     entry.extension = entry.extension.substr(0, kFolderlyExtensionWidth);
     std::string_view name = entry.name, extension = entry.extension;
-    if (std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+    // A NUL would end the record's name in the note file and shift every record after it.
+    // A NUL of the name's columns is in the name or in the extension split from it; one of
+    // the extension's columns matters only where there is no dot in the name, for with one
+    // a line that has an extension is a line only already. The few columns are looked at
+    // together, as words, where a search or a branch for each byte costs more.
+    std::uint64_t nameBytes = dos::leadingBytes(name),
+                  extensionBytes = dos::leadingBytes(extension);
+    std::uint64_t inName = bytesBelow(name.size()), inExtension = bytesBelow(extension.size());
+    std::uint64_t dots = bytesEqualTo(nameBytes, '.') & inName;
+    bool holdsNul = (bytesEqualTo(nameBytes, '\0') & inName) != 0 ||
+                    (bytesEqualTo(extensionBytes, '\0') & inExtension) != 0;
+    if (dots != 0) {
+        std::size_t dot = static_cast<std::size_t>(std::countr_zero(dots)) / 8;
         entry.lineOnly = dot == 0 || !extension.empty();
         extension = name.substr(dot + 1);
         name = name.substr(0, dot);
         entry.lineOnly = entry.lineOnly || extension.find('.') != std::string_view::npos ||
                          extension.size() > kFolderlyExtensionWidth;
     }
-    // A NUL would end the record's name in the note file and shift every record after it;
-    // a name beginning with "[" is a directory's record there, which sorts apart from the
-    // files (DOS names hold no "[": no FOLDERLY program writes one).
-    entry.lineOnly = entry.lineOnly || name.find('\0') != std::string_view::npos ||
-                     extension.find('\0') != std::string_view::npos || name.starts_with('[');
+    // A name beginning with "[" is a directory's record in the note file, which sorts apart
+    // from the files (DOS names hold no "[": no FOLDERLY program writes one).
+    entry.lineOnly = entry.lineOnly || holdsNul || name.starts_with('[');
     // A line only is written back as its columns hold it, so it reads back the same.
     if (!entry.lineOnly) {
         entry.name = name;
@@ -90,12 +117,13 @@ FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
 // A note-file record as the merge compares it.
 NoteEntry noteEntry(std::string_view record, std::string_view note) {
     NoteEntry entry{record, record, {}, note, {}};
-    std::size_t dot = record.find('.');
     // "." split at its dot would be no name at all, and its record written back a note for
     // nothing: it stays whole.
-    if (!record.starts_with('[') && dot != std::string_view::npos && record != ".") {
-        entry.name = record.substr(0, dot);
-        entry.extension = record.substr(dot + 1);
+    if (!record.starts_with('[') && record != ".") {
+        if (std::size_t dot = record.find('.'); dot != std::string_view::npos) {
+            entry.name = record.substr(0, dot);
+            entry.extension = record.substr(dot + 1);
+        }
     }
     entry.key = keyOf(entry.name, entry.extension);
     return entry;
@@ -183,8 +211,9 @@ class FileWriter {
     // read from it (the views are of the very bytes read; an empty note may be either
     // side's), so what appendFolderlyLine would change is all there is to look at: a small
     // letter in the name or extension, a byte other than a blank in the columns after
-    // either or in the two before the note, a control byte in the note. The note is cut
-    // nowhere: the 38 columns it was read from hold it whole.
+    // either or in the two before the note. The note is cut nowhere (the 38 columns it was
+    // read from hold it whole), and it holds no control byte, which no column of a line
+    // read in place holds.
     static bool writesBackLine(std::string_view asRead, std::string_view name,
                                std::string_view extension, std::string_view field,
                                std::string_view note) {
@@ -195,16 +224,42 @@ class FileWriter {
             field.data() != line + kFolderlyFieldColumn || field.size() != kFolderlyFieldWidth ||
             (!note.empty() && note.data() != line + kFolderlyNoteColumn))
             return false;
+        if (!namesWrittenBack(line, name.size(), extension.size()))
+            return false;
+        return line[kFolderlyNoteColumn - 2] == ' ' && line[kFolderlyNoteColumn - 1] == ' ';
+    }
+
+    // Whether the columns before the field hold no small letter in the name's and the
+    // extension's and blanks in the others: what appendFolderlyLine writes there. The line
+    // is a whole one of 81 bytes.
+    static bool namesWrittenBack(const char* line, std::size_t nameSize,
+                                 std::size_t extensionSize) {
+#if defined(__SSE2__)
+        // The thirteen columns looked at together, one bit for each, where a branch on each
+        // column cost more than the rest of the copy.
+        static_assert(kFolderlyFieldColumn <= 16 && kFolderlyLineWidth + 2 >= 16);
+        __m128i columns = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+        // Signed: a byte of 0x80 and above is below 'a' there, and no small letter.
+        __m128i small = _mm_and_si128(_mm_cmpgt_epi8(columns, _mm_set1_epi8('a' - 1)),
+                                      _mm_cmplt_epi8(columns, _mm_set1_epi8('z' + 1)));
+        __m128i blank = _mm_cmpeq_epi8(columns, _mm_set1_epi8(' '));
+        unsigned smallAt = static_cast<unsigned>(_mm_movemask_epi8(small));
+        unsigned blankAt = static_cast<unsigned>(_mm_movemask_epi8(blank));
+        unsigned named = ((1u << nameSize) - 1) | ((1u << extensionSize) - 1)
+                                                      << kFolderlyExtensionColumn;
+        unsigned blanked = ((1u << kFolderlyFieldColumn) - 1) & ~named;
+        return (smallAt & named) == 0 && (blankAt & blanked) == blanked;
+#else
         for (std::size_t column = 0; column < kFolderlyFieldColumn; ++column) {
-            bool inName = column < name.size();
+            bool inName = column < nameSize;
             bool inExtension = column >= kFolderlyExtensionColumn &&
-                               column < kFolderlyExtensionColumn + extension.size();
+                               column < kFolderlyExtensionColumn + extensionSize;
             char c = line[column];
             if (inName || inExtension ? c >= 'a' && c <= 'z' : c != ' ')
                 return false;
         }
-        return line[kFolderlyNoteColumn - 2] == ' ' && line[kFolderlyNoteColumn - 1] == ' ' &&
-               !holdsControl(note);
+        return true;
+#endif
     }
 
     MergedFiles& m_out;
@@ -490,18 +545,31 @@ class FolderlyTextSide : public FileSide<FolderlyEntry, FileWriter> {
         for (;;) {
             if (m_rest.empty())
                 return end();
-            std::size_t lf = m_rest.find('\n');
-            std::string_view asRead = m_rest.substr(0, lf == std::string_view::npos ? lf : lf + 1);
-            std::string_view line = m_rest.substr(0, lf);
+            std::string_view asRead, line;
+            bool readable = true, plain = false;
+            if (m_rest.size() >= kFolderlyLineWidth + 2 && m_rest[kFolderlyLineWidth] == '\r' &&
+                m_rest[kFolderlyLineWidth + 1] == '\n' &&
+                !holdsControl(m_rest.substr(0, kFolderlyLineWidth))) {
+                // A line as its program writes it, 79 columns and CR LF, and no control byte
+                // among the columns (so no LF or CR): told by one look at the columns, where
+                // a search for its end and another for a CR in it would cost more.
+                asRead = m_rest.substr(0, kFolderlyLineWidth + 2);
+                line = asRead.substr(0, kFolderlyLineWidth);
+                plain = true;
+            } else {
+                std::size_t lf = m_rest.find('\n');
+                asRead = m_rest.substr(0, lf == std::string_view::npos ? lf : lf + 1);
+                line = m_rest.substr(0, lf);
+                if (line.ends_with('\r'))
+                    line.remove_suffix(1);
+                readable = line.find('\r') == std::string_view::npos;
+            }
             m_rest.remove_prefix(asRead.size());
-            if (line.ends_with('\r'))
-                line.remove_suffix(1);
-            bool readable = line.find('\r') == std::string_view::npos;
             FolderlyRecord record = parseFolderlyLine(line);
             if (record.name.empty() && readable)
                 continue;
             FolderlyEntry entry = folderlyEntry(record);
-            if (asRead.size() == kFolderlyLineWidth + 2 && asRead.ends_with("\r\n"))
+            if (plain)
                 entry.asRead = asRead;
             return take(entry, first() || compareKeyed(previous(), entry) <= 0, readable);
         }

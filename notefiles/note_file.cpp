@@ -1,17 +1,65 @@
 #include "notefiles/note_file.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/text.h"
 #include "dosfs/names.h"
 
 namespace notefiles {
 
+namespace {
+
+// Where the first NUL at or after `from` is; npos where there is none. A name or a note is a
+// few dozen bytes: sixteen are looked at together where there are that many, since a search
+// call costs more than the look itself.
+std::size_t nulFrom(std::string_view bytes, std::size_t from) {
+#if defined(__SSE2__)
+    for (; from + 16 <= bytes.size(); from += 16) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + from));
+        if (int nuls = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_setzero_si128())))
+            return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(nuls)));
+    }
+#endif
+    return bytes.find('\0', from);
+}
+
+// The NULs among the first 64 bytes, one bit each, the first byte's lowest; 0 where there are
+// fewer bytes. Most records are shorter: their two NULs are found in these bits with no
+// branch on the bytes, where a loop that ends at each record's own length is mispredicted
+// at every record.
+std::uint64_t nulsOfFirst64(std::string_view bytes) {
+    std::uint64_t nuls = 0;
+#if defined(__SSE2__)
+    if (bytes.size() >= 64)
+        for (int i = 0; i < 4; ++i) {
+            __m128i chunk =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 16 * i));
+            auto found = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_setzero_si128())));
+            nuls |= static_cast<std::uint64_t>(found) << (16 * i);
+        }
+#endif
+    return nuls;
+}
+
+} // namespace
+
 bool NoteRecordReader::next(NoteRecord& record) {
     for (;;) {
-        std::size_t nameEnd = m_rest.find('\0');
-        std::size_t noteEnd =
-            nameEnd == std::string_view::npos ? nameEnd : m_rest.find('\0', nameEnd + 1);
+        std::size_t nameEnd, noteEnd;
+        if (std::uint64_t nuls = nulsOfFirst64(m_rest); (nuls & (nuls - 1)) != 0) {
+            // Two NULs among them: the first two of all.
+            nameEnd = static_cast<std::size_t>(std::countr_zero(nuls));
+            noteEnd = static_cast<std::size_t>(std::countr_zero(nuls & (nuls - 1)));
+        } else {
+            nameEnd = nulFrom(m_rest, 0);
+            noteEnd = nameEnd == std::string_view::npos ? nameEnd : nulFrom(m_rest, nameEnd + 1);
+        }
         if (noteEnd == std::string_view::npos)
             return false;
         record = {m_rest.substr(0, nameEnd), m_rest.substr(nameEnd + 1, noteEnd - nameEnd - 1)};

@@ -38,21 +38,6 @@ int compareFolded(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-namespace {
-
-// Eight bytes with each of a to z among them folded to A to Z, all at once; bytes of 0x80
-// and above are left alone.
-std::uint64_t foldedWord(std::uint64_t word) {
-    constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-    std::uint64_t low = word & ~kHigh;
-    std::uint64_t fromA = low + (0x80 - 'a') * kEach;     // high bit: 'a' or above
-    std::uint64_t pastZ = low + (0x80 - 'z' - 1) * kEach; // high bit: above 'z'
-    std::uint64_t lower = fromA & ~pastZ & ~word & kHigh;
-    return word - (lower >> 2); // 0x20 from each of a to z
-}
-
-} // namespace
-
 std::uint32_t foldedHash(std::string_view name) {
     // The folded spelling eight bytes at a time, each word mixed in by a multiply: an index
     // of a large directory hashes every name, and a byte at a time cost more than the rest.
@@ -83,32 +68,6 @@ std::uint32_t foldedHash(std::string_view name) {
     }
     mixIn(word);
     return static_cast<std::uint32_t>(hash ^ (hash >> 32));
-}
-
-std::uint64_t foldedPrefix(std::string_view name) {
-    // The eight bytes at once, zeros behind a short name; a to z are found and folded in
-    // all of them together, bytes of 0x80 and above left alone.
-    std::uint64_t word = 0;
-    if (name.size() >= 8) {
-        std::memcpy(&word, name.data(), 8);
-    } else if (std::endian::native == std::endian::little && name.size() >= 4) {
-        // Two loads of four that overlap where the name is shorter than eight: a byte at a
-        // time costs more than the rest of the fold.
-        std::uint32_t front, back;
-        std::memcpy(&front, name.data(), 4);
-        std::memcpy(&back, name.data() + name.size() - 4, 4);
-        word = front | static_cast<std::uint64_t>(back) << (8 * (name.size() - 4));
-    } else {
-        unsigned char bytes[8] = {};
-        for (std::size_t i = 0; i < name.size(); ++i)
-            bytes[i] = static_cast<unsigned char>(name[i]);
-        std::memcpy(&word, bytes, 8);
-    }
-    word = foldedWord(word);
-    // The first byte the highest.
-    if constexpr (std::endian::native == std::endian::little)
-        word = __builtin_bswap64(word);
-    return word;
 }
 
 bool equalFolded(std::string_view a, std::string_view b) {
