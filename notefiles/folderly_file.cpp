@@ -1,5 +1,6 @@
 #include "notefiles/folderly_file.h"
 
+#include "common/byte_words.h"
 #include "common/utf8.h"
 #include "dosfs/dos_text.h"
 #include "dosfs/names.h"
@@ -16,21 +17,13 @@
 namespace notefiles {
 namespace {
 
-constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-
 // A text up to its first blank. A name or an extension field mostly ends within its first
 // eight columns, which are looked at as one word: a search of the line costs more than the
 // rest of its reading.
-std::string_view upToBlank(std::string_view text) {
-    if (std::endian::native == std::endian::little && text.size() >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data(), 8);
-        // A byte of the word equal to a blank is a zero byte of this one; the lowest high bit
-        // of the expression below marks the first zero byte (the bits above it may be wrong,
-        // since a borrow runs on from it, but none below it is set).
-        std::uint64_t other = word ^ (' ' * kEach);
-        if (std::uint64_t blanks = (other - kEach) & ~other & kHigh)
-            return text.substr(0, static_cast<std::size_t>(std::countr_zero(blanks)) / 8);
+inline std::string_view upToBlank(std::string_view text) {
+    if (text.size() >= 8) {
+        if (std::uint64_t blanks = bytewords::bytesEqualTo(bytewords::leadingBytes(text), ' '))
+            return text.substr(0, bytewords::firstMarked(blanks));
         // A name of all its eight columns ends at the blank after them.
         if (text.size() > 8 && text[8] == ' ')
             return text.substr(0, 8);
@@ -74,15 +67,8 @@ bool holdsControl(std::string_view text) {
     // The words are gathered and looked at once: a note is a few words, and a branch on each
     // costs more than the words after a control byte.
     std::uint64_t found = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        std::uint64_t low = word & ~kHigh;
-        std::uint64_t belowBlank = ~((low + (0x80 - 0x20) * kEach) | word) & kHigh;
-        std::uint64_t del = word ^ (0x7F * kEach);
-        std::uint64_t isDel = ~(((del & ~kHigh) + 0x7F * kEach) | del) & kHigh;
-        found |= belowBlank | isDel;
-    }
+    for (; i + 8 <= text.size(); i += 8)
+        found |= bytewords::controlBytes(bytewords::leadingBytes(text.substr(i)));
     if (found)
         return true;
     for (; i < text.size(); ++i)
@@ -129,10 +115,19 @@ FolderlyRecord parseFolderlyLine(std::string_view line) {
         record.field = line.substr(kFolderlyFieldColumn, kFolderlyFieldWidth);
     if (line.size() > kFolderlyNoteColumn) {
         std::string_view note = line.substr(kFolderlyNoteColumn);
-        // The blanks that pad the note to its columns go, eight at a time first.
-        static constexpr std::string_view kEightBlanks = "        ";
-        while (note.size() >= 8 && note.ends_with(kEightBlanks))
-            note.remove_suffix(8);
+        // The blanks that pad the note to its columns go: eight at a time, and of the last
+        // eight that are not all blanks, those after the last other byte, told from the word.
+        while (note.size() >= 8) {
+            std::uint64_t other =
+                bytewords::leadingBytes(note.substr(note.size() - 8)) ^ (' ' * bytewords::kEach);
+            if (other == 0) {
+                note.remove_suffix(8);
+                continue;
+            }
+            // The last byte is the word's highest: its blanks are the zero bytes above the rest.
+            note.remove_suffix(static_cast<std::size_t>(std::countl_zero(other)) / 8);
+            break;
+        }
         while (!note.empty() && note.back() == ' ')
             note.remove_suffix(1);
         record.note = note;
@@ -228,14 +223,18 @@ bool fitsFolderlyColumns(std::string_view name, std::string_view extension) {
     if (name.empty() || name.size() > kFolderlyNameWidth ||
         extension.size() > kFolderlyExtensionWidth)
         return false;
-    // A few bytes each, looked at once: a search for each byte that may not stand there
-    // would cost more than the look.
-    for (std::string_view part : {name, extension})
-        for (std::size_t i = 0; i < part.size(); ++i)
-            if (char c = part[i];
-                isControl(c) || c == ' ' || c == '.' ||
-                (c == dos::kBlankShown[0] && part.substr(i).starts_with(dos::kBlankShown)))
-                return false;
+    // Each part, of at most eight bytes, looked at as one word: a control byte, a blank or a
+    // dot anywhere cannot stand there, and the stand-in's first byte calls for a look for
+    // the whole stand-in. A search or a branch for each byte would cost more.
+    using namespace bytewords;
+    for (std::string_view part : {name, extension}) {
+        std::uint64_t word = leadingBytes(part), inPart = firstBytes(part.size());
+        if ((controlBytes(word) | bytesEqualTo(word, ' ') | bytesEqualTo(word, '.')) & inPart)
+            return false;
+        if ((bytesEqualTo(word, static_cast<unsigned char>(dos::kBlankShown[0])) & inPart) &&
+            part.find(dos::kBlankShown) != std::string_view::npos)
+            return false;
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "notefiles/merge.h"
 
+#include "common/byte_words.h"
 #include "dosfs/dos_text.h"
 #include "dosfs/names.h"
 #include "notefiles/folderly_file.h"
@@ -22,7 +23,7 @@ namespace {
 struct MergeKey {
     std::uint64_t name = 0, extension = 0;
 };
-MergeKey keyOf(std::string_view name, std::string_view extension) {
+inline MergeKey keyOf(std::string_view name, std::string_view extension) {
     return {dos::foldedPrefix(name), dos::foldedPrefix(extension)};
 }
 
@@ -61,18 +62,6 @@ struct FolderlyEntry : FolderlyRecord {
     std::string_view asRead = {};
 };
 
-// The high bit of each byte of a word (of leadingBytes) that is `c`, and no other bit: no
-// borrow runs from one byte into the next.
-std::uint64_t bytesEqualTo(std::uint64_t word, char c) {
-    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Fu;
-    std::uint64_t other = word ^ (static_cast<unsigned char>(c) * 0x0101010101010101u);
-    return ~(((other & kLow) + kLow) | other | kLow);
-}
-// The bits of a word's first `bytes` bytes (at most eight).
-std::uint64_t bytesBelow(std::size_t bytes) {
-    return bytes >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * bytes)) - 1;
-}
-
 // A FOLDERLY entry as its line reads back once rewritten: the name and the extension cut to
 // their columns. No FOLDERLY program puts a dot in the name field; the note file splits a
 // name at its first dot, so such a name is split there too, to meet its own record again.
@@ -88,14 +77,14 @@ FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
     // the extension's columns matters only where there is no dot in the name, for with one
     // a line that has an extension is a line only already. The few columns are looked at
     // together, as words, where a search or a branch for each byte costs more.
-    std::uint64_t nameBytes = dos::leadingBytes(name),
-                  extensionBytes = dos::leadingBytes(extension);
-    std::uint64_t inName = bytesBelow(name.size()), inExtension = bytesBelow(extension.size());
+    using namespace bytewords;
+    std::uint64_t nameBytes = leadingBytes(name), extensionBytes = leadingBytes(extension);
+    std::uint64_t inName = firstBytes(name.size()), inExtension = firstBytes(extension.size());
     std::uint64_t dots = bytesEqualTo(nameBytes, '.') & inName;
     bool holdsNul = (bytesEqualTo(nameBytes, '\0') & inName) != 0 ||
                     (bytesEqualTo(extensionBytes, '\0') & inExtension) != 0;
     if (dots != 0) {
-        std::size_t dot = static_cast<std::size_t>(std::countr_zero(dots)) / 8;
+        std::size_t dot = firstMarked(dots);
         entry.lineOnly = dot == 0 || !extension.empty();
         extension = name.substr(dot + 1);
         name = name.substr(0, dot);
@@ -105,13 +94,29 @@ FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
     // A name beginning with "[" is a directory's record in the note file, which sorts apart
     // from the files (DOS names hold no "[": no FOLDERLY program writes one).
     entry.lineOnly = entry.lineOnly || holdsNul || name.starts_with('[');
-    // A line only is written back as its columns hold it, so it reads back the same.
-    if (!entry.lineOnly) {
+    // A line only is written back as its columns hold it, so it reads back the same. Most
+    // names are not split: their key is made of the words at hand.
+    if (!entry.lineOnly && dots != 0) {
         entry.name = name;
         entry.extension = extension;
+        entry.key = keyOf(name, extension);
+    } else {
+        entry.key = {dos::foldedPrefixOf(nameBytes), dos::foldedPrefixOf(extensionBytes)};
     }
-    entry.key = keyOf(entry.name, entry.extension);
     return entry;
+}
+
+// Where a record's name has its first dot. Most names are at most sixteen bytes, looked at
+// as two words: a search costs more there than the look.
+std::size_t firstDot(std::string_view name) {
+    using namespace bytewords;
+    if (name.size() > 16)
+        return name.find('.');
+    if (std::uint64_t front = bytesEqualTo(leadingBytes(name), '.') & firstBytes(name.size()))
+        return firstMarked(front);
+    std::string_view rest = name.substr(std::min<std::size_t>(name.size(), 8));
+    std::uint64_t back = bytesEqualTo(leadingBytes(rest), '.') & firstBytes(rest.size());
+    return back != 0 ? 8 + firstMarked(back) : std::string_view::npos;
 }
 
 // A note-file record as the merge compares it.
@@ -120,7 +125,7 @@ NoteEntry noteEntry(std::string_view record, std::string_view note) {
     // "." split at its dot would be no name at all, and its record written back a note for
     // nothing: it stays whole.
     if (!record.starts_with('[') && record != ".") {
-        if (std::size_t dot = record.find('.'); dot != std::string_view::npos) {
+        if (std::size_t dot = firstDot(record); dot != std::string_view::npos) {
             entry.name = record.substr(0, dot);
             entry.extension = record.substr(dot + 1);
         }
@@ -203,8 +208,7 @@ class FileWriter {
         return !asRead.empty() && name.data() == asRead.data() &&
                note.data() == asRead.data() + nameSize + 1 &&
                asRead.size() == nameSize + 1 + note.size() + 1 &&
-               std::none_of(asRead.begin(), asRead.begin() + nameSize,
-                            [](char c) { return c >= 'A' && c <= 'Z'; });
+               !bytewords::holdsBytesBetween(asRead.substr(0, nameSize), 'A', 'Z');
     }
 
     // Whether the line written is the one read, byte for byte. Its fields are its own, as

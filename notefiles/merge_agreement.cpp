@@ -1,5 +1,6 @@
 #include "notefiles/merge_agreement.h"
 
+#include "common/byte_words.h"
 #include "dosfs/names.h"
 #include "notefiles/folderly_file.h"
 #include "notefiles/merge.h"
@@ -107,14 +108,6 @@ NameColumns nameColumns(const char* line) {
     return columns;
 }
 
-// Whether a record's name is written back as it stands: lower-casing leaves it alone.
-bool holdsNoCapital(std::string_view name) {
-    for (char c : name)
-        if (c >= 'A' && c <= 'Z')
-            return false;
-    return true;
-}
-
 } // namespace
 
 bool writtenAsMerged(std::string_view noteFile, std::string_view folderlyFile) {
@@ -148,7 +141,8 @@ bool writtenAsMerged(std::string_view noteFile, std::string_view folderlyFile) {
         if (noteEnd == npos)
             return true;
         std::string_view record = noteFile.substr(0, nameEnd);
-        if (!record.starts_with('[') || !holdsNoCapital(record) ||
+        // A name with a capital is not written back as it stands, but lower-cased.
+        if (!record.starts_with('[') || bytewords::holdsBytesBetween(record, 'A', 'Z') ||
             (!previousRecord.empty() && mergeSortsBefore(record, previousRecord)))
             return false;
         previousRecord = record;

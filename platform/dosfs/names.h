@@ -3,9 +3,9 @@
 // Rules for names in the DOS view: which host names it shows, how names compare,
 // and how DOS wildcards match.
 
-#include <bit>
+#include "common/byte_words.h"
+
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,53 +26,22 @@ bool equalFolded(std::string_view a, std::string_view b);
 // A hash of a name that names equal without regard to case share, for an index of names.
 std::uint32_t foldedHash(std::string_view name);
 
-// The first eight bytes of a text as a number, the first byte in the lowest eight bits and
-// zeros past the text's end: for a look at all of them at once. Here, to be inlined: the
-// merge takes it of every name and extension of both files.
-inline std::uint64_t leadingBytes(std::string_view text) {
-    std::uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        if (text.size() >= 8) {
-            std::memcpy(&word, text.data(), 8);
-        } else if (text.size() >= 4) {
-            // Two loads of four that overlap where the text is shorter than eight: a byte at
-            // a time costs more than the rest of what a caller does with the word.
-            std::uint32_t front, back;
-            std::memcpy(&front, text.data(), 4);
-            std::memcpy(&back, text.data() + text.size() - 4, 4);
-            word = front | static_cast<std::uint64_t>(back) << (8 * (text.size() - 4));
-        } else if (!text.empty()) {
-            // One to three bytes (an extension, mostly): the first, the middle and the last
-            // byte, which are all of them, put in place without a loop.
-            std::size_t middle = text.size() / 2, last = text.size() - 1;
-            word = static_cast<std::uint64_t>(static_cast<unsigned char>(text[0])) |
-                   static_cast<std::uint64_t>(static_cast<unsigned char>(text[middle]))
-                       << (8 * middle) |
-                   static_cast<std::uint64_t>(static_cast<unsigned char>(text[last])) << (8 * last);
-        }
-        return word;
-    }
-    for (std::size_t i = 0; i < text.size() && i < 8; ++i)
-        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
-    return word;
-}
-
 // Eight bytes with each of a to z among them folded to A to Z, all at once; bytes of 0x80
 // and above are left alone.
 inline std::uint64_t foldedWord(std::uint64_t word) {
-    constexpr std::uint64_t kEach = 0x0101010101010101u, kHigh = 0x8080808080808080u;
-    std::uint64_t low = word & ~kHigh;
-    std::uint64_t fromA = low + (0x80 - 'a') * kEach;     // high bit: 'a' or above
-    std::uint64_t pastZ = low + (0x80 - 'z' - 1) * kEach; // high bit: above 'z'
-    std::uint64_t lower = fromA & ~pastZ & ~word & kHigh;
-    return word - (lower >> 2); // 0x20 from each of a to z
+    return word - (bytewords::bytesBetween(word, 'a', 'z') >> 2); // 0x20 from each of a to z
 }
 
 // The first eight bytes of a name folded, as a number: of names without NULs that differ
 // there it orders as compareFolded does, so that a sort of many names compares whole
-// names only where their beginnings are equal. The first byte the highest.
+// names only where their beginnings are equal. The first byte the highest. Of a name whose
+// leading bytes a caller has at hand (bytewords::leadingBytes), foldedPrefixOf them. Here,
+// to be inlined: the merge takes it of every name and extension of both files.
+inline std::uint64_t foldedPrefixOf(std::uint64_t leadingBytesOfName) {
+    return __builtin_bswap64(foldedWord(leadingBytesOfName));
+}
 inline std::uint64_t foldedPrefix(std::string_view name) {
-    return __builtin_bswap64(foldedWord(leadingBytes(name)));
+    return foldedPrefixOf(bytewords::leadingBytes(name));
 }
 
 // A host name the view shows: not hidden (leading "."), not beginning with "[", and free
