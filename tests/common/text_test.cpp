@@ -242,6 +242,21 @@ TEST(Text, ACutByBytesAgreesWithReadingEachCharacter) {
         }
 }
 
+// The cut passes over ASCII eight bytes at a time: the first other byte in every place of
+// those words and after them, and every cut of it.
+TEST(Text, ACutByBytesAgreesWhereverTheFirstOtherByteLies) {
+    for (std::size_t ascii = 0; ascii <= 42; ++ascii) {
+        std::string text = std::string(ascii, 'a') + "\xC3\xA9" + std::string(10, 'b');
+        for (std::size_t bytes = 0; bytes <= text.size() + 1; ++bytes) {
+            std::size_t whole = 0;
+            while (whole < text.size() && nextCharStart(text, whole) <= bytes)
+                whole = nextCharStart(text, whole);
+            ASSERT_EQ(hex(cutText(text, bytes)), hex(std::string_view(text).substr(0, whole)))
+                << "cut " << hex(text) << "at " << bytes << " bytes";
+        }
+    }
+}
+
 TEST(Text, EncodesEveryLengthOfSequence) {
     for (char32_t ch : {char32_t(0x41), char32_t(0x7FF), char32_t(0x800), char32_t(0xFFFF),
                         char32_t(0x10000), char32_t(0x10FFFF)}) {

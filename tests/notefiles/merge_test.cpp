@@ -349,6 +349,54 @@ TEST(Merge, MergingFilesAsTheyAreReadGivesTheBytesOfTheMergeOfSortedEntries) {
     }
 }
 
+// The merge of files as they are read looks at a line of 79 columns and CR LF, and at the
+// first 64 bytes of a note file's record, all at once, and at names and extensions eight
+// bytes at a time. Each awkward byte in every column of a line, and records of every length
+// on both sides of those 64 bytes, must merge as the sorted entries do, which the files'
+// own readers give.
+TEST(Merge, AnAwkwardByteInAnyColumnAndRecordsOfAnyLengthMergeAsSortedEntriesDo) {
+    auto expectSameMerge = [](const std::string& note, const std::string& folderly,
+                              const std::string& what) {
+        notefiles::MergedFiles asRead = notefiles::mergeNoteFiles(note, folderly);
+        notefiles::MergedFiles sorted = notefiles::mergeNoteFilesBySorting(note, folderly);
+        ASSERT_EQ(asRead.noteFile, sorted.noteFile) << what;
+        ASSERT_EQ(asRead.folderlyFile, sorted.folderlyFile) << what;
+        ASSERT_EQ(asRead.keptOutOfFolderly, sorted.keptOutOfFolderly) << what;
+    };
+    std::string notes = notePair("data0001.txt", "a") + notePair("data0002.c", "") +
+                        notePair("longname.bat", "n") + notePair("zz", "last");
+    const std::string before = folderlyLine("DATA0001", "TXT", "line note");
+    const std::string after = folderlyLine("ZZ", "", "");
+    const char awkward[] = {'\0', '\r', '\n', '\x1a', '\t', '\x7f',
+                            '.',  'a',  'Z',  ' ',    '[',  '\xe2'};
+    for (std::string middle : {folderlyLine("DATA0002", "C", "x"),
+                               folderlyLine("LONGNAME", "BAT", "a note of all its columns ok")})
+        for (std::size_t column = 0; column < middle.size(); ++column)
+            for (char byte : awkward) {
+                std::string line = middle;
+                line[column] = byte;
+                expectSameMerge(notes, before + line + after,
+                                "byte " + std::to_string(static_cast<unsigned char>(byte)) +
+                                    " in column " + std::to_string(column));
+            }
+    // A record's NULs on each side of the 64 bytes looked at together, names cut at eight
+    // and sixteen bytes, a dot in every place of them.
+    for (std::size_t nameLength = 1; nameLength <= 20; ++nameLength)
+        for (std::size_t noteLength = 0; noteLength <= 70; noteLength += nameLength < 16 ? 7 : 1)
+            for (std::size_t dot = 0; dot <= nameLength; dot += nameLength < 16 ? nameLength : 1) {
+                std::string name(nameLength, 'b');
+                if (dot < nameLength)
+                    name[dot] = '.';
+                std::string note = notePair("a.txt", std::string(noteLength, 'x')) +
+                                   notePair(name, std::string(noteLength, 'y')) +
+                                   notePair("c.txt", "") + notePair("[..]", "");
+                expectSameMerge(note, folderlyLine("B", "", "b") + folderlyLine("C", "TXT", "c"),
+                                "a name of " + std::to_string(nameLength) + " dot at " +
+                                    std::to_string(dot) + ", notes of " +
+                                    std::to_string(noteLength));
+            }
+}
+
 TEST(Merge, AgreementIsToldAsTheWholeMergeTellsIt) {
     // Files in agreement as a merge writes them, and each way that files which read the same
     // to the merge can still differ from what it writes: the quick check follows both files

@@ -189,4 +189,119 @@ TEST(FolderlyFile, JoinedNamesAndFileNames) {
     EXPECT_EQ(notefiles::folderlyFileName("C:\\", false), "fold----.dat");
 }
 
+// The readers look at a line's name and extension, its trailing blanks and a record's NULs
+// many bytes at a time. Each is held here to the plain reading of one byte after another, on
+// the bytes that end a field in every place it can end.
+
+notefiles::FolderlyRecord plainFolderlyLine(std::string_view line) {
+    auto upTo = [](std::string_view text, char stop) { return text.substr(0, text.find(stop)); };
+    line = line.substr(0, notefiles::kFolderlyLineLimit);
+    notefiles::FolderlyRecord record;
+    record.name = upTo(line, ' ');
+    if (record.name.empty())
+        return record;
+    if (line.size() > notefiles::kFolderlyExtensionColumn)
+        record.extension = upTo(line.substr(notefiles::kFolderlyExtensionColumn), ' ');
+    if (line.size() > notefiles::kFolderlyFieldColumn)
+        record.field = line.substr(notefiles::kFolderlyFieldColumn, notefiles::kFolderlyFieldWidth);
+    if (line.size() > notefiles::kFolderlyNoteColumn) {
+        std::string_view note = line.substr(notefiles::kFolderlyNoteColumn);
+        while (!note.empty() && note.back() == ' ')
+            note.remove_suffix(1);
+        record.note = note;
+    }
+    return record;
+}
+
+TEST(FolderlyFile, ALineIsReadAsByteAfterByte) {
+    // As the FOLDERLY program writes a line, and with no blank at all until a place is made
+    // one: a name field that runs on past its eight columns.
+    for (std::string full : {"NAMEOFIT EXT " + std::string(26, 'f') + "  " + std::string(38, 'n'),
+                             std::string(81, 'x')})
+        for (std::size_t length = 0; length <= full.size() + 4; ++length)
+            for (std::size_t blank = 0; blank < length; ++blank) {
+                // One blank in every place of every length, and the note's blanks behind it.
+                std::string line = (full + "long").substr(0, length);
+                line[blank] = ' ';
+                std::string trailing = line;
+                for (std::size_t i = blank; i < trailing.size(); ++i)
+                    if (i >= notefiles::kFolderlyNoteColumn)
+                        trailing[i] = ' ';
+                for (const std::string& text : {line, trailing}) {
+                    notefiles::FolderlyRecord read = notefiles::parseFolderlyLine(text);
+                    notefiles::FolderlyRecord plain = plainFolderlyLine(text);
+                    ASSERT_EQ(read.name, plain.name) << text;
+                    ASSERT_EQ(read.extension, plain.extension) << text;
+                    ASSERT_EQ(read.field, plain.field) << text;
+                    ASSERT_EQ(read.note, plain.note) << text;
+                }
+            }
+}
+
+TEST(FolderlyFile, TheColumnsRuleIsTheRuleForEachByte) {
+    auto plainFits = [](std::string_view name, std::string_view extension) {
+        if (name.empty() || name.size() > 8 || extension.size() > 3)
+            return false;
+        for (std::string_view part : {name, extension}) {
+            if (part.find("\xE2\x90\xA3") != std::string_view::npos)
+                return false;
+            for (char c : part)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ' ' || c == '.')
+                    return false;
+        }
+        return true;
+    };
+    const std::string awkward[] = {"\x01", "\x1f", "\x7f",         " ",
+                                   ".",    "\xe2", "\x80",         "a",
+                                   "\0",   "\xff", "\xE2\x90\xA3", "\xE2\x90"};
+    for (std::size_t nameLength = 0; nameLength <= 9; ++nameLength)
+        for (std::size_t extensionLength = 0; extensionLength <= 4; ++extensionLength)
+            for (std::size_t at = 0; at < nameLength + extensionLength; ++at)
+                for (const std::string& bytes : awkward) {
+                    std::string both = std::string(nameLength + extensionLength, 'N');
+                    both.replace(at, std::min(bytes.size(), both.size() - at), bytes);
+                    std::string_view name = std::string_view(both).substr(0, nameLength);
+                    std::string_view extension = std::string_view(both).substr(nameLength);
+                    ASSERT_EQ(notefiles::fitsFolderlyColumns(name, extension),
+                              plainFits(name, extension))
+                        << testing::PrintToString(both) << " split at " << nameLength;
+                }
+}
+
+TEST(NoteFile, RecordsAreReadAsByteAfterByte) {
+    auto plainRecords = [](std::string_view bytes, std::string_view& tail) {
+        std::vector<std::pair<std::string_view, std::string_view>> records;
+        for (;;) {
+            std::size_t nameEnd = bytes.find('\0');
+            std::size_t noteEnd =
+                nameEnd == std::string_view::npos ? nameEnd : bytes.find('\0', nameEnd + 1);
+            if (noteEnd == std::string_view::npos)
+                break;
+            if (nameEnd > 0)
+                records.emplace_back(bytes.substr(0, nameEnd),
+                                     bytes.substr(nameEnd + 1, noteEnd - nameEnd - 1));
+            bytes.remove_prefix(noteEnd + 1);
+        }
+        tail = bytes;
+        return records;
+    };
+    // Both NULs of a record in every place up to past the 64 bytes looked at together, then
+    // records of other lengths after it, a record with no name, and a tail.
+    for (std::size_t first = 0; first <= 70; ++first)
+        for (std::size_t second = first + 1; second <= 72; ++second) {
+            std::string bytes(second + 1, 'x');
+            bytes[first] = '\0';
+            bytes[second] = '\0';
+            bytes += "\0nothing\0"s + std::string(first, 'n') + "\0\0"s + "tail";
+            std::string_view tail, plainTail;
+            std::vector<std::pair<std::string_view, std::string_view>> read;
+            notefiles::NoteRecordReader reader(bytes);
+            for (notefiles::NoteRecord record; reader.next(record);)
+                read.emplace_back(record.name, record.note);
+            tail = reader.tail();
+            ASSERT_EQ(read, plainRecords(bytes, plainTail)) << first << " and " << second;
+            ASSERT_EQ(tail, plainTail) << first << " and " << second;
+        }
+}
+
 } // namespace
