@@ -150,10 +150,19 @@ void appendFolderlyLine(std::string& out, std::string_view name, std::string_vie
         text.copy(line + column, text.size());
         return std::span<char>(line + column, text.size());
     };
-    for (char& c : put(0, name.substr(0, kFolderlyNameWidth)))
-        c = dos::foldCase(c);
-    for (char& c : put(kFolderlyExtensionColumn, extension.substr(0, kFolderlyExtensionWidth)))
-        c = dos::foldCase(c);
+    // Name and extension, of at most eight bytes each, are upper-cased as one word each and
+    // put with the blanks behind them as eight bytes: a copy and a loop over each byte cost
+    // more. The extension's word runs on into the field's columns, which are blank until
+    // the field is put below.
+    static_assert(kFolderlyExtensionColumn + 8 <= kFolderlyNoteColumn);
+    auto putUpperCased = [line](std::size_t column, std::string_view text) {
+        using namespace bytewords;
+        std::uint64_t inText = (firstBytes(text.size()) >> 7) * 0xFF;
+        storeBytes(line + column,
+                   (dos::foldedWord(leadingBytes(text)) & inText) | (' ' * kEach & ~inText));
+    };
+    putUpperCased(0, name.substr(0, kFolderlyNameWidth));
+    putUpperCased(kFolderlyExtensionColumn, extension.substr(0, kFolderlyExtensionWidth));
     put(kFolderlyFieldColumn, field.substr(0, kFolderlyFieldWidth));
     std::string_view shownNote = cutText(note, kFolderlyNoteWidth);
     std::span<char> noteColumns = put(kFolderlyNoteColumn, shownNote);

@@ -48,6 +48,13 @@ inline std::uint64_t leadingBytes(std::string_view text) {
     return word;
 }
 
+// Puts a word's eight bytes at `at`, the first byte first.
+inline void storeBytes(char* at, std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    std::memcpy(at, &word, 8);
+}
+
 // The high bits of a word's first `bytes` bytes (of at most eight), to keep the marks of a
 // text's own bytes and not of the zeros behind it.
 inline std::uint64_t firstBytes(std::size_t bytes) {

@@ -1,6 +1,7 @@
 // The two note formats: written, read back and compared, and a few files byte for byte.
 
 #include "dosfs/dos_text.h"
+#include "dosfs/names.h"
 #include "notefiles/folderly_file.h"
 #include "notefiles/note_file.h"
 
@@ -236,6 +237,34 @@ TEST(FolderlyFile, ALineIsReadAsByteAfterByte) {
                     ASSERT_EQ(read.note, plain.note) << text;
                 }
             }
+}
+
+TEST(FolderlyFile, NamesAndExtensionsAreUpperCasedInTheirColumnsWithBlanksBehind) {
+    // Every byte value in every place of names and extensions of every length, cut to their
+    // columns, with a field after them that must keep its own columns.
+    for (std::size_t nameLength = 0; nameLength <= 9; ++nameLength)
+        for (std::size_t extensionLength = 0; extensionLength <= 4; ++extensionLength)
+            for (std::size_t at = 0; at < nameLength + extensionLength; ++at)
+                for (unsigned byte = 0; byte < 256; ++byte) {
+                    std::string both(nameLength + extensionLength, 'q');
+                    both[at] = static_cast<char>(byte);
+                    std::string name = both.substr(0, nameLength),
+                                extension = both.substr(nameLength);
+                    std::string expected(notefiles::kFolderlyFieldColumn, ' ');
+                    for (std::size_t i = 0; i < std::min<std::size_t>(nameLength, 8); ++i)
+                        expected[i] = dos::foldCase(name[i]);
+                    for (std::size_t i = 0; i < std::min<std::size_t>(extensionLength, 3); ++i)
+                        expected[notefiles::kFolderlyExtensionColumn + i] =
+                            dos::foldCase(extension[i]);
+                    expected += "field";
+                    std::string line;
+                    notefiles::appendFolderlyLine(line, name, extension, "field", "");
+                    ASSERT_EQ(line.substr(0, expected.size()), expected)
+                        << byte << " at " << at << " of " << nameLength << "+" << extensionLength;
+                    ASSERT_EQ(line.substr(expected.size()),
+                              std::string(79 - expected.size(), ' ') + "\n")
+                        << byte << " at " << at << " of " << nameLength << "+" << extensionLength;
+                }
 }
 
 TEST(FolderlyFile, TheColumnsRuleIsTheRuleForEachByte) {
