@@ -184,10 +184,11 @@ class FileWriter {
         }
         std::size_t start = file.size();
         file.resize(start + nameSize + 1 + note.size() + 1);
-        char* at = std::transform(name.begin(), name.end(), file.data() + start, dos::lowerCase);
+        const char* end = file.data() + file.size();
+        char* at = putLowerCased(file.data() + start, end, name);
         if (!extension.empty()) {
             *at++ = '.';
-            at = std::transform(extension.begin(), extension.end(), at, dos::lowerCase);
+            at = putLowerCased(at, end, extension);
         }
         *at++ = '\0';
         // A note holds any byte but NUL, which would end it: a NUL of a FOLDERLY note is a
@@ -200,6 +201,20 @@ class FileWriter {
     void noteTail(std::string_view tail) { m_out.noteFile->append(tail); }
 
   private:
+    // Puts a name or an extension lower-cased at `at`, before `end` where the record's room
+    // ends. One of at most eight bytes, where the room holds a whole word, is put as one
+    // word: the zeros that the word has past the text are written over by what the record
+    // holds next, or are the NUL that ends it. A loop over each byte costs more.
+    static char* putLowerCased(char* at, const char* end, std::string_view text) {
+        using namespace bytewords;
+        if (text.size() <= 8 && end - at >= 8) {
+            std::uint64_t word = leadingBytes(text);
+            storeBytes(at, word + (bytesBetween(word, 'A', 'Z') >> 2)); // 0x20 to each capital
+            return at + text.size();
+        }
+        return std::transform(text.begin(), text.end(), at, dos::lowerCase);
+    }
+
     // Whether the record written is the one read, byte for byte: its own name and note (the
     // views are of the very bytes read, so no byte needs a look but the name's, which must
     // hold no capital) and so no NUL in the note.

@@ -84,9 +84,9 @@ inline std::uint64_t controlBytes(std::uint64_t word) {
 // Whether any byte of a text lies from `low` to `high` (both below 0x80): capitals, say.
 inline bool holdsBytesBetween(std::string_view text, unsigned char low, unsigned char high) {
     std::uint64_t found = 0;
-    for (std::size_t at = 0; at < text.size(); at += 8)
-        found |= bytesBetween(leadingBytes(text.substr(at)), low, high);
-    return found != 0;
+    for (; text.size() > 8; text.remove_prefix(8))
+        found |= bytesBetween(leadingBytes(text.substr(0, 8)), low, high);
+    return (found | bytesBetween(leadingBytes(text), low, high)) != 0;
 }
 
 // Where the first marked byte is, of a mask that marks one.

@@ -397,6 +397,34 @@ TEST(Merge, AnAwkwardByteInAnyColumnAndRecordsOfAnyLengthMergeAsSortedEntriesDo)
             }
 }
 
+TEST(Merge, ARecordIsWrittenLowerCasedByteForByte) {
+    // Every byte in every place of names and extensions of every length up to past a word,
+    // with notes so short that the record's room ends within a word of the name, and longer.
+    auto lowered = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    for (std::size_t nameLength = 1; nameLength <= 10; ++nameLength)
+        for (std::size_t extensionLength = 0; extensionLength <= 9; extensionLength += 3)
+            for (std::size_t noteLength : {0, 1, 9})
+                for (std::size_t at = 0; at < nameLength + extensionLength; ++at)
+                    for (unsigned byte = 1; byte < 256; ++byte) {
+                        if (byte == '.' || (at == 0 && byte == '['))
+                            continue;
+                        std::string name(nameLength, 'Q'), extension(extensionLength, 'X');
+                        (at < nameLength ? name[at] : extension[at - nameLength]) =
+                            static_cast<char>(byte);
+                        std::string record = extension.empty() ? name : name + "." + extension;
+                        std::string note(noteLength, 'n');
+                        notefiles::MergedFiles merged =
+                            notefiles::mergeNoteFiles(notePair(record, note), "");
+                        ASSERT_EQ(merged.noteFile, notePair(lowered(record), note))
+                            << byte << " at " << at << " of " << testing::PrintToString(record);
+                    }
+}
+
 TEST(Merge, AgreementIsToldAsTheWholeMergeTellsIt) {
     // Files in agreement as a merge writes them, and each way that files which read the same
     // to the merge can still differ from what it writes: the quick check follows both files
