@@ -68,10 +68,12 @@ struct FolderlyEntry : FolderlyRecord {
 // Where even that cannot be held in the columns, the line stays a line only: carried over,
 // it would come back from the note file as another entry, one more with every run.
 FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
-    FolderlyEntry entry{record, {}};
-    entry.name = entry.name.substr(0, kFolderlyNameWidth);
-    entry.extension = entry.extension.substr(0, kFolderlyExtensionWidth);
-    std::string_view name = entry.name, extension = entry.extension;
+    // The entry is made of the values worked out, once: copied whole from the record first and
+    // read back at once, its fields cost a stall that a copy of each one does not.
+    std::string_view name = record.name.substr(0, kFolderlyNameWidth),
+                     extension = record.extension.substr(0, kFolderlyExtensionWidth);
+    std::string_view columnsName = name, columnsExtension = extension;
+    bool lineOnly = false;
     // A NUL would end the record's name in the note file and shift every record after it.
     // A NUL of the name's columns is in the name or in the extension split from it; one of
     // the extension's columns matters only where there is no dot in the name, for with one
@@ -85,22 +87,28 @@ FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
                     (bytesEqualTo(extensionBytes, '\0') & inExtension) != 0;
     if (dots != 0) {
         std::size_t dot = firstMarked(dots);
-        entry.lineOnly = dot == 0 || !extension.empty();
+        lineOnly = dot == 0 || !extension.empty();
         extension = name.substr(dot + 1);
         name = name.substr(0, dot);
-        entry.lineOnly = entry.lineOnly || extension.find('.') != std::string_view::npos ||
-                         extension.size() > kFolderlyExtensionWidth;
+        lineOnly = lineOnly || extension.find('.') != std::string_view::npos ||
+                   extension.size() > kFolderlyExtensionWidth;
     }
     // A name beginning with "[" is a directory's record in the note file, which sorts apart
     // from the files (DOS names hold no "[": no FOLDERLY program writes one).
-    entry.lineOnly = entry.lineOnly || holdsNul || name.starts_with('[');
+    lineOnly = lineOnly || holdsNul || name.starts_with('[');
+    FolderlyEntry entry;
+    entry.field = record.field;
+    entry.note = record.note;
+    entry.lineOnly = lineOnly;
     // A line only is written back as its columns hold it, so it reads back the same. Most
     // names are not split: their key is made of the words at hand.
-    if (!entry.lineOnly && dots != 0) {
+    if (!lineOnly && dots != 0) {
         entry.name = name;
         entry.extension = extension;
         entry.key = keyOf(name, extension);
     } else {
+        entry.name = columnsName;
+        entry.extension = columnsExtension;
         entry.key = {dos::foldedPrefixOf(nameBytes), dos::foldedPrefixOf(extensionBytes)};
     }
     return entry;
@@ -556,8 +564,7 @@ class WrittenFolderlySide : public FileSide<FolderlyEntry, FileComparer> {
 // the merge of sorted entries, which reads it through fromDosText.
 class FolderlyTextSide : public FileSide<FolderlyEntry, FileWriter> {
   public:
-    FolderlyTextSide(std::string_view bytes, FileWriter& writer)
-        : FileSide(writer), m_rest(bytes.substr(0, bytes.find(dos::kCtrlZ))) {
+    FolderlyTextSide(std::string_view bytes, FileWriter& writer) : FileSide(writer), m_rest(bytes) {
         next();
     }
     void next() {
@@ -576,6 +583,13 @@ class FolderlyTextSide : public FileSide<FolderlyEntry, FileWriter> {
                 line = asRead.substr(0, kFolderlyLineWidth);
                 plain = true;
             } else {
+                // The data ends at its first Ctrl-Z. The lines before, as their program writes
+                // them, hold none: it is looked for once, when a line of another kind comes.
+                if (!m_endFound) {
+                    m_rest = m_rest.substr(0, m_rest.find(dos::kCtrlZ));
+                    m_endFound = true;
+                    continue;
+                }
                 std::size_t lf = m_rest.find('\n');
                 asRead = m_rest.substr(0, lf == std::string_view::npos ? lf : lf + 1);
                 line = m_rest.substr(0, lf);
@@ -596,6 +610,7 @@ class FolderlyTextSide : public FileSide<FolderlyEntry, FileWriter> {
 
   private:
     std::string_view m_rest;
+    bool m_endFound = false; // m_rest ends where the data does
 };
 
 // With one file only, the other is made from it: nothing is paired, so the file is copied
