@@ -96,22 +96,18 @@ FolderlyEntry folderlyEntry(const FolderlyRecord& record) {
     // A name beginning with "[" is a directory's record in the note file, which sorts apart
     // from the files (DOS names hold no "[": no FOLDERLY program writes one).
     lineOnly = lineOnly || holdsNul || name.starts_with('[');
-    FolderlyEntry entry;
-    entry.field = record.field;
-    entry.note = record.note;
-    entry.lineOnly = lineOnly;
     // A line only is written back as its columns hold it, so it reads back the same. Most
-    // names are not split: their key is made of the words at hand.
-    if (!lineOnly && dots != 0) {
-        entry.name = name;
-        entry.extension = extension;
-        entry.key = keyOf(name, extension);
-    } else {
-        entry.name = columnsName;
-        entry.extension = columnsExtension;
-        entry.key = {dos::foldedPrefixOf(nameBytes), dos::foldedPrefixOf(extensionBytes)};
-    }
-    return entry;
+    // names are not split: their key is made of the words at hand. Every member is given,
+    // so that the entry is not first filled with zeros.
+    bool split = !lineOnly && dots != 0;
+    MergeKey key =
+        split ? keyOf(name, extension)
+              : MergeKey{dos::foldedPrefixOf(nameBytes), dos::foldedPrefixOf(extensionBytes)};
+    return FolderlyEntry{{split ? name : columnsName, split ? extension : columnsExtension,
+                          record.field, record.note},
+                         key,
+                         lineOnly,
+                         {}};
 }
 
 // Where a record's name has its first dot. Most names are at most sixteen bytes, looked at
