@@ -1,7 +1,6 @@
 #include "dosfs/names.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
