@@ -33,18 +33,19 @@ std::size_t nulFrom(std::string_view bytes, std::size_t from) {
 // branch on the bytes, where a loop that ends at each record's own length is mispredicted
 // at every record.
 std::uint64_t nulsOfFirst64(std::string_view bytes) {
-    std::uint64_t nuls = 0;
 #if defined(__SSE2__)
-    if (bytes.size() >= 64)
-        for (int i = 0; i < 4; ++i) {
-            __m128i chunk =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 16 * i));
-            auto found = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_setzero_si128())));
-            nuls |= static_cast<std::uint64_t>(found) << (16 * i);
-        }
+    if (bytes.size() < 64)
+        return 0;
+    auto nulsOf16 = [&bytes](int at) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+        return static_cast<std::uint64_t>(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_setzero_si128()))));
+    };
+    return nulsOf16(0) | nulsOf16(16) << 16 | nulsOf16(32) << 32 | nulsOf16(48) << 48;
+#else
+    static_cast<void>(bytes);
+    return 0;
 #endif
-    return nuls;
 }
 
 } // namespace
