@@ -113,6 +113,25 @@ FolderlyRecord parseFolderlyLine(std::string_view line) {
         record.extension = upToBlank(line.substr(kFolderlyExtensionColumn));
     if (line.size() > kFolderlyFieldColumn)
         record.field = line.substr(kFolderlyFieldColumn, kFolderlyFieldWidth);
+#if defined(__SSE2__)
+    if (line.size() == kFolderlyLineWidth) {
+        // A whole line's 38 note columns in three loads of sixteen, the last overlapping the
+        // one before: the last byte other than a blank ends the note, found with no loop.
+        static_assert(kFolderlyNoteWidth > 32 && kFolderlyNoteWidth <= 48);
+        const char* columns = line.data() + kFolderlyNoteColumn;
+        auto othersIn16 = [columns](std::size_t at) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + at));
+            auto blanks =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+            return static_cast<std::uint64_t>(~blanks & 0xFFFFu) << at;
+        };
+        std::uint64_t others = othersIn16(0) | othersIn16(16) | othersIn16(kFolderlyNoteWidth - 16);
+        std::size_t length =
+            others == 0 ? 0 : 64 - static_cast<std::size_t>(std::countl_zero(others));
+        record.note = line.substr(kFolderlyNoteColumn, length);
+        return record;
+    }
+#endif
     if (line.size() > kFolderlyNoteColumn) {
         std::string_view note = line.substr(kFolderlyNoteColumn);
         // The blanks that pad the note to its columns go: eight at a time, and of the last
