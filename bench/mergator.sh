@@ -45,7 +45,9 @@
 #
 # It prints for each the medians and the median of the ratios of the pairs, how each ratio
 # grows from one size to the next, the system
-# calls per directory of each program (strace -c, where strace is installed), and
+# calls per directory of each program (strace -c, where strace is installed, at the sizes of
+# BENCH_TRACED, "2000 20000" unless told: a traced run of 200,000 changed directories takes
+# longer than the rest of the bench, and the calls a directory are the same at every size), and
 # mergator's peak memory on trees of BENCH_MEMORY directories ("200 2000 20000" unless
 # told), which must not grow by more than a quarter from the smallest to the largest. Each
 # mergator run must exit with 0 and report the directories synchronized. The exit code is
@@ -56,6 +58,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/.." && pwd)
 runs=${BENCH_RUNS:-5}
 read -r -a disk_changed <<<"${BENCH_DISK_CHANGED:-2000}"
+read -r -a traced <<<"${BENCH_TRACED:-2000 20000}"
 read -r -a sizes <<<"${BENCH_SIZES:-2000 20000}"
 files=${BENCH_FILES:-50}
 listed=$files
@@ -157,6 +160,11 @@ calls_per_dir() {
         }' "$1"
 }
 
+# Whether this size's runs are traced too (see the header).
+traced_here() {
+    command -v strace >/dev/null && [ "$where" = tmpfs ] && [[ " ${traced[*]} " == *" $dirs "* ]]
+}
+
 trace() {
     local log=$1
     shift
@@ -215,7 +223,7 @@ for place in "${places[@]}"; do
     done
     [ "$(snapshot "$work/tree")" = "$before" ] ||
         fail "$where: a run over a tree in agreement changed a file, its inode or its time"
-    if command -v strace >/dev/null && [ "$where" = tmpfs ]; then
+    if traced_here; then
         (cd "$work/tree" && XDG_CONFIG_HOME="$config" trace "$work/m.strace" "$mergator" "C:\\" /S)
         trace "$work/f.strace" "$floor" "$work/tree"
         strace_rows+=("$dirs, in agreement: mergator $(calls_per_dir "$work/m.strace"); floor $(calls_per_dir "$work/f.strace")")
@@ -239,7 +247,7 @@ for place in "${places[@]}"; do
             run_mergator "$work/tree" "$where: changed, run $i"
             change_m+=("$seconds") change_f+=("$f") change_r+=("$(ratio "$seconds" "$f")")
         done
-        if command -v strace >/dev/null && [ "$where" = tmpfs ]; then
+        if traced_here; then
             fresh_tree
             (cd "$work/tree" && XDG_CONFIG_HOME="$config" trace "$work/m.strace" "$mergator" "C:\\" /S)
             fresh_tree
