@@ -87,8 +87,12 @@ bool ReplaceFiles(RunState& run, dos::Directory& directory, const std::vector<do
                 keptOut = merged.keptOutOfFolderly.size();
             }
             first = false;
-            // The new files are the commit's from here.
-            return dos::FileContents{std::move(merged.noteFile), std::move(merged.folderlyFile)};
+            // The new files are the commit's from here: moved, as a list in braces would
+            // copy them.
+            dos::FileContents wanted(2);
+            wanted[0] = std::move(merged.noteFile);
+            wanted[1] = std::move(merged.folderlyFile);
+            return wanted;
         },
         &known);
     for (const std::string& leftover : result.leftovers)
