@@ -415,14 +415,12 @@ bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& err
 namespace {
 
 // Whether the last name of a typed path is spelt alike as typed, as the view shows it and as
-// the host holds it, and holds no separator nor a drive's colon: no blank, and no byte of the
-// blank's stand-in (0xE2 begins it; a name that merely holds another character beginning so
-// is only taken the longer way).
+// the host holds it (no blank), and is taken as it is spelt (no final dot, which the view
+// drops). A name holding a separator, a drive's colon, a wildcard or the blank's stand-in
+// needs no look here: the view shows no name holding one (isVisibleName), so it is never
+// found in the listing, and takes the longer way.
 bool isLastNameSpeltAlike(std::string_view name) {
-    for (char c : name)
-        if (c == '/' || c == '\\' || c == ':' || c == ' ' || c == dos::kBlankShown[0])
-            return false;
-    return isPlainName(name);
+    return !name.empty() && name.back() != '.' && name.find(' ') == std::string_view::npos;
 }
 
 } // namespace
