@@ -31,10 +31,10 @@ TEST(EntryFinder, AnEntryAfterTheLastOnesDirectoryIsFoundAsItsWholePathFindsIt) 
     const std::string euro = "\xE2\x82\xAC"; // begins as the blank's stand-in does
     const std::string shownBlank = "\xE2\x90\xA3";
     for (const std::string& file : std::vector<std::string>{
-             "dir/first.txt", "dir/a.txt", "dir/a.txt.", "dir/b.txt.", "dir/Case.txt", "dir/case.txt", "dir/a b.txt",
-          "dir/.hidden", "dir/" + euro + "uro.txt", "dir/caf\xC3\xA9.txt",
-          "dir/" + std::string(200, 'L'), "dir/[bracket", "dir/tab\tname", "dir/c",
-          "dir/QUILLMAR.DAT", "dir/lit" + shownBlank + "eral", "dir/sub/x.txt"})
+             "dir/first.txt", "dir/a.txt", "dir/a.txt.", "dir/b.txt.", "dir/Case.txt",
+             "dir/case.txt", "dir/a b.txt", "dir/.hidden", "dir/" + euro + "uro.txt",
+             "dir/caf\xC3\xA9.txt", "dir/" + std::string(200, 'L'), "dir/[bracket", "dir/tab\tname",
+             "dir/c", "dir/QUILLMAR.DAT", "dir/lit" + shownBlank + "eral", "dir/sub/x.txt"})
         drive.writeFile(file, "");
     fs::create_symlink("a.txt", drive.path("dir/link"));
     fs::create_symlink("nowhere", drive.path("dir/broken"));
@@ -42,12 +42,18 @@ TEST(EntryFinder, AnEntryAfterTheLastOnesDirectoryIsFoundAsItsWholePathFindsIt) 
     writeHostFile(drive.configHome() + "/quillmar/win.ini",
                   "[drives]\nC=" + drive.root() + "\nD=" + drive.path("dir/sub") + "\n");
     drive.restart();
-    const std::vector<std::string> names = {
-        "a.txt", "A.TXT", "Case.txt", "case.txt", "CASE.TXT", "a b.txt", "a" + shownBlank + "b.txt",
-        ".hidden", euro + "uro.txt", "caf\xC3\xA9.txt", "CAF\xC3\xA9.TXT", std::string(200, 'L'),
-        std::string(200, 'l'), "[bracket", "tab\tname", "c", "QUILLMAR.DAT", "quillmar.dat",
-        "lit" + shownBlank + "eral", "lit eral", "sub", "SUB", "link", "broken", "missing.txt",
-        "a.txt.", "b.txt.", "b.txt", "a.*", "a?txt", "x:y", "~", "sub/x.txt", "sub\\x.txt", "new.txt", "first.txt"};
+    std::vector<std::string> names = {
+        "a.txt",          "A.TXT",        "Case.txt",    "case.txt",  "CASE.TXT",
+        "a b.txt",        ".hidden",      "[bracket",    "tab\tname", "c",
+        "QUILLMAR.DAT",   "quillmar.dat", "lit eral",    "sub",       "SUB",
+        "link",           "broken",       "missing.txt", "a.txt.",    "b.txt.",
+        "b.txt",          "a.*",          "a?txt",       "x:y",       "~",
+        "sub/x.txt",      "sub\\x.txt",   "new.txt",     "first.txt", "caf\xC3\xA9.txt",
+        "CAF\xC3\xA9.TXT"};
+    for (const std::string& awkward :
+         {"a" + shownBlank + "b.txt", euro + "uro.txt", "lit" + shownBlank + "eral",
+          std::string(200, 'L'), std::string(200, 'l')})
+        names.push_back(awkward);
     struct Form {
         std::string head, roundabout; // before the name; the same directory with "." on the way
     } forms[] = {
