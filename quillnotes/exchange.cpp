@@ -184,15 +184,24 @@ class DirectoryWork {
             m_notes->prefetch(nameHash);
     }
 
+    // A name and its dos::foldedHash.
+    struct HashedName {
+        std::string_view name;
+        std::uint32_t hash;
+    };
+
+    // `typedName` is what follows the last separator of the path the row was placed by.
     void take(std::size_t line, std::string_view typed, std::string_view note,
-              const ListedEntry& entry) {
+              const ListedEntry& entry, HashedName typedName) {
         m_typed.append(typed);
         m_rows.push_back({line, m_typed.size()});
         if (!m_notes)
             return;
         notefiles::NoteFileEdit& notes = *m_notes;
         std::string name = recordName(entry);
-        const std::uint32_t nameHash = dos::foldedHash(name);
+        // Mostly the record's name is the file's name as the row typed it, hashed already.
+        const std::uint32_t nameHash =
+            name == typedName.name ? typedName.hash : dos::foldedHash(name);
         std::size_t record = notes.find(name, nameHash, m_owned);
         if (record != notefiles::NoteFileEdit::npos && !sameNote(notes.note(record), note)) {
             if (note.empty())
@@ -302,6 +311,7 @@ class RowPlacer {
                 m_waiting[(m_oldest + m_waitingCount - kAhead / 2) % kAhead].nameHash);
         WaitingRow& row = m_waiting[(m_oldest + m_waitingCount++) % kAhead];
         row.nameHash = nameHash;
+        row.nameAt = nameAt;
         row.line = line.line;
         row.typed.assign(typed);
         row.note.assign(line.note);
@@ -322,14 +332,15 @@ class RowPlacer {
   private:
     struct WaitingRow {
         std::size_t line = 0;
-        std::string typed, note; // made again in the same memory for each row
-        std::uint32_t nameHash = 0;
+        std::string typed, note;    // made again in the same memory for each row
+        std::size_t nameAt = 0;     // where the name after the path's last separator begins
+        std::uint32_t nameHash = 0; // of that name
     };
     static constexpr std::size_t kAhead = 8;
 
     void placeOldest() {
         const WaitingRow& row = m_waiting[m_oldest];
-        if (!placeNow(row.line, row.typed, row.note)) {
+        if (!placeNow(row)) {
             // The rows waiting behind it come again with it.
             m_stopped = true;
             m_waitingCount = 0;
@@ -343,10 +354,12 @@ class RowPlacer {
 
     // False, with nothing of the row done, where it would tell something or write a
     // directory while the input is being checked.
-    bool placeNow(std::size_t lineNumber, std::string_view typed, std::string_view note) {
+    bool placeNow(const WaitingRow& row) {
+        const std::size_t lineNumber = row.line;
+        const std::string_view typed = row.typed;
         EntryRef& found = m_found; // made again for each row in the same memory
         std::string error;
-        if (!m_finder.find(typed, found, error)) {
+        if (!m_finder.find(typed, row.nameHash, found, error)) {
             if (m_checking)
                 return false;
             ReportFailure(rowOf(lineNumber, typed), error);
@@ -365,7 +378,8 @@ class RowPlacer {
             m_work.emplace(found, std::move(reason));
         }
         if (m_work->refused().empty())
-            m_work->take(lineNumber, typed, note, found.entry);
+            m_work->take(lineNumber, typed, row.note, found.entry,
+                         {typed.substr(row.nameAt), row.nameHash});
         else if (m_checking)
             return false;
         else

@@ -385,7 +385,17 @@ void EntryFinder::prefetchName(std::uint32_t nameHash) const {
 }
 
 bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& error) {
-    if (findAfterLastHead(typed, found))
+    return findTyped(typed, std::nullopt, found, error);
+}
+
+bool EntryFinder::find(std::string_view typed, std::uint32_t lastNameHash, EntryRef& found,
+                       std::string& error) {
+    return findTyped(typed, lastNameHash, found, error);
+}
+
+bool EntryFinder::findTyped(std::string_view typed, std::optional<std::uint32_t> lastNameHash,
+                            EntryRef& found, std::string& error) {
+    if (findAfterLastHead(typed, lastNameHash, found))
         return true;
     m_lastHead.reset();
     // An entry spelt as the view shows it, in the directory of the last one, is settled by
@@ -429,14 +439,18 @@ bool isLastNameSpeltAlike(std::string_view name) {
 // led to is the last one's, and a name spelt alike everywhere is looked up there at once, as
 // the way through splitTyped and parentOf would look it up. False, with nothing changed,
 // where that way is to be taken.
-bool EntryFinder::findAfterLastHead(std::string_view typed, EntryRef& found) {
+bool EntryFinder::findAfterLastHead(std::string_view typed,
+                                    std::optional<std::uint32_t> lastNameHash, EntryRef& found) {
     if (!m_lastHead || !typed.starts_with(*m_lastHead))
         return false;
     std::string_view name = typed.substr(m_lastHead->size());
     if (!isLastNameSpeltAlike(name) || (m_lastHeadIsHost && mayNameRoot(name)))
         return false;
-    // A name the view hides is not in its listing: that is told the longer way.
-    dos::Directory::Found entry = m_lastParent.directory->opened->viewEntry(name);
+    // A name the view hides is not in its listing: that is told the longer way. One it shows
+    // holds no separator, so that it is what follows the typed path's last one, whose hash
+    // the caller may hold.
+    dos::Directory::Found entry = m_lastParent.directory->opened->viewEntry(
+        name, lastNameHash ? *lastNameHash : dos::foldedHash(name));
     if (!entry.exists || entry.name != name)
         return false;
     settle(found, m_lastParent, name, entry);

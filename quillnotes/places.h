@@ -87,6 +87,10 @@ struct EntryRef {
 class EntryFinder {
   public:
     [[nodiscard]] bool find(std::string_view typed, EntryRef& found, std::string& error);
+    // The same for a caller that holds the dos::foldedHash of what follows the typed path's
+    // last separator ("/" or "\\") already.
+    [[nodiscard]] bool find(std::string_view typed, std::uint32_t lastNameHash, EntryRef& found,
+                            std::string& error);
     // A hint that a find of an entry whose name has this dos::foldedHash comes soon, for the
     // memory its look-up reads in the directory listed last, where it mostly lies, to be
     // fetched meanwhile; it changes nothing.
@@ -109,7 +113,11 @@ class EntryFinder {
         std::shared_ptr<const Directory> directory;
     };
     [[nodiscard]] bool findResolving(std::string_view typed, EntryRef& found, std::string& error);
-    [[nodiscard]] bool findAfterLastHead(std::string_view typed, EntryRef& found);
+    [[nodiscard]] bool findAfterLastHead(std::string_view typed,
+                                         std::optional<std::uint32_t> lastNameHash,
+                                         EntryRef& found);
+    [[nodiscard]] bool findTyped(std::string_view typed, std::optional<std::uint32_t> lastNameHash,
+                                 EntryRef& found, std::string& error);
     void settle(EntryRef& found, const Parent& parent, std::string_view shownName,
                 const dos::Directory::Found& entry);
     [[nodiscard]] bool splitTyped(std::string_view typed, std::string& parentDos, std::string& name,

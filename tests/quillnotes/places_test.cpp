@@ -10,11 +10,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What a find gave, to be compared as a whole.
-std::string outcome(EntryFinder& finder, const std::string& typed) {
+// What a find gave, to be compared as a whole; with `hashed`, the hash of what follows the
+// typed path's last separator given to it, as an import gives it.
+std::string outcome(EntryFinder& finder, const std::string& typed, bool hashed = false) {
     EntryRef found;
     std::string error;
-    if (!finder.find(typed, found, error))
+    std::string_view lastName = typed;
+    lastName.remove_prefix(typed.find_last_of("/\\") + 1);
+    if (!(hashed ? finder.find(typed, dos::foldedHash(lastName), found, error)
+                 : finder.find(typed, found, error)))
         return "error: " + error;
     return found.parent.host + " | " + found.entry.name +
            (found.entry.isDirectory ? " (directory)" : "") + " | " +
@@ -74,7 +78,7 @@ TEST(EntryFinder, AnEntryAfterTheLastOnesDirectoryIsFoundAsItsWholePathFindsIt) 
         for (const std::string& name : names) {
             EntryFinder whole;
             afterFirst(whole, form.roundabout);
-            EXPECT_EQ(outcome(rows, form.head + name), outcome(whole, form.head + name))
+            EXPECT_EQ(outcome(rows, form.head + name, true), outcome(whole, form.head + name))
                 << form.head << name;
         }
         // Each after the directory changed behind the listings.
