@@ -539,17 +539,24 @@ bool skipJsonValue(Reader& in, int depth, std::string& fault) {
 // with nothing taken, for any other spelling, which readJsonString reads.
 std::size_t takeColumnName(Reader& in, std::string_view& name) {
     std::string_view rest = in.rest().substr(1);
-    // The first letter is looked at before the name is compared whole.
-    for (std::size_t column = 0; column < kColumns.size(); ++column) {
-        std::string_view spelt = kColumns[column];
-        if (rest.size() > spelt.size() && rest[0] == spelt[0] && rest.starts_with(spelt) &&
-            rest[spelt.size()] == '"') {
-            name = rest.substr(0, spelt.size());
-            in.skipWithinLine(spelt.size() + 2);
-            return column;
-        }
-    }
-    return kColumns.size();
+    // The first letter tells which name it can be, "name" and "note" the second: only that
+    // one is compared whole.
+    static_assert(kColumns[0][0] == 'h' && kColumns[1][0] == 'd' && kColumns[2].starts_with("na") &&
+                  kColumns[3].starts_with("no"));
+    if (rest.size() < 2)
+        return kColumns.size();
+    const std::size_t column = rest[0] == 'h'   ? 0
+                               : rest[0] == 'd' ? 1
+                               : rest[0] == 'n' ? (rest[1] == 'a' ? 2 : 3)
+                                                : kColumns.size();
+    if (column == kColumns.size())
+        return column;
+    std::string_view spelt = kColumns[column];
+    if (rest.size() <= spelt.size() || !rest.starts_with(spelt) || rest[spelt.size()] != '"')
+        return kColumns.size();
+    name = rest.substr(0, spelt.size());
+    in.skipWithinLine(spelt.size() + 2);
+    return column;
 }
 
 // The memory of a line's fields that hold escapes, and of a member's name, made again for
