@@ -523,6 +523,10 @@ int ImportNotes(const Arguments& args) {
     // Everything is read and checked before anything is written; of the entries no more is
     // held meanwhile than the placing of one directory's rows, so that the file is read again
     // to place the others.
+    // The placing reads only an entry's note and the path it is placed by.
+    NoteLineReading checking;
+    checking.name = false;
+    checking.dosPathBesideHostPath = false;
     std::size_t faultLine = 0, problemLine = 0;
     std::string fault, problem;
     bool wellFormed = parseNoteLines(
@@ -533,7 +537,7 @@ int ImportNotes(const Arguments& args) {
             if (targetFound && problem.empty())
                 placer.placeWhileChecking(line);
         },
-        faultLine, fault);
+        faultLine, fault, checking);
     if (!read.ok()) {
         ReportFailure("cannot read " + read.host, read.reason);
         return ExitCode();
@@ -550,11 +554,9 @@ int ImportNotes(const Arguments& args) {
     }
 
     // The bytes read again are those checked, as their hashes show: what was found of them
-    // holds, and the placing reads only an entry's note and the path it is placed by.
-    NoteLineReading again;
+    // holds.
+    NoteLineReading again = checking;
     again.checkedBefore = true;
-    again.name = false;
-    again.dosPathBesideHostPath = false;
     if (!placer.placedWhileChecking() && input.fromStart(read))
         (void)parseNoteLines(
             pieces, [&](const NoteLineView& line) { placer.place(line); }, faultLine, fault, again);

@@ -343,9 +343,10 @@ bool readHex4(Reader& in, char32_t& value) {
 
 // A string, its opening quote next. Most strings hold no escape: `value` views those where
 // they stand in the input, and the others in `unescaped`, which holds them as the escapes
-// read.
-bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
-                    std::string& fault) {
+// read. Without `keep`, a string with escapes is only checked: nothing is unescaped, and
+// `value` is empty.
+bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value, std::string& fault,
+                    bool keep = true) {
     in.skipWithinLine(1); // the opening quote
     unescaped.clear();
     for (bool first = true;; first = false) {
@@ -355,7 +356,8 @@ bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
             value = plain;
             return true;
         }
-        unescaped += plain;
+        if (keep)
+            unescaped += plain;
         if (in.atEnd() || in.peek() == '\n') {
             fault = "a string without its closing quote";
             return false;
@@ -370,7 +372,8 @@ bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
             return false;
         }
         if (c != '\\') {
-            unescaped += c;
+            if (keep)
+                unescaped += c;
             continue;
         }
         char escape = in.atEnd() ? '\0' : in.take();
@@ -380,11 +383,13 @@ bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
         while (at < kEscapeLetters.size() && kEscapeLetters[at] != escape)
             ++at;
         if (escape != '\0' && at < kEscapeLetters.size()) {
-            unescaped += kEscaped[at];
+            if (keep)
+                unescaped += kEscaped[at];
             continue;
         }
         if (escape == '/') {
-            unescaped += '/';
+            if (keep)
+                unescaped += '/';
             continue;
         }
         if (escape != 'u') {
@@ -408,7 +413,8 @@ bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
             fault = "a \\u escape of half a surrogate pair";
             return false;
         }
-        appendUtf8(unescaped, ch);
+        if (keep)
+            appendUtf8(unescaped, ch);
     }
 }
 
@@ -606,7 +612,8 @@ bool parseJsonLine(Reader& in, NoteLineView& entry, Unescaped& unescaped,
                 if (reading.checkedBefore && !givesField(reading, column, entry)) {
                     if (!skipCheckedJsonString(in, memory, error))
                         return failAt(error);
-                } else if (!readJsonString(in, memory, fieldOf(entry, column), error)) {
+                } else if (!readJsonString(in, memory, fieldOf(entry, column), error,
+                                           givesField(reading, column, entry))) {
                     return failAt(error);
                 }
             } else if (!skipJsonValue(in, 0, error)) {
