@@ -188,7 +188,7 @@ void NoteFileEdit::setNote(std::size_t record, std::string_view note) {
     r.note = keep(note);
     r.edited = true;
     m_changed = true;
-    m_log.push_back({Change::Kind::Set, r.name, r.note});
+    m_log.push_back({r.note, static_cast<std::uint32_t>(record), Change::Kind::Set});
 }
 
 // The file's record a new one goes before: the first it sorts before.
@@ -221,14 +221,14 @@ std::size_t NoteFileEdit::add(std::string_view name, std::uint32_t nameHash, std
     // After the records of the same name: a new one is found after those of the file.
     addByName(index, nameHash);
     m_changed = true;
-    m_log.push_back({Change::Kind::Add, r.name, r.note, placing});
+    m_log.push_back({r.note, static_cast<std::uint32_t>(index), Change::Kind::Add});
     return index;
 }
 
 void NoteFileEdit::remove(std::size_t record) {
     m_records[record].removed = true;
     m_changed = true;
-    m_log.push_back({Change::Kind::Remove, m_records[record].name, {}});
+    m_log.push_back({{}, static_cast<std::uint32_t>(record), Change::Kind::Remove});
 }
 
 std::string NoteFileEdit::bytes() const {
@@ -293,14 +293,15 @@ std::string NoteFileEdit::bytesOn(std::string_view current,
         return bytes();
     NoteFileEdit again{std::string(current)};
     for (const Change& change : m_log) {
-        std::size_t record = again.find(change.name, ownedElsewhere);
+        const Record& changed = m_records[change.record];
+        std::size_t record = again.find(changed.name, ownedElsewhere);
         if (change.kind == Change::Kind::Remove) {
             if (record != npos)
                 again.remove(record);
         } else if (record != npos) {
             again.setNote(record, change.note);
         } else {
-            again.add(change.name, change.note, change.placing);
+            again.add(changed.name, change.note, changed.placing);
         }
     }
     return again.bytes();

@@ -73,11 +73,13 @@ class NoteFileEdit {
     std::string bytesOn(std::string_view current, const OwnedElsewhere& ownedElsewhere) const;
 
   private:
-    // What was changed, by record name, in the order it was done.
+    // What was changed, by record name, in the order it was done. A record's name and an
+    // added one's placing never change: they are read from the record, so that the log of a
+    // large import takes less memory.
     struct Change {
-        enum class Kind { Set, Add, Remove } kind;
-        std::string_view name, note; // in the bytes or the texts kept
-        Placing placing = Placing::Quillmar;
+        std::string_view note; // set or added, in the bytes or the texts kept
+        std::uint32_t record;
+        enum class Kind : std::uint8_t { Set, Add, Remove } kind;
     };
     std::vector<Change> m_log;
 

@@ -15,14 +15,19 @@ int UsageError(std::string_view problem) {
 }
 
 bool TargetDirectory(const std::vector<std::string>& operands, Place& place) {
+    std::string what, reason;
+    if (FindTargetDirectory(operands, place, what, reason))
+        return true;
+    ReportFailure(what, reason);
+    return false;
+}
+
+bool FindTargetDirectory(const std::vector<std::string>& operands, Place& place, std::string& what,
+                         std::string& reason) {
     if (operands.empty() && dos::getdisk() < 0) {
-        ReportFailure(dos::workingDirectoryProblem(), "");
+        what = dos::workingDirectoryProblem();
         return false;
     }
-    std::string typed = operands.empty() ? dos::getcwd() : operands[0];
-    std::string error;
-    if (findDirectory(typed, place, error))
-        return true;
-    ReportFailure(typed, error);
-    return false;
+    what = operands.empty() ? dos::getcwd() : operands[0];
+    return findDirectory(what, place, reason);
 }

@@ -24,3 +24,7 @@ int UsageError(std::string_view problem);
 // The directory named by the only operand left, or the current directory; false after
 // reporting one that is not there.
 [[nodiscard]] bool TargetDirectory(const std::vector<std::string>& operands, Place& place);
+// The same, what is wrong given in `what` and `reason` rather than told, for a caller that
+// tells it later or not at all.
+[[nodiscard]] bool FindTargetDirectory(const std::vector<std::string>& operands, Place& place,
+                                       std::string& what, std::string& reason);

@@ -184,15 +184,24 @@ class DirectoryWork {
             m_notes->prefetch(nameHash);
     }
 
+    // A name and its dos::foldedHash.
+    struct HashedName {
+        std::string_view name;
+        std::uint32_t hash;
+    };
+
+    // `typedName` is what follows the last separator of the path the row was placed by.
     void take(std::size_t line, std::string_view typed, std::string_view note,
-              const ListedEntry& entry) {
+              const ListedEntry& entry, HashedName typedName) {
         m_typed.append(typed);
         m_rows.push_back({line, m_typed.size()});
         if (!m_notes)
             return;
         notefiles::NoteFileEdit& notes = *m_notes;
         std::string name = recordName(entry);
-        const std::uint32_t nameHash = dos::foldedHash(name);
+        // Mostly the record's name is the file's name as the row typed it, hashed already.
+        const std::uint32_t nameHash =
+            name == typedName.name ? typedName.hash : dos::foldedHash(name);
         std::size_t record = notes.find(name, nameHash, m_owned);
         if (record != notefiles::NoteFileEdit::npos && !sameNote(notes.note(record), note)) {
             if (note.empty())
@@ -250,9 +259,31 @@ class DirectoryWork {
 // together (an exported file lists a directory's entries one after another): the
 // directory's note file is written when its rows end, so that only one directory's rows are
 // held at a time.
+//
+// While the input is read to be checked, nothing may be told or written yet: its rows are
+// placed only as far as they go without either, which is mostly to the end of the first
+// directory's rows. An input of one directory (the export of one) is so placed whole and
+// not read again; any other is read again and placed on from the row where that stopped.
 class RowPlacer {
   public:
     explicit RowPlacer(std::optional<DirectoryTree>& tree) : m_tree(tree) {}
+
+    // A row of the reading that checks the input.
+    void placeWhileChecking(const NoteLineView& line) {
+        if (!m_stopped)
+            place(line);
+    }
+    // After a check that passed: places the rows still waiting, as far as that goes. True
+    // where every row is placed; false where the input is to be read again, each of its rows
+    // given to place(), those placed already passed over.
+    bool placedWhileChecking() {
+        while (m_waitingCount > 0 && !m_stopped)
+            placeOldest();
+        const bool placedAll = !m_stopped;
+        m_checking = m_stopped = false;
+        m_rowsCome = 0;
+        return placedAll;
+    }
 
     // A row's look-ups land at random places of its directory's index and of the records
     // added to its note file. Each row waits behind a few others, its memory asked for as
@@ -260,6 +291,8 @@ class RowPlacer {
     // order they came. The index's slot leads to the listed name the look-up compares, at
     // another random place: that is asked for halfway, when the slot is there.
     void place(const NoteLineView& line) {
+        if (m_rowsCome++ < m_placedBefore)
+            return;
         std::string_view typed = line.hostPath.empty() ? line.dosPath : line.hostPath;
         // Both look-ups are by dos::foldedHash of the entry's name, taken here once.
         std::size_t nameAt = typed.size();
@@ -271,11 +304,14 @@ class RowPlacer {
             m_work->prefetch(nameHash);
         if (m_waitingCount == kAhead)
             placeOldest();
+        if (m_stopped)
+            return;
         if (m_waitingCount >= kAhead / 2)
             m_finder.prefetchName(
                 m_waiting[(m_oldest + m_waitingCount - kAhead / 2) % kAhead].nameHash);
         WaitingRow& row = m_waiting[(m_oldest + m_waitingCount++) % kAhead];
         row.nameHash = nameHash;
+        row.nameAt = nameAt;
         row.line = line.line;
         row.typed.assign(typed);
         row.note.assign(line.note);
@@ -296,27 +332,44 @@ class RowPlacer {
   private:
     struct WaitingRow {
         std::size_t line = 0;
-        std::string typed, note; // made again in the same memory for each row
-        std::uint32_t nameHash = 0;
+        std::string typed, note;    // made again in the same memory for each row
+        std::size_t nameAt = 0;     // where the name after the path's last separator begins
+        std::uint32_t nameHash = 0; // of that name
     };
     static constexpr std::size_t kAhead = 8;
 
     void placeOldest() {
         const WaitingRow& row = m_waiting[m_oldest];
-        placeNow(row.line, row.typed, row.note);
+        if (!placeNow(row)) {
+            // The rows waiting behind it come again with it.
+            m_stopped = true;
+            m_waitingCount = 0;
+            return;
+        }
+        if (m_checking)
+            ++m_placedBefore;
         m_oldest = (m_oldest + 1) % kAhead;
         --m_waitingCount;
     }
 
-    void placeNow(std::size_t lineNumber, std::string_view typed, std::string_view note) {
+    // False, with nothing of the row done, where it would tell something or write a
+    // directory while the input is being checked.
+    bool placeNow(const WaitingRow& row) {
+        const std::size_t lineNumber = row.line;
+        const std::string_view typed = row.typed;
         EntryRef& found = m_found; // made again for each row in the same memory
         std::string error;
-        if (!m_finder.find(typed, found, error)) {
+        if (!m_finder.find(typed, row.nameHash, found, error)) {
+            if (m_checking)
+                return false;
             ReportFailure(rowOf(lineNumber, typed), error);
-            return;
+            return true;
         }
-        if (m_work && m_work->place().host != found.parent.host)
+        if (m_work && m_work->place().host != found.parent.host) {
+            if (m_checking)
+                return false;
             writeDirectory();
+        }
         if (!m_work) {
             std::string reason;
             if (m_tree && !m_tree->holds(found.parent, reason))
@@ -324,10 +377,14 @@ class RowPlacer {
                          "; --anywhere places it";
             m_work.emplace(found, std::move(reason));
         }
-        if (!m_work->refused().empty())
-            ReportFailure(rowOf(lineNumber, typed), m_work->refused());
+        if (m_work->refused().empty())
+            m_work->take(lineNumber, typed, row.note, found.entry,
+                         {typed.substr(row.nameAt), row.nameHash});
+        else if (m_checking)
+            return false;
         else
-            m_work->take(lineNumber, typed, note, found.entry);
+            ReportFailure(rowOf(lineNumber, typed), m_work->refused());
+        return true;
     }
 
     void writeDirectory() {
@@ -343,26 +400,32 @@ class RowPlacer {
     LaterMessages m_later;
     std::array<WaitingRow, kAhead> m_waiting;
     std::size_t m_oldest = 0, m_waitingCount = 0;
+    bool m_checking = true;         // the input is being read to be checked
+    bool m_stopped = false;         // a row could not be placed while it was
+    std::size_t m_rowsCome = 0;     // rows given in this reading of the input
+    std::size_t m_placedBefore = 0; // rows placed while the input was checked
 };
 
 // The directory an import is sent to: relative row paths are taken against it, and unless
 // told anywhere, entries are placed only in it and below it, so that a file from elsewhere
 // cannot write the note file of any directory it names (/etc, for a row of /etc/passwd).
+// False, with what is to be told, where it cannot be used.
 bool ImportTarget(const std::vector<std::string>& operands, bool anywhere,
-                  std::optional<DirectoryTree>& tree) {
+                  std::optional<DirectoryTree>& tree, LaterMessage& problem) {
+    problem.failure = true;
     Place top;
-    if (!TargetDirectory({operands.begin() + 1, operands.end()}, top))
+    if (!FindTargetDirectory({operands.begin() + 1, operands.end()}, top, problem.what,
+                             problem.reason))
         return false;
     // Made the current directory of the current drive, for DOS and host paths alike.
     errno = 0;
     if (operands.size() > 1 && (dos::chdir(top.dos) != 0 || !dos::setdisk(top.drive))) {
-        ReportFailure("cannot change to " + top.host,
-                      errno ? std::strerror(errno) : "no such directory");
+        problem.what = "cannot change to " + top.host;
+        problem.reason = errno ? std::strerror(errno) : "no such directory";
         return false;
     }
-    std::string error;
-    if (!anywhere && !tree.emplace().open(top, error)) {
-        ReportFailure("cannot look at " + top.host, error);
+    if (!anywhere && !tree.emplace().open(top, problem.reason)) {
+        problem.what = "cannot look at " + top.host;
         return false;
     }
     return true;
@@ -449,8 +512,21 @@ int ImportNotes(const Arguments& args) {
         return ExitCode();
     }
     auto pieces = [&](std::string& bytes) { return input.readPiece(bytes, read); };
-    // Everything is read and checked before anything is written; of the entries nothing is
-    // held meanwhile, so the file is read again to place them.
+    // The directory is found first, the input open already (its path may be relative to where
+    // the import started), for the rows to be placed as the input is checked; what is wrong
+    // with the directory is told only after the input passed its check.
+    std::optional<DirectoryTree> tree;
+    LaterMessage targetProblem;
+    const bool targetFound =
+        ImportTarget(args.operands(), args.has("--anywhere"), tree, targetProblem);
+    RowPlacer placer(tree);
+    // Everything is read and checked before anything is written; of the entries no more is
+    // held meanwhile than the placing of one directory's rows, so that the file is read again
+    // to place the others.
+    // The placing reads only an entry's note and the path it is placed by.
+    NoteLineReading checking;
+    checking.name = false;
+    checking.dosPathBesideHostPath = false;
     std::size_t faultLine = 0, problemLine = 0;
     std::string fault, problem;
     bool wellFormed = parseNoteLines(
@@ -458,8 +534,10 @@ int ImportNotes(const Arguments& args) {
         [&](const NoteLineView& line) {
             if (problem.empty() && !(problem = notefiles::noteProblem(line.note)).empty())
                 problemLine = line.line;
+            if (targetFound && problem.empty())
+                placer.placeWhileChecking(line);
         },
-        faultLine, fault);
+        faultLine, fault, checking);
     if (!read.ok()) {
         ReportFailure("cannot read " + read.host, read.reason);
         return ExitCode();
@@ -470,20 +548,16 @@ int ImportNotes(const Arguments& args) {
              (wellFormed ? problem : fault) + "; nothing was changed");
         return kExitUsage;
     }
-
-    // Only now: the file's own path may be relative to where the import started.
-    std::optional<DirectoryTree> tree;
-    if (!ImportTarget(args.operands(), args.has("--anywhere"), tree))
+    if (!targetFound) {
+        ReportFailure(targetProblem.what, targetProblem.reason);
         return ExitCode();
+    }
 
     // The bytes read again are those checked, as their hashes show: what was found of them
-    // holds, and the placing reads only an entry's note and the path it is placed by.
-    RowPlacer placer(tree);
-    NoteLineReading again;
+    // holds.
+    NoteLineReading again = checking;
     again.checkedBefore = true;
-    again.name = false;
-    again.dosPathBesideHostPath = false;
-    if (input.fromStart(read))
+    if (!placer.placedWhileChecking() && input.fromStart(read))
         (void)parseNoteLines(
             pieces, [&](const NoteLineView& line) { placer.place(line); }, faultLine, fault, again);
     placer.finish();

@@ -343,9 +343,10 @@ bool readHex4(Reader& in, char32_t& value) {
 
 // A string, its opening quote next. Most strings hold no escape: `value` views those where
 // they stand in the input, and the others in `unescaped`, which holds them as the escapes
-// read.
-bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
-                    std::string& fault) {
+// read. Without `keep`, a string with escapes is only checked: nothing is unescaped, and
+// `value` is empty.
+bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value, std::string& fault,
+                    bool keep = true) {
     in.skipWithinLine(1); // the opening quote
     unescaped.clear();
     for (bool first = true;; first = false) {
@@ -355,7 +356,8 @@ bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
             value = plain;
             return true;
         }
-        unescaped += plain;
+        if (keep)
+            unescaped += plain;
         if (in.atEnd() || in.peek() == '\n') {
             fault = "a string without its closing quote";
             return false;
@@ -370,7 +372,8 @@ bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
             return false;
         }
         if (c != '\\') {
-            unescaped += c;
+            if (keep)
+                unescaped += c;
             continue;
         }
         char escape = in.atEnd() ? '\0' : in.take();
@@ -380,11 +383,13 @@ bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
         while (at < kEscapeLetters.size() && kEscapeLetters[at] != escape)
             ++at;
         if (escape != '\0' && at < kEscapeLetters.size()) {
-            unescaped += kEscaped[at];
+            if (keep)
+                unescaped += kEscaped[at];
             continue;
         }
         if (escape == '/') {
-            unescaped += '/';
+            if (keep)
+                unescaped += '/';
             continue;
         }
         if (escape != 'u') {
@@ -408,7 +413,8 @@ bool readJsonString(Reader& in, std::string& unescaped, std::string_view& value,
             fault = "a \\u escape of half a surrogate pair";
             return false;
         }
-        appendUtf8(unescaped, ch);
+        if (keep)
+            appendUtf8(unescaped, ch);
     }
 }
 
@@ -539,17 +545,24 @@ bool skipJsonValue(Reader& in, int depth, std::string& fault) {
 // with nothing taken, for any other spelling, which readJsonString reads.
 std::size_t takeColumnName(Reader& in, std::string_view& name) {
     std::string_view rest = in.rest().substr(1);
-    // The first letter is looked at before the name is compared whole.
-    for (std::size_t column = 0; column < kColumns.size(); ++column) {
-        std::string_view spelt = kColumns[column];
-        if (rest.size() > spelt.size() && rest[0] == spelt[0] && rest.starts_with(spelt) &&
-            rest[spelt.size()] == '"') {
-            name = rest.substr(0, spelt.size());
-            in.skipWithinLine(spelt.size() + 2);
-            return column;
-        }
-    }
-    return kColumns.size();
+    // The first letter tells which name it can be, "name" and "note" the second: only that
+    // one is compared whole.
+    static_assert(kColumns[0][0] == 'h' && kColumns[1][0] == 'd' && kColumns[2].starts_with("na") &&
+                  kColumns[3].starts_with("no"));
+    if (rest.size() < 2)
+        return kColumns.size();
+    const std::size_t column = rest[0] == 'h'   ? 0
+                               : rest[0] == 'd' ? 1
+                               : rest[0] == 'n' ? (rest[1] == 'a' ? 2 : 3)
+                                                : kColumns.size();
+    if (column == kColumns.size())
+        return column;
+    std::string_view spelt = kColumns[column];
+    if (rest.size() <= spelt.size() || !rest.starts_with(spelt) || rest[spelt.size()] != '"')
+        return kColumns.size();
+    name = rest.substr(0, spelt.size());
+    in.skipWithinLine(spelt.size() + 2);
+    return column;
 }
 
 // The memory of a line's fields that hold escapes, and of a member's name, made again for
@@ -599,7 +612,8 @@ bool parseJsonLine(Reader& in, NoteLineView& entry, Unescaped& unescaped,
                 if (reading.checkedBefore && !givesField(reading, column, entry)) {
                     if (!skipCheckedJsonString(in, memory, error))
                         return failAt(error);
-                } else if (!readJsonString(in, memory, fieldOf(entry, column), error)) {
+                } else if (!readJsonString(in, memory, fieldOf(entry, column), error,
+                                           givesField(reading, column, entry))) {
                     return failAt(error);
                 }
             } else if (!skipJsonValue(in, 0, error)) {

@@ -57,9 +57,11 @@ struct NoteLineReading {
     // The input is, byte for byte, one that a reading before found without a fault: its
     // text is not checked for UTF-8 and NUL bytes again.
     bool checkedBefore = false;
-    // Where false, an entry's name may be given empty: it is passed over, not unescaped.
+    // Where false, an entry's name may be given empty: it is passed over (checked all the
+    // same where the input was not checked before), not unescaped.
     bool name = true;
-    // Where false, the DOS path of an entry whose host path is not empty may be given empty.
+    // Where false, the DOS path of an entry whose host path is not empty may be given empty,
+    // as the name may.
     bool dosPathBesideHostPath = true;
 };
 

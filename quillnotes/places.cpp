@@ -293,19 +293,22 @@ bool EntryFinder::mayNameRoot(std::string_view name) {
 }
 
 // The typed path of an entry cut into the DOS path of its directory, as resolving reads it, and
-// the entry's DOS name; false where the cut could read otherwise than the whole path does.
-bool EntryFinder::splitTyped(std::string_view typed, std::string& parentDos, std::string& name) {
+// the entry's DOS name, typed from nameAt; false where the cut could read otherwise than the
+// whole path does.
+bool EntryFinder::splitTyped(std::string_view typed, std::string& parentDos, std::string& name,
+                             std::size_t& nameAt) {
     if (!dos::isHostPathSyntax(typed)) {
         std::size_t drive = typed.size() >= 2 && typed[1] == ':' ? 2 : 0;
         std::size_t cut = typed.find_last_of("\\/");
-        std::size_t head = cut != std::string_view::npos && cut >= drive ? cut + 1 : drive;
-        parentDos = typed.substr(0, head);
-        name = typed.substr(head);
+        nameAt = cut != std::string_view::npos && cut >= drive ? cut + 1 : drive;
+        parentDos = typed.substr(0, nameAt);
+        name = typed.substr(nameAt);
         return isPlainName(name);
     }
     std::size_t cut = typed.rfind('/');
     if (cut == std::string_view::npos)
         return false;
+    nameAt = cut + 1;
     std::string_view last = typed.substr(cut + 1);
     // A DOS name ends at a backslash; a host path ending in a root's name may be that root.
     if (!isPlainName(last) || last.find('\\') != std::string_view::npos || mayNameRoot(last))
@@ -382,34 +385,93 @@ void EntryFinder::prefetchName(std::uint32_t nameHash) const {
 }
 
 bool EntryFinder::find(std::string_view typed, EntryRef& found, std::string& error) {
+    return findTyped(typed, std::nullopt, found, error);
+}
+
+bool EntryFinder::find(std::string_view typed, std::uint32_t lastNameHash, EntryRef& found,
+                       std::string& error) {
+    return findTyped(typed, lastNameHash, found, error);
+}
+
+bool EntryFinder::findTyped(std::string_view typed, std::optional<std::uint32_t> lastNameHash,
+                            EntryRef& found, std::string& error) {
+    if (findAfterLastHead(typed, lastNameHash, found))
+        return true;
+    m_lastHead.reset();
     // An entry spelt as the view shows it, in the directory of the last one, is settled by
     // the index: resolving its whole path would give the same.
     std::string parentDos, name;
-    if (splitTyped(typed, parentDos, name)) {
+    std::size_t nameAt = 0;
+    if (splitTyped(typed, parentDos, name, nameAt)) {
         const Parent& parent = parentOf(parentDos);
         std::string hostName = dos::hostName(name);
         std::string shown = dos::viewName(hostName);
         if (parent.directory && hiddenNameReason(hostName).empty()) {
-            const Directory& directory = *parent.directory;
-            dos::Directory::Found entry = directory.opened->viewEntry(hostName);
+            dos::Directory::Found entry = parent.directory->opened->viewEntry(hostName);
             if (entry.exists && entry.name == hostName) {
-                // Mostly the entry before was found in the same directory: what the caller
-                // holds of it stays, its copy and the counts of its shared pointers (atomic,
-                // and so slow) left alone. A drive's place is told by its host path.
-                if (found.parent.drive != parent.place.drive ||
-                    found.parent.host != parent.place.host)
-                    found.parent = parent.place;
-                if (found.listing != directory.listing)
-                    found.listing = directory.listing;
-                if (found.directory != directory.opened)
-                    found.directory = directory.opened;
-                found.entry.name = shown;
-                found.entry.isDirectory = entry.isDirectory;
+                settle(found, parent, shown, entry);
+                // A head that ends in a separator is read alike before any name.
+                if (nameAt > 0 && (typed[nameAt - 1] == '/' || typed[nameAt - 1] == '\\')) {
+                    m_lastHead = std::string(typed.substr(0, nameAt));
+                    m_lastHeadIsHost = dos::isHostPathSyntax(typed);
+                }
                 return true;
             }
         }
     }
     return findResolving(typed, found, error);
+}
+
+namespace {
+
+// Whether the last name of a typed path is spelt alike as typed, as the view shows it and as
+// the host holds it (no blank), and is taken as it is spelt (no final dot, which the view
+// drops). A name holding a separator, a drive's colon, a wildcard or the blank's stand-in
+// needs no look here: the view shows no name holding one (isVisibleName), so it is never
+// found in the listing, and takes the longer way.
+bool isLastNameSpeltAlike(std::string_view name) {
+    return !name.empty() && name.back() != '.' && name.find(' ') == std::string_view::npos;
+}
+
+} // namespace
+
+// Mostly an entry's path has what the last one's had before its name: the directory that
+// led to is the last one's, and a name spelt alike everywhere is looked up there at once, as
+// the way through splitTyped and parentOf would look it up. False, with nothing changed,
+// where that way is to be taken.
+bool EntryFinder::findAfterLastHead(std::string_view typed,
+                                    std::optional<std::uint32_t> lastNameHash, EntryRef& found) {
+    if (!m_lastHead || !typed.starts_with(*m_lastHead))
+        return false;
+    std::string_view name = typed.substr(m_lastHead->size());
+    if (!isLastNameSpeltAlike(name) || (m_lastHeadIsHost && mayNameRoot(name)))
+        return false;
+    // A name the view hides is not in its listing: that is told the longer way. One it shows
+    // holds no separator, so that it is what follows the typed path's last one, whose hash
+    // the caller may hold.
+    dos::Directory::Found entry = m_lastParent.directory->opened->viewEntry(
+        name, lastNameHash ? *lastNameHash : dos::foldedHash(name));
+    if (!entry.exists || entry.name != name)
+        return false;
+    settle(found, m_lastParent, name, entry);
+    return true;
+}
+
+// Gives the caller an entry found in a directory listed already.
+void EntryFinder::settle(EntryRef& found, const Parent& parent, std::string_view shownName,
+                         const dos::Directory::Found& entry) {
+    // Mostly the entry before was found in the same directory: what the caller holds of it
+    // stays, its copy and the counts of its shared pointers (atomic, and so slow) left alone.
+    // A drive's place is told by its host path.
+    const Directory& directory = *parent.directory;
+    if (found.parent.drive != parent.place.drive || found.parent.host != parent.place.host)
+        found.parent = parent.place;
+    if (found.listing != directory.listing)
+        found.listing = directory.listing;
+    if (found.directory != directory.opened)
+        found.directory = directory.opened;
+    found.entry.name.assign(shownName);
+    found.entry.isDirectory = entry.isDirectory;
 }
 
 bool EntryFinder::findResolving(std::string_view typed, EntryRef& found, std::string& error) {

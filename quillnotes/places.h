@@ -87,6 +87,10 @@ struct EntryRef {
 class EntryFinder {
   public:
     [[nodiscard]] bool find(std::string_view typed, EntryRef& found, std::string& error);
+    // The same for a caller that holds the dos::foldedHash of what follows the typed path's
+    // last separator ("/" or "\\") already.
+    [[nodiscard]] bool find(std::string_view typed, std::uint32_t lastNameHash, EntryRef& found,
+                            std::string& error);
     // A hint that a find of an entry whose name has this dos::foldedHash comes soon, for the
     // memory its look-up reads in the directory listed last, where it mostly lies, to be
     // fetched meanwhile; it changes nothing.
@@ -109,8 +113,15 @@ class EntryFinder {
         std::shared_ptr<const Directory> directory;
     };
     [[nodiscard]] bool findResolving(std::string_view typed, EntryRef& found, std::string& error);
-    [[nodiscard]] bool splitTyped(std::string_view typed, std::string& parentDos,
-                                  std::string& name);
+    [[nodiscard]] bool findAfterLastHead(std::string_view typed,
+                                         std::optional<std::uint32_t> lastNameHash,
+                                         EntryRef& found);
+    [[nodiscard]] bool findTyped(std::string_view typed, std::optional<std::uint32_t> lastNameHash,
+                                 EntryRef& found, std::string& error);
+    void settle(EntryRef& found, const Parent& parent, std::string_view shownName,
+                const dos::Directory::Found& entry);
+    [[nodiscard]] bool splitTyped(std::string_view typed, std::string& parentDos, std::string& name,
+                                  std::size_t& nameAt);
     const Parent& parentOf(const std::string& parentDos);
     std::shared_ptr<const Directory> listed(const Place& place, std::string& reason);
     bool mayNameRoot(std::string_view name);
@@ -119,6 +130,10 @@ class EntryFinder {
     // The last directory's DOS path as typed, ending in a separator, and where it led.
     std::optional<std::string> m_lastParentDos;
     Parent m_lastParent;
+    // What the path of the last entry the index found had before the entry's name, as typed,
+    // and whether it was a host path: it led to m_lastParent.
+    std::optional<std::string> m_lastHead;
+    bool m_lastHeadIsHost = false;
     // The last host path of a directory as typed, and its DOS path ending in a separator;
     // empty where it lies on no drive.
     std::optional<std::string> m_lastHostParent;

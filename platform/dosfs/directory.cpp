@@ -207,10 +207,14 @@ void FoldedIndex::build(std::vector<ListedName>& names) {
 
 std::uint32_t FoldedIndex::find(const std::vector<ListedName>& names,
                                 std::string_view hostName) const {
+    return find(names, hostName, foldedHash(hostName));
+}
+
+std::uint32_t FoldedIndex::find(const std::vector<ListedName>& names, std::string_view hostName,
+                                std::uint32_t hash) const {
     if (m_slots.empty())
         return kNone;
     std::size_t mask = m_slots.size() - 1;
-    std::uint32_t hash = foldedHash(hostName);
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const Slot& slot = m_slots[at];
         if (slot.head == kNone ||
@@ -595,6 +599,10 @@ Directory::Found Directory::lookUp(std::string_view name, bool shownSpelling) {
 }
 
 Directory::Found Directory::viewEntry(std::string_view hostName) {
+    return viewEntry(hostName, foldedHash(hostName));
+}
+
+Directory::Found Directory::viewEntry(std::string_view hostName, std::uint32_t hash) {
     Found found;
     found.name = hostName;
     if (!list()) {
@@ -602,7 +610,7 @@ Directory::Found Directory::viewEntry(std::string_view hostName) {
         return found;
     }
     std::uint32_t set =
-        isVisibleName(found.name) ? m_index.find(m_names, found.name) : FoldedIndex::kNone;
+        isVisibleName(found.name) ? m_index.find(m_names, found.name, hash) : FoldedIndex::kNone;
     if (set == FoldedIndex::kNone)
         return found;
     std::uint32_t first = m_index.first(set);

@@ -56,6 +56,9 @@ class FoldedIndex {
     // A set: the first of its names in the listing, or kNone for a name the listing lacks;
     // the name as the host spells it.
     std::uint32_t find(const std::vector<ListedName>& names, std::string_view hostName) const;
+    // The same for a caller that holds the name's foldedHash already.
+    std::uint32_t find(const std::vector<ListedName>& names, std::string_view hostName,
+                       std::uint32_t hash) const;
     // Asks the processor for the slot a find of a name of this foldedHash reads first: a
     // caller that knows its next names finds them without waiting on memory.
     void prefetch(std::uint32_t hash) const;
@@ -164,6 +167,8 @@ class Directory {
     // The entry a listing of the view shows for a host name: the first of its spellings in
     // byte order, where that one is a file or a directory; exists is false otherwise.
     [[nodiscard]] Found viewEntry(std::string_view hostName);
+    // The same for a caller that holds the name's foldedHash already.
+    [[nodiscard]] Found viewEntry(std::string_view hostName, std::uint32_t hash);
     // A hint that a viewEntry of a name of this foldedHash comes soon, for the listing's
     // memory to be fetched meanwhile; it changes nothing.
     void prefetchEntry(std::uint32_t hash) const {

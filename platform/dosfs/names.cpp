@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dos {
 
@@ -78,22 +81,64 @@ namespace {
 // What a byte tells of a name that holds it: nothing, that the view cannot show the name
 // (a control byte or one DOS reserves), or that the blank's stand-in may begin there.
 enum NameByte : unsigned char { kShowable, kHidden, kStandInStart };
+// The bytes DOS reserves, which no name it shows holds.
+constexpr std::string_view kReservedBytes = "\"*/:<>?\\|";
 constexpr std::array<NameByte, 256> kNameBytes = [] {
     std::array<NameByte, 256> bytes{};
     for (unsigned c = 0; c < 256; ++c)
         if (c < ' ' || c == 0x7F)
             bytes[c] = kHidden;
-    for (unsigned char c : std::string_view("\"*/:<>?\\|"))
+    for (unsigned char c : kReservedBytes)
         bytes[c] = kHidden;
     bytes[static_cast<unsigned char>(kBlankShown[0])] = kStandInStart;
     return bytes;
 }();
+
+#if defined(__SSE2__)
+// Whether sixteen bytes hold one that is not kShowable: each of its bytes is looked for at
+// once. Most names hold none, and are then settled without a look at each byte.
+bool mayHoldUnshownIn16(__m128i bytes) {
+    // Unsigned, a byte is a control byte where it is its own minimum with 0x1F. The others
+    // are kReservedBytes, DEL and the stand-in's first byte, written out so that each
+    // comparison is with a constant.
+    static_assert(kReservedBytes == "\"*/:<>?\\|" && kBlankShown[0] == '\xE2');
+    auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    __m128i unshown = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+    unshown = _mm_or_si128(unshown, _mm_or_si128(is('"'), is('*')));
+    unshown = _mm_or_si128(unshown, _mm_or_si128(is('/'), is(':')));
+    unshown = _mm_or_si128(unshown, _mm_or_si128(is('<'), is('>')));
+    unshown = _mm_or_si128(unshown, _mm_or_si128(is('?'), is('\\')));
+    unshown = _mm_or_si128(unshown, _mm_or_si128(is('|'), is('\x7F')));
+    unshown = _mm_or_si128(unshown, is('\xE2'));
+    return _mm_movemask_epi8(unshown) != 0;
+}
+
+// The same of a name of eight bytes or more, looked at in loads of sixteen, or of eight
+// put side by side, that may overlap: no byte beyond the name is read.
+bool mayHoldUnshown(std::string_view name) {
+    const char* at = name.data();
+    if (name.size() < 16) {
+        __m128i front = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+        __m128i back = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at + name.size() - 8));
+        return mayHoldUnshownIn16(_mm_unpacklo_epi64(front, back));
+    }
+    for (std::size_t i = 0; i + 16 < name.size(); i += 16)
+        if (mayHoldUnshownIn16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i))))
+            return true;
+    return mayHoldUnshownIn16(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + name.size() - 16)));
+}
+#endif
 
 } // namespace
 
 bool isVisibleName(std::string_view name) {
     if (name.empty() || name.front() == '.' || name.front() == '[')
         return false;
+#if defined(__SSE2__)
+    if (name.size() >= 8 && !mayHoldUnshown(name))
+        return true;
+#endif
     for (std::size_t i = 0; i < name.size(); ++i) {
         switch (kNameBytes[static_cast<unsigned char>(name[i])]) {
         case kShowable:

@@ -1,6 +1,8 @@
 #include "dosfs/names.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -35,6 +37,45 @@ TEST(Names, VisibleNames) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(dos::isVisibleName(c.name), c.visible) << c.name;
+}
+
+TEST(Names, EachByteAtEachPlaceOfANameIsSeenAsTheRuleHasIt) {
+    // The rule byte by byte, as the DOS view states it; the view looks at many bytes at once.
+    // Names of every length up to beyond two such looks, each byte at each place, held in
+    // memory of exactly their size, so that a look past a name's end is caught.
+    const std::string_view standIn = "\xE2\x90\xA3";
+    auto visibleByRule = [&](std::string_view name) {
+        if (name.empty() || name[0] == '.' || name[0] == '[' ||
+            name.find(standIn) != std::string_view::npos)
+            return false;
+        for (char c : name) {
+            auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u == 0x7F ||
+                std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos)
+                return false;
+        }
+        return true;
+    };
+    auto check = [&](const std::string& name) {
+        auto exact = std::make_unique<char[]>(name.size());
+        std::copy(name.begin(), name.end(), exact.get());
+        std::string_view held(exact.get(), name.size());
+        EXPECT_EQ(dos::isVisibleName(held), visibleByRule(name)) << testing::PrintToString(name);
+    };
+    for (std::size_t size = 1; size <= 40; ++size)
+        for (std::size_t at = 0; at < size; ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string name(size, 'n');
+                name[at] = static_cast<char>(byte);
+                check(name);
+            }
+            for (std::string_view sequence : {standIn, std::string_view("\xE2\x82\xAC")})
+                if (at + sequence.size() <= size) {
+                    std::string name(size, 'n');
+                    name.replace(at, sequence.size(), sequence);
+                    check(name);
+                }
+        }
 }
 
 TEST(Names, BlanksAreShownAsOpenBoxesAndMappedBack) {

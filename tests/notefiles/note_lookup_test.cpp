@@ -362,6 +362,26 @@ TEST(NoteFileRules, TheEditPutsNewRecordsInQuillmarsPlace) {
         }
 }
 
+TEST(NoteFileRules, TheEditsChangesAreMadeAgainOnTheFileAnotherWriterLeft) {
+    // Each change in the order it was made, each record looked up again by its name: a note
+    // set, records added in quillmar's and mergator's place (the latter in its lower case), a
+    // record removed, a note set on a record added; what the other writer added stays.
+    const notefiles::OwnedElsewhere nobody = [](std::string_view, std::string_view) {
+        return false;
+    };
+    notefiles::NoteFileEdit edit(pair("a", "1") + pair("c", "3"));
+    edit.setNote(edit.find("a", nobody), "A");
+    edit.add("b", "2");
+    edit.remove(edit.find("c", nobody));
+    edit.add("D", "4", notefiles::NoteFileEdit::Placing::Mergator);
+    edit.setNote(edit.find("b", nobody), "B");
+    EXPECT_EQ(edit.bytes(), pair("a", "A") + pair("b", "B") + pair("d", "4"));
+    EXPECT_EQ(edit.bytesOn(pair("a", "1") + pair("c", "3") + pair("e", "5"), nobody),
+              pair("a", "A") + pair("b", "B") + pair("d", "4") + pair("e", "5"));
+    EXPECT_EQ(edit.bytesOn(pair("c", "other") + pair("a", "other"), nobody),
+              pair("b", "B") + pair("a", "A") + pair("d", "4"));
+}
+
 } // namespace
 
 namespace {

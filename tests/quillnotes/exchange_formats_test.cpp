@@ -247,6 +247,58 @@ TEST(ParseNoteLines, AReadingAgainOfAnInputNotCheckedStaysInsideIt) {
     }
 }
 
+TEST(ParseNoteLines, AFirstReadingWithoutTheNameFindsEveryFaultAndGivesTheRestAlike) {
+    // The import's first reading wants no name, nor a DOS path beside a host path: those are
+    // checked but not unescaped. Held to a reading of everything: the same faults at the
+    // same lines, and the same note and path of every entry, whatever escapes the strings
+    // passed over hold and wherever they stand.
+    std::vector<std::string> inputs;
+    const std::string strings[] = {
+        "plain", "C:\\\\D\\\\E", "\\\"q\\\"", "\\/\\b\\f\\n\\r\\t", "\\u00e9\\ud83d\\ude00",
+        "\\q",   "\\u12",        "\\ud800",   "\\udc00x",           "open",
+        "\x01",  "x\\",          "\xC3\xA9"};
+    for (const std::string& text : strings)
+        for (const char* layout :
+             {"{\"host_path\":\"/d/a\",\"dos_path\":\"%\",\"name\":\"%\",\"note\":\"n\"}\n",
+              "{\"dos_path\":\"%\",\"host_path\":\"/d/a\",\"note\":\"n\"}\n",
+              "{\"host_path\":\"\",\"dos_path\":\"%\",\"note\":\"n\"}\n",
+              "{\"name\":\"%\",\"dos_path\":\"C:\\\\A\",\"note\":\"n\"}\n",
+              "{\"host_path\":\"/d/%\",\"note\":\"%\"}\n",
+              "{\"dos_path\":\"%\",\"note\":\"%\"}\n"}) {
+            std::string line = layout;
+            for (std::size_t at; (at = line.find('%')) != std::string::npos;)
+                line.replace(at, 1, text == "open" ? "x\n" : text);
+            inputs.push_back("{\"host_path\":\"/d/first\",\"note\":\"n\"}\n" + line);
+        }
+    // Escapes at every place of strings around the sizes looked at sixteen bytes at a time.
+    for (std::size_t length = 1; length <= 34; ++length)
+        for (std::size_t at = 0; at < length; ++at)
+            for (std::string escape : {"\\\\", "\\\"", "\\u0041", "\\x"}) {
+                std::string text(length, 'x');
+                text.replace(at, 1, escape);
+                inputs.push_back("{\"host_path\":\"/d/a\",\"dos_path\":\"" + text +
+                                 "\",\"name\":\"" + text + "\",\"note\":\"n\"}\n");
+            }
+    NoteLineReading first;
+    first.name = false;
+    first.dosPathBesideHostPath = false;
+    for (const std::string& input : inputs) {
+        ReadEntries whole = readEntries(input, {}), read = readEntries(input, first);
+        EXPECT_EQ(read.ok, whole.ok) << input;
+        EXPECT_EQ(read.faultLine, whole.faultLine) << input;
+        EXPECT_EQ(read.fault, whole.fault) << input;
+        ASSERT_EQ(read.entries.size(), whole.entries.size()) << input;
+        for (std::size_t i = 0; i < whole.entries.size(); ++i) {
+            EXPECT_EQ(read.entries[i].line, whole.entries[i].line) << input;
+            EXPECT_EQ(read.entries[i].note, whole.entries[i].note) << input;
+            EXPECT_EQ(read.entries[i].hostPath, whole.entries[i].hostPath) << input;
+            if (whole.entries[i].hostPath.empty()) {
+                EXPECT_EQ(read.entries[i].dosPath, whole.entries[i].dosPath) << input;
+            }
+        }
+    }
+}
+
 TEST(ParseNoteLines, TellsTheSameLinesHoweverTheInputIsCutIntoPieces) {
     // The lines of a piece are counted as its entries are read, or where none is read (after
     // a fault of the form, while the text is still checked) by its line ends: the entries

@@ -4,6 +4,7 @@
 #include "dosfs/host_io.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -176,6 +177,65 @@ TEST_F(Exchange, PlacesAndTellsTheRowsInTheirOrder) {
     EXPECT_EQ(drive.readFile("work/deep/QUILLMAR.DAT"), noteFile(sorted(inDeep)));
 }
 
+TEST_F(Exchange, AMissingEntryAnywhereAmongOneDirectorysRowsIsToldInItsPlace) {
+    // The rows of one directory are placed while the input is checked, and from the first
+    // row that has something to tell on the input is read again: wherever that row stands
+    // among those waiting to be placed, each is told once, in order, and the others placed.
+    constexpr int kRows = 40;
+    std::vector<std::string> files;
+    for (int i = 0; i < kRows; ++i)
+        files.push_back("work/r" + std::to_string(100 + i) + ".txt");
+    touch(files);
+    const std::vector<std::vector<int>> missingRows = {
+        {0}, {1}, {7}, {8}, {9}, {15, 16}, {kRows - 1}, {3, 4, 5, 6, 7, 8, 9, 10, 11, 30}};
+    for (const std::vector<int>& missing : missingRows) {
+        std::string input, told, what = "missing rows";
+        std::vector<std::pair<std::string, std::string>> placed;
+        for (int i = 0; i < kRows; ++i) {
+            std::string name = "r" + std::to_string(100 + i) + ".txt";
+            std::string path = drive.path("work/" + name);
+            if (std::find(missing.begin(), missing.end(), i) != missing.end()) {
+                path = drive.path("work/gone" + std::to_string(i));
+                told += "quillnotes: line " + std::to_string(i + 1) + ": " + path +
+                        ": no such file or directory\n";
+                what += " " + std::to_string(i);
+            } else {
+                placed.emplace_back(name, "note " + std::to_string(i));
+            }
+            input +=
+                "{\"host_path\":\"" + path + "\",\"note\":\"note " + std::to_string(i) + "\"}\n";
+        }
+        fs::remove(drive.path("work/QUILLMAR.DAT"));
+        drive.writeFile("../in.json", input);
+        ProgramResult result = run({"import", drive.path("../in.json")});
+        EXPECT_EQ(result.exitCode, 1) << what;
+        EXPECT_EQ(result.err, told) << what;
+        EXPECT_EQ(drive.readFile("work/QUILLMAR.DAT"), noteFile(placed)) << what;
+    }
+}
+
+TEST_F(Exchange, ADirectoryToImportIntoThatIsNotThereIsToldAfterTheInputPassedItsCheck) {
+    const std::string good = "{\"host_path\":\"" + drive.path("a.txt") + "\",\"note\":\"new\"}\n";
+    struct Case {
+        std::string input;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {good, 1, "quillnotes: nowhere: no such directory\n"},
+        {good + "{\"host_path\":\"x\"}\n", 2,
+         "quillnotes: " + drive.path("../in.json") +
+             ": line 2: no \"note\"; nothing was changed\n"},
+    };
+    const auto before = snapshot();
+    for (const Case& c : cases) {
+        drive.writeFile("../in.json", c.input);
+        ProgramResult result = run({"import", drive.path("../in.json"), "nowhere"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.says;
+        EXPECT_EQ(result.err, c.says);
+        EXPECT_EQ(snapshot(), before) << c.says;
+    }
+}
+
 TEST_F(Exchange, EachLineIsPlacedByItsOwnMembersOnly) {
     // A line without a host path is placed by its DOS path, whatever the line before gave.
     drive.writeFile("../in.json",
@@ -302,20 +362,21 @@ TEST_F(Exchange, ChangesNothingWhenTheInputIsMalformed) {
     }
 }
 
-// The import reads its input twice, once to check it and once to place its entries; here
-// the file is changed between the two, as another program could. A file the import opens
-// after its input (there are none while the input is checked) is taken for the moment the
-// second reading begins: the input's last row is changed then.
+// The import reads an input of several directories twice, once to check it (placing the
+// first directory's rows meanwhile) and once to place the others; here the file is changed
+// on the second reading, as another program could. The first file the import opens to write
+// (it writes none while the input is checked) is the first directory's note file, taken for
+// a moment of the second reading: the input's last row is changed then.
 struct InputChangedOnSecondReading {
     static inline std::string inputName, lastRow, changedRow;
     static inline std::string inputPath;
     static inline bool changed = false;
-    static void trace(const std::string& path, int) {
+    static void trace(const std::string& path, int flags) {
         if (path.ends_with(inputName)) {
             inputPath = path;
             return;
         }
-        if (inputPath.empty() || changed)
+        if (inputPath.empty() || changed || (flags & (O_WRONLY | O_RDWR)) == 0)
             return;
         changed = true;
         std::string bytes = readHostFile(inputPath);
@@ -327,11 +388,11 @@ struct InputChangedOnSecondReading {
 TEST_F(Exchange, AnInputThatChangesWhileItIsImportedIsPlacedOnlyAsFarAsItStayedAsChecked) {
     // Far more than one piece of the input, so that its first rows are placed before its
     // last piece is read again.
-    touch({"one/first.txt", "one/filler.txt", "two/last.txt"});
+    touch({"zero/start.txt", "one/first.txt", "one/filler.txt", "two/last.txt"});
     auto row = [&](const std::string& entry, const std::string& note) {
         return "{\"host_path\":\"" + drive.path(entry) + "\",\"note\":\"" + note + "\"}\n";
     };
-    std::string input = row("one/first.txt", "first");
+    std::string input = row("zero/start.txt", "start") + row("one/first.txt", "first");
     while (input.size() < (1 << 20))
         input += row("one/filler.txt", std::string(60, 'f'));
     InputChangedOnSecondReading::inputName = "/changing.jsonl";
@@ -358,6 +419,7 @@ TEST_F(Exchange, AnInputThatChangesWhileItIsImportedIsPlacedOnlyAsFarAsItStayedA
     EXPECT_EQ(err, "quillnotes: cannot read " + InputChangedOnSecondReading::inputPath +
                        ": it changed while it was imported; the entries not yet read were not "
                        "placed\n");
+    EXPECT_EQ(drive.readFile("zero/QUILLMAR.DAT"), noteFile({{"start.txt", "start"}}));
     EXPECT_EQ(drive.readFile("one/QUILLMAR.DAT"),
               noteFile({{"filler.txt", std::string(60, 'f')}, {"first.txt", "first"}}));
     EXPECT_FALSE(drive.exists("two/QUILLMAR.DAT"));
