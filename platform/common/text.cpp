@@ -1,9 +1,9 @@
 #include "common/text.h"
 
+#include "common/byte_words.h"
+
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -295,11 +295,8 @@ std::string_view cutText(std::string_view text, std::size_t bytes) {
     // after one look at each byte.
     std::size_t end = 0;
     // Eight bytes at a time first: no high bit among them is eight ASCII characters.
-    for (std::uint64_t word; end + 8 <= bytes; end += 8) {
-        std::memcpy(&word, text.data() + end, 8);
-        if (word & 0x8080808080808080u)
-            break;
-    }
+    while (end + 8 <= bytes && (bytewords::leadingBytes(text.substr(end)) & bytewords::kHigh) == 0)
+        end += 8;
     while (end < bytes && static_cast<unsigned char>(text[end]) < 0x80)
         ++end;
     while (end < text.size()) {

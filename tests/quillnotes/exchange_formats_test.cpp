@@ -16,9 +16,9 @@ TEST(DirectoryJsonLines, WritesEachLineAsAppendJsonLineDoes) {
         const char* host;
         const char* dos;
     } directories[] = {
-        {"/srv/work/", "C:\\WORK\\"},
-        {"/srv/My Letters/", "C:\\My\xE2\x90\xA3Letters\\"},
-        {"/srv/caf\xE9/", "D:\\CAF\xE9\\"}, // an old code page's byte in the path
+        {"work/", "C:\\WORK\\"},
+        {"My Letters/", "C:\\My\xE2\x90\xA3Letters\\"},
+        {"caf\xE9/", "D:\\CAF\xE9\\"}, // an old code page's byte in the path
         {"/", "E:\\"},
     };
     struct Entry {
