@@ -1,6 +1,7 @@
 #include "dosfs/host_io.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -406,6 +407,12 @@ int renameAt(int dirFd, const std::string& from, const std::string& to) {
     if (fires(Op::Rename))
         return -1;
     return ::renameat(dirFd, from.c_str(), dirFd, to.c_str());
+}
+
+int exchangeAt(int dirFd, const std::string& first, const std::string& second) {
+    if (fires(Op::Rename))
+        return -1;
+    return ::renameat2(dirFd, first.c_str(), dirFd, second.c_str(), RENAME_EXCHANGE);
 }
 
 int linkAt(int dirFd, const std::string& from, const std::string& to) {

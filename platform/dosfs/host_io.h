@@ -99,10 +99,10 @@ struct DirectoryEntry {
 
 // The calls on the names of an open directory, so that a program at work in one directory
 // finds its path once and never walks it from "/" again. Each fails as the call of the
-// path it stands for: openAt as an open, statAt as a stat, renameAt, linkAt and unlinkAt
-// as a rename, a link and an unlink. A name that is an absolute path, with AT_FDCWD for
-// the directory, is that path. The open trace sees every name opened in a directory as the
-// whole path.
+// path it stands for: openAt as an open, statAt as a stat, renameAt and exchangeAt as a
+// rename, linkAt as a link and unlinkAt as an unlink. A name that is an absolute path, with
+// AT_FDCWD for the directory, is that path. The open trace sees every name opened in a directory as
+// the whole path.
 //
 // A directory is opened with openDirectory or openDirectoryAt, which fail as the opening
 // of a listing does, and closed with closeDirectory, which never fails: closing a directory
@@ -115,6 +115,9 @@ int openAt(int dirFd, const std::string& name, int flags, mode_t mode = 0666);
 // followLinks false: the link itself, as lstat.
 int statAt(int dirFd, const std::string& name, struct stat* status, bool followLinks);
 int renameAt(int dirFd, const std::string& from, const std::string& to);
+// Swaps what two names of one directory lead to, in one step (renameat2 with
+// RENAME_EXCHANGE); EINVAL where the file system cannot.
+int exchangeAt(int dirFd, const std::string& first, const std::string& second);
 int linkAt(int dirFd, const std::string& from, const std::string& to);
 int unlinkAt(int dirFd, const std::string& name);
 // The entries of an open directory from where its descriptor stands (its start, when just

@@ -313,6 +313,12 @@ bool Replacement::open(Step step, bool onDriveOnly) {
 
 namespace {
 
+// Where a swap of two names is not to be had (a file system without it, an old kernel), a
+// second name of the old file stands in.
+bool cannotExchange(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 // A hard link keeps the old file under a second name; where the file system has no hard
 // links (FAT on a removable disk), a synced copy does.
 bool keepSecondName(int dirFd, const std::string& target, const std::string& path,
@@ -364,10 +370,17 @@ bool Replacement::backUp(Step& step) {
 void Replacement::rollBack() {
     for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
         if (step->placed) {
-            if (step->backedUp)
+            if (step->exchanged) {
+                // Swapped back, the new file is the one under the temporary name; where
+                // the swap fails, that name holds the old file and stays.
+                if (hostio::exchangeAt(step->dirFd, step->temp, step->target) == 0)
+                    hostio::unlinkAt(step->dirFd, step->temp);
+                step->exchanged = false;
+            } else if (step->backedUp) {
                 hostio::renameAt(step->dirFd, step->backup, step->target);
-            else
+            } else {
                 hostio::unlinkAt(step->dirFd, step->target);
+            }
             syncDirectoryOf(step->dirFd, step->dirPath);
             step->placed = step->backedUp = false;
         } else {
@@ -382,17 +395,33 @@ void Replacement::rollBack() {
 }
 
 bool Replacement::commit() {
-    // Files put in place together keep their old contents under a second name until all
-    // are: a failure on the way puts those back. The last one put in place needs none, as
+    // Files put in place together keep their old contents beside them until all are: a
+    // failure on the way puts those back. The last one put in place needs none, as
     // a file replaced on its own needs none: its rename is all or nothing, and nothing
     // after it is undone.
     for (Step& step : m_steps) {
         m_failedStep = static_cast<int>(&step - m_steps.data());
-        if (step.existed && &step != &m_steps.back() && !backUp(step)) {
+        if (step.existed && &step != &m_steps.back()) {
+            // Swapped with its new file, the old file stays under the new one's name; a
+            // file system that cannot swap gets a second name for it first.
+            if (hostio::exchangeAt(step.dirFd, step.temp, step.target) == 0) {
+                step.placed = step.exchanged = true;
+                continue;
+            }
             int error = errno;
-            std::string path = step.path(step.backup);
-            rollBack();
-            return fail(path, error, ReplaceStage::Place);
+            std::string path = step.path(step.target);
+            if (cannotExchange(error)) {
+                if (!backUp(step)) {
+                    error = errno;
+                    path = step.path(step.backup);
+                } else {
+                    error = 0;
+                }
+            }
+            if (error != 0) {
+                rollBack();
+                return fail(path, error, ReplaceStage::Place);
+            }
         }
         if (hostio::renameAt(step.dirFd, step.temp, step.target) != 0) {
             int error = errno;
@@ -424,6 +453,13 @@ bool Replacement::commit() {
     // program leaves none.
     bool byPath = false;
     for (const Step& step : m_steps) {
+        // A swapped file's old contents, under its new file's name since the swap.
+        bool swappedGone = true;
+        if (step.exchanged) {
+            swappedGone = hostio::unlinkAt(step.dirFd, step.temp) == 0 || errno == ENOENT;
+            if (!swappedGone)
+                m_leftovers.push_back(step.path(step.temp) + ": " + std::strerror(errno));
+        }
         bool backupGone = true;
         if (step.backedUp || (!step.hiddenBackup && step.backupMayBeThere)) {
             backupGone = hostio::unlinkAt(step.dirFd, step.backup) == 0 || errno == ENOENT;
@@ -435,6 +471,8 @@ bool Replacement::commit() {
             continue;
         }
         step.listing->added(step.target, DT_REG);
+        if (!swappedGone && !step.hiddenTemp)
+            step.listing->added(step.temp, DT_REG);
         if (!step.hiddenBackup) {
             if (backupGone)
                 step.listing->removed(step.backup);

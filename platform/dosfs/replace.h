@@ -29,8 +29,9 @@ enum class ReplaceStage { Create, Write, Place };
 // A target that is a symbolic link stays a link: its file is replaced where it lives, but
 // only when the link and the file have the same owner and the file lies on a drive.
 // Every file staged in one Replacement changes, or none does: while they are put in place
-// one after the other, each but the last keeps its old contents under a second name,
-// which puts it back if a later one fails.
+// one after the other, each but the last is swapped with its new file in one step, so that
+// its old contents stay under the temporary's name (or, where the file system cannot swap
+// names, under a second name), which puts them back if a later one fails.
 class Replacement {
   public:
     Replacement() = default;
@@ -98,6 +99,7 @@ class Replacement {
         // The old file's mode, owner and group as a read of it by this name found them.
         FileAccess access;
         bool placed = false;
+        bool exchanged = false; // placed by a swap: the temporary's name holds the old file
         bool backedUp = false;
 
         // The host path of a name of the step, for messages.

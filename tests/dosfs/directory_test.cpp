@@ -155,19 +155,30 @@ TEST_F(Listing, AChangeMadeByAPathHasTheListingReadAgain) {
 TEST_F(Listing, AStaleFileThatCameAfterTheListingIsRemovedNeverWrittenThrough) {
     const std::string victim = drive.rootD() + "/victim";
     writeHostFile(victim, "precious");
-    dos::Directory directory;
-    ASSERT_TRUE(directory.open("C:\\dir"));
-    ASSERT_TRUE(directory.list());
-    fs::create_symlink(victim, drive.path("dir/notes.new"));
-    drive.writeFile("dir/notes.old", "stale");
-    dos::Replacement replacement;
-    ASSERT_TRUE(replacement.stage(directory, "notes.txt", "new notes", "notes.new", "notes.old"));
-    ASSERT_TRUE(replacement.stage(directory, "zed", "new zed", "zed.new2", "zed.old"));
-    ASSERT_TRUE(replacement.commit()) << replacement.error();
-    EXPECT_EQ(readHostFile(victim), "precious");
-    EXPECT_EQ(drive.readFile("dir/Notes.Txt"), "new notes");
-    EXPECT_FALSE(fs::is_symlink(drive.path("dir/notes.new")) || drive.exists("dir/notes.new"));
-    EXPECT_FALSE(drive.exists("dir/notes.old"));
+    // Put in place by a swap, and by a second name where the file system cannot swap: the
+    // ".old" is in the way only of the second name.
+    for (bool swaps : {true, false}) {
+        dos::Directory directory;
+        ASSERT_TRUE(directory.open("C:\\dir"));
+        ASSERT_TRUE(directory.list());
+        fs::remove(drive.path("dir/notes.new"));
+        fs::create_symlink(victim, drive.path("dir/notes.new"));
+        drive.writeFile("dir/notes.old", "stale");
+        if (!swaps)
+            hostio::armFault({hostio::Op::Rename, 1, EINVAL, false});
+        dos::Replacement replacement;
+        ASSERT_TRUE(
+            replacement.stage(directory, "notes.txt", "new notes", "notes.new", "notes.old"));
+        ASSERT_TRUE(replacement.stage(directory, "zed", "new zed", "zed.new2", "zed.old"));
+        ASSERT_TRUE(replacement.commit()) << replacement.error();
+        hostio::clearFaults();
+        EXPECT_EQ(readHostFile(victim), "precious");
+        EXPECT_EQ(drive.readFile("dir/Notes.Txt"), "new notes");
+        EXPECT_FALSE(fs::is_symlink(drive.path("dir/notes.new")) || drive.exists("dir/notes.new"));
+        if (!swaps) {
+            EXPECT_FALSE(drive.exists("dir/notes.old"));
+        }
+    }
 }
 
 TEST_F(Listing, ADirectoryThatCannotBeListedIsNeverTakenForAnEmptyOne) {

@@ -88,7 +88,7 @@ TEST_F(Replacing, AnyFailureLeavesEveryFileAsItWasAndNoTemporaryBehind) {
         {"the mode cannot be set", {hostio::Op::Fchmod, 2, EIO, false}},
         {"the sync fails", {hostio::Op::Fsync, 2, EIO, false}},
         {"the close fails", {hostio::Op::Close, 1, EIO, false}},
-        {"the first old name cannot be made", {hostio::Op::Link, 1, EIO, false}},
+        {"the first file cannot be swapped", {hostio::Op::Rename, 1, EIO, false}},
         {"the second rename fails", {hostio::Op::Rename, 2, EIO, false}},
     };
     for (const Case& c : cases) {
@@ -111,11 +111,29 @@ TEST_F(Replacing, TheErrorNamesThePathAndTheReason) {
     EXPECT_EQ(error, drive.path("A.DAT") + ": No space left on device");
 }
 
-TEST_F(Replacing, FileSystemsWithoutHardLinksGetACopy) {
-    hostio::armFault({hostio::Op::Link, 1, EPERM, false});
-    ASSERT_TRUE(replaceBoth());
-    EXPECT_EQ(drive.readFile("A.DAT"), "new a");
-    EXPECT_EQ(namesIn(drive.root()), (std::vector<std::string>{"A.DAT", "b.dat"}));
+TEST_F(Replacing, FileSystemsThatCannotSwapNamesKeepASecondNameOrACopy) {
+    struct Case {
+        const char* what;
+        std::vector<hostio::Fault> faults;
+    } cases[] = {
+        {"no swap", {{hostio::Op::Rename, 1, EINVAL, false}}},
+        {"no swap, no hard links",
+         {{hostio::Op::Rename, 1, EOPNOTSUPP, false}, {hostio::Op::Link, 1, EPERM, false}}},
+        {"no swap, and the second rename fails",
+         {{hostio::Op::Rename, 1, EINVAL, false}, {hostio::Op::Rename, 2, EIO, false}}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (const hostio::Fault& fault : c.faults)
+            hostio::armFault(fault);
+        bool replaced = replaceBoth();
+        hostio::clearFaults();
+        bool fails = c.faults.back().error == EIO;
+        EXPECT_EQ(replaced, !fails) << c.what;
+        EXPECT_EQ(drive.readFile("A.DAT"), fails ? "old a" : "new a") << c.what;
+        EXPECT_EQ(drive.readFile("b.dat"), fails ? "old b" : "new b") << c.what;
+        EXPECT_EQ(namesIn(drive.root()), (std::vector<std::string>{"A.DAT", "b.dat"})) << c.what;
+    }
 }
 
 TEST_F(Replacing, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask) {

@@ -53,10 +53,11 @@ TEST_F(MergatorTest, NoFaultOfAnyOperationIsReportedAsSuccessWithANoteLost) {
                         << fault << ": " << result.err;
                 }
                 std::vector<std::string> names = namesIn(drive.path("PROJECTS"));
-                // A ".old" whose removal failed is the one trace a fault may leave.
+                // The old note file, kept under the new one's name while the two are put
+                // in place, where its removal failed, is the one trace a fault may leave.
                 if (std::string(operation) == "unlink")
                     std::erase_if(names,
-                                  [](const std::string& name) { return name.ends_with(".old"); });
+                                  [](const std::string& name) { return name == "quillmar.new"; });
                 EXPECT_EQ(names, (std::vector<std::string>{"fold-PRO.dat", "quillmar.dat"}))
                     << fault;
             }

@@ -12,8 +12,9 @@ TEST_F(MergatorTest, AnOldFileThatCannotBeRemovedIsToldAndGoesWithTheNextRun) {
     drive.writeFile("W/fold-W--.dat", folderlyLine("B", "TXT", "fb"));
     ProgramResult failed = run({"C:\\W"}, "", {"QUILLMAR_FAULTS=unlink:1:EACCES"});
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_NE(failed.err.find("quillmar.old"), std::string::npos) << failed.err;
-    EXPECT_TRUE(drive.exists("W/quillmar.old"));
+    // The old note file, under the new one's name since the two were swapped.
+    EXPECT_NE(failed.err.find("quillmar.new"), std::string::npos) << failed.err;
+    EXPECT_EQ(drive.readFile("W/quillmar.new"), notePair("a.txt", "qa"));
 
     ProgramResult again = run({"C:\\W"}); // the two files agree now
     EXPECT_EQ(again.exitCode, 0) << again.err;

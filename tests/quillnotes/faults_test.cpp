@@ -43,11 +43,13 @@ TEST_F(Faults, NoFaultLosesANoteOrLeavesAFileHalfWritten) {
                                     (std::string(operation) == "write" ? ":short" : ":EIO");
                 setUp();
                 ProgramResult result = run(command.args, "", {"QUILLMAR_FAULTS=" + fault});
-                // The second name an old file keeps while two files are put in place,
-                // where its removal failed, is the one trace a fault may leave.
+                // An old file kept beside its new one while two files are put in place
+                // (under the hidden name its new file was written under, or a second
+                // name of its own), where its removal failed, is the one trace a fault
+                // may leave.
                 if (std::string(operation) == "unlink")
                     for (const std::string& name : namesIn(drive.path("dir")))
-                        if (name.starts_with(".") && name.find(".old") != std::string::npos)
+                        if (name.starts_with(".QUILLMAR.DAT."))
                             fs::remove(drive.path("dir/" + name));
                 const auto after = snapshot();
                 std::string what = command.args[0] + " with " + fault;
