@@ -551,8 +551,9 @@ Directory::Found Directory::lookUpHidden(Found found) {
 }
 
 Directory::Found Directory::lookUp(std::string_view name, bool shownSpelling) {
-    Found found;
-    found.name = hostName(name);
+    // Made with the spelling asked for, not assigned it afterwards: a lookup is made many
+    // times for each directory.
+    Found found{.name = hostName(name)};
     if (!list()) {
         found.error = missing() ? 0 : m_error;
         return found;
@@ -606,8 +607,7 @@ Directory::Found Directory::viewEntry(std::string_view hostName) {
 }
 
 Directory::Found Directory::viewEntry(std::string_view hostName, std::uint32_t hash) {
-    Found found;
-    found.name = hostName;
+    Found found{.name = std::string(hostName)};
     if (!list()) {
         found.error = missing() ? 0 : m_error;
         return found;
