@@ -35,7 +35,8 @@ struct FileSet {
 // A file of the set, whole, when it is there. Both are read before anything is written, so
 // a file that cannot be read stops the directory before any of it changes.
 struct Input {
-    std::string bytes;
+    explicit Input(std::string& room) : bytes(room) {}
+    std::string& bytes; // the run's room for the file, read into afresh
     bool present = false;
     dos::FileIdentity identity;
     dos::FileAccess access;
@@ -140,7 +141,7 @@ void SyncDirectory(RunState& run, dos::Directory& directory) {
 
     // The note file is read as bytes: a note may hold any byte but NUL, and a Ctrl-Z or CR
     // in one must not end or change the records after it.
-    Input note, folderly;
+    Input note(run.noteBytes), folderly(run.folderlyBytes);
     if (!ReadInput(run, directory, files.noteDat, note) ||
         !ReadInput(run, directory, files.folderlyDat, folderly))
         return;
