@@ -5,6 +5,7 @@
 
 #include "common/fixed_text.h"
 
+#include <string>
 #include <string_view>
 
 struct RunState {
@@ -20,6 +21,9 @@ struct RunState {
     int failureCount = 0;
     // Directories in which at least one of the two files existed.
     int syncCount = 0;
+    // The bytes of the two files of the directory in progress. A walk reads every
+    // directory's files into the same room, made once for the largest, not once for each.
+    std::string noteBytes, folderlyBytes;
 
     // The directory in progress is done: its failure counted, the next one starts clear.
     void startDirectory() {

@@ -11,6 +11,7 @@
 #include "notefiles/merge.h"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,7 +35,8 @@ struct FileSet {
 // A file of the set, whole, when it is there. Both are read before anything is written, so
 // a file that cannot be read stops the directory before any of it changes.
 struct Input {
-    std::string bytes;
+    explicit Input(std::string& room) : bytes(room) {}
+    std::string& bytes; // the run's room for the file, read into afresh
     bool present = false;
     dos::FileIdentity identity;
     dos::FileAccess access;
@@ -77,24 +79,24 @@ bool ReplaceFiles(RunState& run, dos::Directory& directory, const std::vector<do
     std::vector<dos::KnownFile> known = {{note.view(), note.identity, note.access},
                                          {folderly.view(), folderly.identity, folderly.access}};
     bool first = true;
-    dos::CommitResult result = dos::commit(
-        directory, run.targetDir.view(), set,
-        [&](const dos::FileContents& now) {
-            if (!first) {
-                merged = notefiles::mergeNoteFiles(now[0], now[1]);
-                // Its names are views of `now`, which ends with the commit: only their
-                // count is kept for the report.
-                keptOut = merged.keptOutOfFolderly.size();
-            }
-            first = false;
-            // The new files are the commit's from here: moved, as a list in braces would
-            // copy them.
-            dos::FileContents wanted(2);
-            wanted[0] = std::move(merged.noteFile);
-            wanted[1] = std::move(merged.folderlyFile);
-            return wanted;
-        },
-        &known);
+    auto change = [&](const dos::FileContents& now) {
+        if (!first) {
+            merged = notefiles::mergeNoteFiles(now[0], now[1]);
+            // Its names are views of `now`, which ends with the commit: only their
+            // count is kept for the report.
+            keptOut = merged.keptOutOfFolderly.size();
+        }
+        first = false;
+        // The new files are the commit's from here: moved, as a list in braces would
+        // copy them.
+        dos::FileContents wanted(2);
+        wanted[0] = std::move(merged.noteFile);
+        wanted[1] = std::move(merged.folderlyFile);
+        return wanted;
+    };
+    // By reference: the function the commit is given holds it with no allocation.
+    dos::CommitResult result =
+        dos::commit(directory, run.targetDir.view(), set, std::ref(change), &known);
     for (const std::string& leftover : result.leftovers)
         ReportFailure("cannot remove " + leftover, "");
     if (!result.leftovers.empty())
@@ -139,7 +141,7 @@ void SyncDirectory(RunState& run, dos::Directory& directory) {
 
     // The note file is read as bytes: a note may hold any byte but NUL, and a Ctrl-Z or CR
     // in one must not end or change the records after it.
-    Input note, folderly;
+    Input note(run.noteBytes), folderly(run.folderlyBytes);
     if (!ReadInput(run, directory, files.noteDat, note) ||
         !ReadInput(run, directory, files.folderlyDat, folderly))
         return;

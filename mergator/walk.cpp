@@ -342,7 +342,9 @@ void WalkDrive(RunState& run) {
             continue;
         }
         std::string name = std::move(above.below.back());
-        walk.walkDir = above.dosPath + above.belowShown.back() + "\\";
+        // Put together in the room the path had: a new string for each directory would
+        // be made twice.
+        walk.walkDir.assign(above.dosPath).append(above.belowShown.back()).append(1, '\\');
         above.below.pop_back();
         above.belowShown.pop_back();
         if (EscapePressed(run))

@@ -165,35 +165,33 @@ void FoldedIndex::build(std::vector<ListedName>& names) {
     while (size < names.size() * 2)
         size *= 2;
     m_slots.assign(size, Slot{});
-    m_next.assign(names.size(), kNone);
-    m_first.assign(names.size(), kNone);
-    std::vector<std::uint32_t> last(names.size(), kNone); // of each set, by its head
+    m_links.assign(names.size(), Links{});
     // The slots are met at random: the hashes are taken first, and each slot fetched a few
     // names before it is probed.
-    std::vector<std::uint32_t> hashes(names.size());
     for (std::uint32_t i = 0; i < names.size(); ++i)
-        hashes[i] = foldedHash(names[i].name);
+        m_links[i].hash = foldedHash(names[i].name);
     constexpr std::uint32_t kAhead = 16;
     for (std::uint32_t i = 0; i < names.size(); ++i) {
         if (i + kAhead < names.size())
-            __builtin_prefetch(&m_slots[hashes[i + kAhead] & (size - 1)]);
+            __builtin_prefetch(&m_slots[m_links[i + kAhead].hash & (size - 1)]);
         names[i].shownInView = true;
-        std::uint32_t hash = hashes[i];
+        std::uint32_t hash = m_links[i].hash;
         for (std::size_t at = hash & (size - 1);; at = (at + 1) & (size - 1)) {
             Slot& slot = m_slots[at];
             if (slot.head == kNone) {
                 slot = {i, hash};
-                m_first[i] = last[i] = i;
+                m_links[i].first = m_links[i].last = i;
                 break;
             }
             std::uint32_t head = slot.head;
             if (slot.hash != hash || !equalFolded(names[head].name, names[i].name))
                 continue;
-            m_next[last[head]] = i;
-            last[head] = i;
+            Links& set = m_links[head];
+            m_links[set.last].next = i;
+            set.last = i;
             // Of names that differ only in case the first in byte order stands for all:
             // DOS could not hold both.
-            std::uint32_t& first = m_first[head];
+            std::uint32_t& first = set.first;
             if (names[i].name < names[first].name) {
                 names[first].shownInView = false;
                 first = i;
@@ -269,7 +267,7 @@ void FoldedIndex::prefetchName(const std::vector<ListedName>& names, std::uint32
     std::uint32_t head = m_slots[hash & (m_slots.size() - 1)].head;
     if (head != kNone) {
         __builtin_prefetch(&names[head]);
-        __builtin_prefetch(&m_first[head]);
+        __builtin_prefetch(&m_links[head]);
     }
 }
 
@@ -365,8 +363,13 @@ bool Directory::openBelow(const Directory& parent, const std::string& name) {
 }
 
 std::string Directory::pathOf(std::string_view name) const {
-    std::string path = m_host;
-    if (path.empty() || path.back() != '/')
+    // Made at its whole length at once: a copy of the directory's path grown by the name
+    // would be made twice.
+    bool slash = m_host.empty() || m_host.back() != '/';
+    std::string path;
+    path.reserve(m_host.size() + (slash ? 1 : 0) + name.size());
+    path.append(m_host);
+    if (slash)
         path += '/';
     path.append(name);
     return path;
@@ -548,8 +551,9 @@ Directory::Found Directory::lookUpHidden(Found found) {
 }
 
 Directory::Found Directory::lookUp(std::string_view name, bool shownSpelling) {
-    Found found;
-    found.name = hostName(name);
+    // Made with the spelling asked for, not assigned it afterwards: a lookup is made many
+    // times for each directory.
+    Found found{.name = hostName(name)};
     if (!list()) {
         found.error = missing() ? 0 : m_error;
         return found;
@@ -603,8 +607,7 @@ Directory::Found Directory::viewEntry(std::string_view hostName) {
 }
 
 Directory::Found Directory::viewEntry(std::string_view hostName, std::uint32_t hash) {
-    Found found;
-    found.name = hostName;
+    Found found{.name = std::string(hostName)};
     if (!list()) {
         found.error = missing() ? 0 : m_error;
         return found;

@@ -66,9 +66,9 @@ class FoldedIndex {
     // compares, and the first of its set. A slot not fetched yet is waited for.
     void prefetchName(const std::vector<ListedName>& names, std::uint32_t hash) const;
     // The next name of a set in the order of the listing, or kNone after the last.
-    std::uint32_t next(std::uint32_t i) const { return m_next[i]; }
+    std::uint32_t next(std::uint32_t i) const { return m_links[i].next; }
     // The first name in byte order of the set a find gave.
-    std::uint32_t first(std::uint32_t set) const { return m_first[set]; }
+    std::uint32_t first(std::uint32_t set) const { return m_links[set].first; }
 
   private:
     // Open addressing: the set's first name listed, with the hash of its folded spelling,
@@ -77,8 +77,13 @@ class FoldedIndex {
         std::uint32_t head = kNone, hash = 0;
     };
     std::vector<Slot> m_slots;
-    std::vector<std::uint32_t> m_next;
-    std::vector<std::uint32_t> m_first;
+    // What the index holds of each name, by its position in the listing, together: a build
+    // makes room once, where a list of each would cost an allocation of its own for every
+    // directory of a walk. first and last are of the set whose first listed name it is.
+    struct Links {
+        std::uint32_t next = kNone, first = kNone, last = kNone, hash = 0;
+    };
+    std::vector<Links> m_links;
 };
 
 // Marks in each set of case variants of a listing all but the first in byte order as left

@@ -46,8 +46,13 @@ std::string pathIn(int dirFd, const std::string& name) {
     if (dirFd == AT_FDCWD || name.starts_with('/'))
         return name;
     for (const auto& [fd, path] : directoryPaths)
-        if (fd == dirFd)
-            return path == "/" ? "/" + name : path + "/" + name;
+        if (fd == dirFd) {
+            std::string joined;
+            joined.reserve(path.size() + 1 + name.size());
+            if (path != "/")
+                joined.append(path);
+            return joined.append(1, '/').append(name);
+        }
     return name;
 }
 

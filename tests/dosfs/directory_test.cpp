@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -276,6 +277,75 @@ TEST(CaseVariants, AListingIsMarkedAsItsWholeIndexMarksIt) {
         for (std::size_t i = 0; i < listed.size(); ++i)
             EXPECT_EQ(listed[i].shownInView, indexed[i].shownInView)
                 << listed[i].name << " of " << c.what;
+    }
+}
+
+TEST(FoldedIndex, GivesEachSetInListingOrderAndItsFirstInByteOrder) {
+    // Every name of a set leads to the set, whose names follow one another in the order of
+    // the listing, whichever of them comes first in byte order.
+    std::vector<dos::ListedName> names;
+    for (const char* host : {"readme", "Other", "README", "a", "ReadMe", "OTHER", "b.txt"})
+        names.emplace_back().name = host;
+    dos::FoldedIndex index;
+    index.build(names);
+    struct Case {
+        const char* asked;
+        std::vector<std::string> set; // in listing order; empty where there is none
+        const char* first;
+    } cases[] = {
+        {"README", {"readme", "README", "ReadMe"}, "README"},
+        {"readMe", {"readme", "README", "ReadMe"}, "README"},
+        {"other", {"Other", "OTHER"}, "OTHER"},
+        {"A", {"a"}, "a"},
+        {"B.TXT", {"b.txt"}, "b.txt"},
+        {"missing", {}, ""},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t set = index.find(names, c.asked);
+        std::vector<std::string> spellings;
+        for (std::uint32_t i = set; i != dos::FoldedIndex::kNone; i = index.next(i))
+            spellings.push_back(names[i].name);
+        EXPECT_EQ(spellings, c.set) << c.asked;
+        if (set != dos::FoldedIndex::kNone) {
+            EXPECT_EQ(names[index.first(set)].name, c.first) << c.asked;
+        }
+    }
+}
+
+namespace {
+
+std::vector<std::string> tracedOpens;
+void traceOpen(const std::string& path, int) {
+    tracedOpens.push_back(path);
+}
+
+} // namespace
+
+TEST(HostPaths, ANameIsJoinedToItsDirectoryByOneSlash) {
+    // The host's root is a path that ends in its slash already; any other path gets one.
+    TempDrive drive;
+    drive.writeFile("sub/file", "x");
+    std::string sub = drive.root() + "/sub";
+    struct Case {
+        std::string directory, below, expected;
+    } cases[] = {
+        {"/", sub.substr(1), sub + "/file"},
+        {drive.root(), "sub", sub + "/file"},
+        {drive.root() + "/", "sub", sub + "/file"},
+    };
+    for (const Case& c : cases) {
+        dos::Directory directory, below;
+        ASSERT_TRUE(directory.openHost(c.directory)) << c.directory;
+        ASSERT_TRUE(below.openBelow(directory, c.below)) << c.directory;
+        EXPECT_EQ(below.pathOf("file"), c.expected) << c.directory;
+        // The open trace names a file opened in it by the same whole path.
+        tracedOpens.clear();
+        hostio::setOpenTrace(traceOpen);
+        int fd = hostio::openAt(below.fd(), "file", O_RDONLY);
+        hostio::setOpenTrace(nullptr);
+        ASSERT_GE(fd, 0) << c.directory;
+        hostio::close(fd);
+        EXPECT_EQ(tracedOpens, std::vector<std::string>{c.expected}) << c.directory;
     }
 }
 

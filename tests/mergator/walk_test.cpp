@@ -3,9 +3,11 @@
 #include "mergator_fixture.h"
 
 #include "dosfs/host_io.h"
+#include "notefiles/merge.h"
 
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -49,6 +51,46 @@ TEST_F(MergatorTest, WalksDepthFirstTheLastFoundFirst) {
     EXPECT_EQ(run.syncCount, 6);
     EXPECT_EQ(run.failureCount + run.dirFailed, 0);
     EXPECT_EQ(drive.readFile("B/with blank/fold-wit.dat"), folderlyLine("A", "TXT", "x"));
+}
+
+TEST_F(MergatorTest, EachDirectoryOfAWalkMergesItsOwnFilesOnly) {
+    // In the order walked, files long and short, one of the two or an empty one: nothing
+    // read in one directory may show in another's merge.
+    std::string longNote(300, 'n');
+    auto folderlyOf = [](std::string dir) {
+        return dir + "/" + folderlyName(dir.substr(dir.rfind('/') + 1));
+    };
+    struct Case {
+        const char* dir; // in the order of the walk
+        std::optional<std::string> note, folderly;
+    } cases[] = {
+        {"B", notePair("a.txt", longNote) + notePair("b.txt", longNote) + "tail",
+         folderlyLine("A", "TXT", "x") + folderlyLine("C", "", "c")},
+        {"A", notePair("d.txt", "d"), std::nullopt},
+        {"A/A2", std::nullopt, folderlyLine("E", "", "e")},
+        {"A/A1", std::string(), folderlyLine("F", "C", "")},
+    };
+    for (const Case& c : cases) {
+        if (c.note)
+            drive.writeFile(std::string(c.dir) + "/quillmar.dat", *c.note);
+        if (c.folderly)
+            drive.writeFile(folderlyOf(c.dir), *c.folderly);
+    }
+    RunState run;
+    run.walkAll = true;
+    run.targetDir = "C:\\";
+    WalkDrive(run);
+    EXPECT_EQ(run.syncCount, 4);
+    for (const Case& c : cases) {
+        // What the merge of the directory's files alone makes, or the file as it was.
+        notefiles::MergedFiles alone = notefiles::mergeNoteFiles(c.note, c.folderly);
+        EXPECT_EQ(drive.readFile(std::string(c.dir) + "/quillmar.dat"),
+                  alone.noteFile.value_or(c.note.value_or("")))
+            << c.dir;
+        EXPECT_EQ(drive.readFile(folderlyOf(c.dir)),
+                  alone.folderlyFile.value_or(c.folderly.value_or("")))
+            << c.dir;
+    }
 }
 
 TEST_F(MergatorTest, NeverWalksOntoAnotherFileSystem) {
