@@ -101,8 +101,8 @@ struct DirectoryEntry {
 // finds its path once and never walks it from "/" again. Each fails as the call of the
 // path it stands for: openAt as an open, statAt as a stat, renameAt and exchangeAt as a
 // rename, linkAt as a link and unlinkAt as an unlink. A name that is an absolute path, with
-// AT_FDCWD for the directory, is that path. The open trace sees every name opened in a directory as
-// the whole path.
+// AT_FDCWD for the directory, is that path. The open trace sees every name opened in a
+// directory as the whole path.
 //
 // A directory is opened with openDirectory or openDirectoryAt, which fail as the opening
 // of a listing does, and closed with closeDirectory, which never fails: closing a directory

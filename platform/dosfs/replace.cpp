@@ -398,7 +398,12 @@ bool Replacement::commit() {
     // Files put in place together keep their old contents beside them until all are: a
     // failure on the way puts those back. The last one put in place needs none, as
     // a file replaced on its own needs none: its rename is all or nothing, and nothing
-    // after it is undone.
+    // after it is undone. What failed is told once everything put in place so far is back
+    // as it was.
+    auto placingFailed = [&](int error, const std::string& path) {
+        rollBack();
+        return fail(path, error, ReplaceStage::Place);
+    };
     for (Step& step : m_steps) {
         m_failedStep = static_cast<int>(&step - m_steps.data());
         if (step.existed && &step != &m_steps.back()) {
@@ -408,30 +413,20 @@ bool Replacement::commit() {
                 step.placed = step.exchanged = true;
                 continue;
             }
-            int error = errno;
-            std::string path = step.path(step.target);
-            if (cannotExchange(error)) {
-                if (!backUp(step)) {
-                    error = errno;
-                    path = step.path(step.backup);
-                } else {
-                    error = 0;
-                }
-            }
-            if (error != 0) {
-                rollBack();
-                return fail(path, error, ReplaceStage::Place);
+            if (int error = errno; !cannotExchange(error))
+                return placingFailed(error, step.path(step.target));
+            if (!backUp(step)) {
+                int error = errno;
+                return placingFailed(error, step.path(step.backup));
             }
         }
         if (hostio::renameAt(step.dirFd, step.temp, step.target) != 0) {
             int error = errno;
-            std::string path = step.path(step.target);
             if (step.backedUp) {
                 hostio::unlinkAt(step.dirFd, step.backup);
                 step.backedUp = false;
             }
-            rollBack();
-            return fail(path, error, ReplaceStage::Place);
+            return placingFailed(error, step.path(step.target));
         }
         step.placed = true;
     }
